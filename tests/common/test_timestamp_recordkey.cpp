@@ -1,0 +1,54 @@
+#include "common/recordkey.h"
+#include "common/timestamp.h"
+
+#include <gtest/gtest.h>
+
+namespace lumora {
+namespace {
+
+TEST(TimeStamp, FormatsMonthDayYearWithLeadingZeros) {
+    const QDateTime t(QDate(2008, 2, 3), QTime(9, 5, 7));
+    EXPECT_EQ(FormatTimeStamp(t), QByteArray("02/03/2008 09:05:07"));
+    EXPECT_EQ(TimeStampSortKey(FormatTimeStamp(t)), QByteArray("2008020309:05:07"));
+    EXPECT_EQ(NewTimeStamp().size(), kTimeStampWidth);
+}
+
+TEST(TimeStamp, SortKeysOrderChronologicallyAndBlankComesFirst) {
+    const QByteArray blank = TimeStampSortKey(QByteArray(19, ' '));
+    const QByteArray early = TimeStampSortKey("12/31/2007 23:59:59");
+    const QByteArray late = TimeStampSortKey("01/01/2008 00:00:00");
+    EXPECT_EQ(blank, QByteArray(16, ' '));
+    EXPECT_LT(blank, early);
+    EXPECT_LT(early, late);
+    EXPECT_EQ(TimeStampSortKey("").size(), 16);
+}
+
+TEST(RecordKey, IsBase36TimeThenTickCutOrFilledTo19) {
+    const QDateTime t(QDate(2008, 2, 3), QTime(9, 5, 7, 45));
+    // 20080203090507045 in base 36, then the tick count 35 ("z"), filled with "0".
+    const QByteArray timePart = ToBase36(20080203090507045ULL);
+    EXPECT_EQ(MakeRecordKey(t, 35), (timePart + "z").leftJustified(19, '0'));
+    // A long tick part is cut to 19 characters.
+    EXPECT_EQ(MakeRecordKey(t, 0xFFFFFFFFu), (timePart + ToBase36(0xFFFFFFFFu)).left(19));
+    EXPECT_EQ(ToBase36(0), QByteArray("0"));
+    EXPECT_EQ(ToBase36(36 * 36 - 1), QByteArray("zz"));
+}
+
+TEST(RecordKey, TwoKeysInARowDifferAndAreValid) {
+    const QByteArray a = NewRecordKey();
+    const QByteArray b = NewRecordKey();
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(IsRecordKey(a));
+    EXPECT_TRUE(IsRecordKey(b));
+}
+
+TEST(RecordKey, RejectsAnythingButNineteenDigitsAndLowerCaseLetters) {
+    EXPECT_TRUE(IsRecordKey("0123456789abcdefxyz"));
+    for (const char* bad : {"", "0123456789abcdefxy", "0123456789abcdefxyzz", "0123456789ABCDEFXYZ",
+                            "../../../etc/passwd0", "0123456789abcdef/yz"}) {
+        EXPECT_FALSE(IsRecordKey(bad)) << bad;
+    }
+}
+
+} // namespace
+} // namespace lumora

@@ -1,0 +1,34 @@
+#include "workbench/store/secretstore.h"
+#include "workbench/window/lumora.h"
+#include "workbench/window/lumoraapplication.h"
+#include "workbench/window/singleinstance.h"
+#include "workbench/window/terminationsignals.h"
+#include "workbench/window/widgetmessages.h"
+
+#include <QDesktopServices>
+#include <QDir>
+
+int main(int argc, char** argv) {
+    using namespace lumora;
+    LumoraApplication app(argc, argv);
+
+    const AppPaths paths = AppPaths::Locate();
+    QDir().mkpath(paths.dataFolder);
+    SingleInstance instance(paths.instanceLockFile());
+    if (!instance.acquired())
+        return 0; // another workbench runs: end silently
+
+    WidgetMessages messages;
+    WorkbenchServices services{paths, &messages, SecretStore::DefaultKeyFilePath(),
+                               [](const QUrl& url) { return QDesktopServices::openUrl(url); }};
+    TLumora window(std::move(services));
+    if (!window.Start())
+        return 1;
+
+    TerminationSignals signals;
+    QObject::connect(&signals, &TerminationSignals::terminationRequested, &window, &TLumora::EndSession);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.EndSession(); });
+
+    window.ShowStarted();
+    return app.exec();
+}

@@ -1,0 +1,204 @@
+#include "workbench/window/lumora.h"
+
+#include "common/usermessages.h"
+#include "workbench/window/aboutwindow.h"
+#include "workbench/window/icons.h"
+#include "workbench/window/mainstatusbar.h"
+#include "workbench/window/trayicon.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace lumora {
+
+namespace {
+
+QWidget* FilledPanel(const QColor& colour, QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, colour);
+    panel->setPalette(palette);
+    return panel;
+}
+
+void SetBaseColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, colour);
+    widget->setPalette(palette);
+}
+
+QTreeView* ReportView(QWidget* parent) {
+    auto* view = new QTreeView(parent);
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setAllColumnsShowFocus(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return view;
+}
+
+QToolBar* PanelToolBar(QWidget* parent) {
+    auto* bar = new QToolBar(parent);
+    bar->setIconSize(QSize(16, 16));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    return bar;
+}
+
+// The strip at the top of a view: a fixed height and the light grey of the toolbars.
+QWidget* ToolStrip(int height, QWidget* parent) {
+    QWidget* strip = FilledPanel(QColor(0xF0, 0xF0, 0xF0), parent);
+    strip->setFixedHeight(height);
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(4);
+    return strip;
+}
+
+} // namespace
+
+TLumora::TLumora(WorkbenchServices services, QWidget* parent)
+    : QMainWindow(parent), services_(std::move(services)), messages_(*services_.messages), gate_(counter_),
+      secrets_(services_.secretKeyFile) {
+    setWindowTitle(ProgramCaption());
+    setWindowIcon(icons::Application());
+    setMinimumSize(556, 240);
+    resize(775, 552);
+
+    BuildLayout();
+    BuildMenus();
+    BuildToolbars();
+
+    AppLoadedTimer.setSingleShot(true);
+    AppLoadedTimer.setInterval(100);
+    connect(&AppLoadedTimer, &QTimer::timeout, this, &TLumora::AppLoadedTimerTimer);
+    ClosingTmr.setInterval(100);
+    connect(&ClosingTmr, &QTimer::timeout, this, &TLumora::ClosingTmrTimer);
+}
+
+TLumora::~TLumora() = default;
+
+void TLumora::BuildLayout() {
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Panel2: the main toolbar and the view switch, over a 2-pixel bevel line.
+    Panel2 = FilledPanel(QColor(0xF0, 0xF0, 0xF0), central);
+    Panel2->setFixedHeight(31);
+    auto* toolRow = new QHBoxLayout(Panel2);
+    toolRow->setContentsMargins(2, 1, 2, 3);
+    toolRow->setSpacing(0);
+    ToolBar1 = PanelToolBar(Panel2);
+    ToolBar1->setFixedWidth(212);
+    ToolBar2 = PanelToolBar(Panel2);
+    ToolBar2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolRow->addWidget(ToolBar1);
+    toolRow->addWidget(ToolBar2);
+    toolRow->addStretch(1);
+    auto* bevel = new QFrame(central);
+    bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    bevel->setLineWidth(1);
+    bevel->setFixedHeight(2);
+
+    // Panel1: the work area (Panel4) over the project list (Panel5).
+    Panel1 = new QWidget(central);
+    auto* workLayout = new QVBoxLayout(Panel1);
+    workLayout->setContentsMargins(0, 0, 0, 0);
+    Splitter1 = new QSplitter(Qt::Vertical, Panel1);
+    Splitter1->setHandleWidth(4);
+    Splitter1->setChildrenCollapsible(false);
+    workLayout->addWidget(Splitter1);
+
+    Panel4 = new QWidget(Splitter1);
+    Panel4Views = new QStackedLayout(Panel4);
+
+    // The review view: the browser toolbar over the embedded browser.
+    PanelWeb = new QWidget(Panel4);
+    auto* webLayout = new QVBoxLayout(PanelWeb);
+    webLayout->setContentsMargins(0, 0, 0, 0);
+    webLayout->setSpacing(0);
+    Panel7 = ToolStrip(29, PanelWeb);
+    ToolBar3 = PanelToolBar(Panel7);
+    Panel7->layout()->addWidget(ToolBar3);
+    IntWebBr = FilledPanel(Qt::white, PanelWeb);
+    webLayout->addWidget(Panel7);
+    webLayout->addWidget(IntWebBr, 1);
+
+    // The URL manager: URL toolbar, the selected URL's title and the pane switch over the URL list
+    // and the properties pane.
+    PanelURLs = new QWidget(Panel4);
+    auto* urlLayout = new QVBoxLayout(PanelURLs);
+    urlLayout->setContentsMargins(0, 0, 0, 0);
+    urlLayout->setSpacing(0);
+    Panel8 = ToolStrip(29, PanelURLs);
+    ToolBar4 = PanelToolBar(Panel8);
+    Label1 = new QLabel(Panel8);
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    ToolBar5 = PanelToolBar(Panel8);
+    Panel8->layout()->addWidget(ToolBar4);
+    Panel8->layout()->addWidget(Label1);
+    static_cast<QHBoxLayout*>(Panel8->layout())->addStretch(1);
+    Panel8->layout()->addWidget(ToolBar5);
+    Splitter2 = new QSplitter(Qt::Horizontal, PanelURLs);
+    Splitter2->setHandleWidth(4);
+    Splitter2->setChildrenCollapsible(false);
+    ListViewURLs = ReportView(Splitter2);
+    Panel11 = FilledPanel(QColor(0xC8, 0xC8, 0xC8), Splitter2);
+    Panel11->setMinimumWidth(1);
+    Splitter2->addWidget(ListViewURLs);
+    Splitter2->addWidget(Panel11);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setStretchFactor(1, 0);
+    urlLayout->addWidget(Panel8);
+    urlLayout->addWidget(Splitter2, 1);
+
+    Panel4Views->addWidget(PanelURLs);
+    Panel4Views->addWidget(PanelWeb);
+
+    // Panel5: the project list.
+    Panel5 = new QWidget(Splitter1);
+    Panel5->setMinimumHeight(1);
+    auto* projectLayout = new QVBoxLayout(Panel5);
+    projectLayout->setContentsMargins(0, 0, 0, 0);
+    ListViewPreview = ReportView(Panel5);
+    SetBaseColour(ListViewPreview, QColor(0xFA, 0xFA, 0xFA));
+    projectLayout->addWidget(ListViewPreview);
+    Splitter1->addWidget(Panel4);
+    Splitter1->addWidget(Panel5);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+
+    // PanelW: the invisible host of the hidden browsers that import and the page loader create.
+    PanelW = new QWidget(Panel1);
+    PanelW->setGeometry(-100, 0, 0, 0);
+    PanelW->hide();
+
+    column->addWidget(Panel2);
+    column->addWidget(bevel);
+    column->addWidget(Panel1, 1);
+    setCentralWidget(central);
+
+    StatusBar1 = new MainStatusBar(this);
+    setStatusBar(StatusBar1);
+    Label1->clear();
+}
+
+bool TLumora::projectsVisible() const { return !Panel5->isHidden(); }
+
+int TLumora::projectPaneHeight() const { return Panel5->height(); }
+
+int TLumora::propertiesPaneWidth() const { return Panel11->width(); }
+
+} // namespace lumora

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "common/apppaths.h"
+#include "common/secondscounter.h"
+#include "workbench/store/recordlist.h"
+#include "workbench/store/savegate.h"
+#include "workbench/store/secretstore.h"
+#include "workbench/store/settings.h"
+#include "workbench/window/dialogguards.h"
+#include "workbench/window/mainactions.h"
+#include "workbench/window/menuenabling.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QStackedLayout;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+
+namespace lumora {
+
+class MainStatusBar;
+class TrayIcon;
+class UserMessages;
+
+// What the main window needs from outside: where its files are, how it talks to the user and how it
+// hands a file or address to the desktop. Tests pass their own.
+struct WorkbenchServices {
+    AppPaths paths;
+    UserMessages* messages = nullptr;
+    QString secretKeyFile;
+    std::function<bool(const QUrl&)> openUrl;
+};
+
+// The main window: the project list at the bottom, the URL manager or the review view above it,
+// the main menu, two toolbars, the status bar and the tray icon.
+class TLumora final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TLumora(WorkbenchServices services, QWidget* parent = nullptr);
+    ~TLumora() override;
+
+    // Creates the data folders, loads the catalogue and applies the settings. False when the program
+    // cannot go on (the user has been told why).
+    bool Start();
+    // Shows the window as the settings left it (maximised or not) and arms the start-up timer.
+    void ShowStarted();
+    // Ends the program through the ordered shutdown, without asking: SIGTERM and the end of the
+    // desktop session come here.
+    void EndSession();
+
+    // The window lock of long commands.
+    void LockWindow();
+    void UnlockWindow();
+    bool isIdle() const { return idle_; }
+    bool isClosing() const { return closing_; }
+
+    // Handlers of the menus, toolbars and timers.
+    void Exit1Click();
+    void Help_1Click();
+    void About1Click();
+    void ToolButton4Click();
+    void ToolBCheck1Click(); // "   Review"
+    void ToolBCheck2Click(); // " URL Manager "
+    void StyleClick(int style);
+    void MainMenuPopup();
+    void ShowWindow2Click();
+    void TrayIconContext();
+    void AppLoadedTimerTimer();
+    void ClosingTmrTimer();
+    void UpdateToolButtons();
+
+    // State the other parts of the window and the tests read.
+    const Settings& settings() const { return settings_; }
+    const ProjectCatalogue& catalogue() const { return catalogue_; }
+    int showMode() const { return showMode_; }
+    bool projectsVisible() const;
+    int projectPaneHeight() const;
+    int propertiesPaneWidth() const;
+    MenuContext menuContext() const;
+    MainStatusBar* statusBar1() const { return StatusBar1; }
+    TrayIcon* trayIcon() const { return Tray; }
+    QMenu* trayMenu() const { return TrayMenu; }
+    const DialogGuards& dialogGuards() const { return guards_; }
+    const MainMenuActions& menuActions() const { return Menu; }
+    const MainToolButtons& toolButtons() const { return Buttons; }
+    bool updateRunActive() const { return updateRunActive_; }
+    // Set by the update run while it is active; closing then asks first.
+    void setUpdateRunActive(bool active);
+    bool stopRequested() const { return stopRequest_; }
+    const SecondsClock& secondsCounter() const { return counter_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildLayout();
+    void BuildMenus();
+    void BuildToolbars();
+    void ApplySettings();
+    void ApplyPaneSizes();
+    void ShowView(int mode);
+    void CaptureWindowSettings();
+    void Shutdown();
+    bool CreateFolder(const QString& path, const QString& failureText);
+
+    WorkbenchServices services_;
+    UserMessages& messages_;
+    SecondsCounter counter_;
+    SaveGate gate_;
+    SecretStore secrets_;
+    Settings settings_;
+
+    ProjectCatalogue catalogue_;
+    UrlList urlList_;
+    ProjectRows projectRows_;
+    UrlRows urlRows_;
+
+    bool idle_ = true;
+    bool closing_ = false;
+    bool updateRunActive_ = false;
+    bool stopRequest_ = false;
+    bool showErrors_ = false;
+    bool started_ = false;
+    int showMode_ = 1;
+    DialogGuards guards_;
+
+    // Controls, named as in the window's layout.
+    QWidget* Panel1 = nullptr; // work area: Panel4, Splitter1, Panel5
+    QWidget* Panel2 = nullptr; // toolbar area
+    QWidget* Panel4 = nullptr;
+    QStackedLayout* Panel4Views = nullptr;
+    QWidget* PanelWeb = nullptr;
+    QWidget* PanelURLs = nullptr;
+    QWidget* Panel5 = nullptr;
+    QWidget* Panel7 = nullptr;
+    QWidget* Panel8 = nullptr;
+    QWidget* Panel11 = nullptr;
+    QWidget* PanelW = nullptr;
+    QWidget* IntWebBr = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QTreeView* ListViewPreview = nullptr;
+    QTreeView* ListViewURLs = nullptr;
+    QLabel* Label1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QToolBar* ToolBar3 = nullptr;
+    QToolBar* ToolBar4 = nullptr;
+    QToolBar* ToolBar5 = nullptr;
+    MainStatusBar* StatusBar1 = nullptr;
+    MainMenuActions Menu;
+    MainToolButtons Buttons;
+    QList<QMenu*> TopMenus;
+    QMenu* TrayMenu = nullptr;
+    TrayIcon* Tray = nullptr;
+    QActionGroup* StyleGroup = nullptr;
+    QTimer AppLoadedTimer;
+    QTimer ClosingTmr;
+};
+
+} // namespace lumora

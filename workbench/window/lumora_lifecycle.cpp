@@ -1,0 +1,210 @@
+// Start-up, the window lock, closing and the ordered shutdown of the main window.
+
+#include "common/usermessages.h"
+#include "workbench/store/foldertree.h"
+#include "workbench/store/listfile.h"
+#include "workbench/store/records.h"
+#include "workbench/window/lumora.h"
+#include "workbench/window/lumoraapplication.h"
+#include "workbench/window/mainstatusbar.h"
+#include "workbench/window/panesizes.h"
+#include "workbench/window/trayicon.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+
+namespace lumora {
+
+namespace {
+
+QSize ScreenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(1024, 768);
+}
+
+} // namespace
+
+bool TLumora::CreateFolder(const QString& path, const QString& failureText) {
+    QDir().mkpath(path);
+    if (QFileInfo(path).isDir())
+        return true;
+    messages_.error(failureText);
+    return false;
+}
+
+bool TLumora::Start() {
+    const AppPaths& paths = services_.paths;
+    QDir::setCurrent(paths.dataFolder);
+    if (!CreateFolder(paths.projectsFolder(), QStringLiteral("Unable to create \"Projects\" folder!    ")))
+        return false;
+    if (!CreateFolder(paths.tmpFolder(), QStringLiteral("Unable to create \"Tmp\" folder!    ")))
+        return false;
+    showErrors_ = QFile::exists(paths.showErrorsFile());
+    if (auto* app = qobject_cast<LumoraApplication*>(QCoreApplication::instance()))
+        app->setErrorReporting(&messages_, showErrors_);
+
+    LoadOrCreateList(paths.projectsFile(), catalogue_, gate_);
+
+    settings_ = ReadSettings(paths.settingsFile(), ScreenSize(), secrets_);
+    ApplySettings();
+
+    projectRows_.clear();
+    for (qsizetype i = 0; i < catalogue_.size(); ++i)
+        projectRows_.append(BuildProjectRow(catalogue_[i], i));
+    StatusBar1->setProjectCount(projectRows_.size());
+    started_ = true;
+    return true;
+}
+
+void TLumora::ApplySettings() {
+    const WindowSettings& w = settings_.window;
+    if (!w.winMax) {
+        move(w.left, w.top);
+        resize(w.width, w.height);
+    }
+    ApplyPaneSizes();
+    ShowView(w.showMode);
+}
+
+void TLumora::ApplyPaneSizes() {
+    // Lay the window out at its start-up size first, so that the panes can be measured.
+    layout()->activate();
+    centralWidget()->layout()->activate();
+    const int handle = Splitter1->handleWidth();
+    const int projectHeight = ClampPane(settings_.window.sh, Panel1->height());
+    Splitter1->setSizes({qMax(1, Panel1->height() - handle - projectHeight), projectHeight});
+    const int propertiesWidth = ClampPane(settings_.window.wu, Panel1->width());
+    Splitter2->setSizes({qMax(1, Panel1->width() - handle - propertiesWidth), propertiesWidth});
+}
+
+void TLumora::ShowStarted() {
+    if (settings_.window.winMax)
+        showMaximized();
+    else
+        show();
+    AppLoadedTimer.start();
+}
+
+void TLumora::AppLoadedTimerTimer() {
+    if (closing_)
+        return;
+    UpdateToolButtons();
+}
+
+void TLumora::LockWindow() {
+    idle_ = false;
+    for (QMenu* top : TopMenus)
+        top->menuAction()->setEnabled(false);
+    Panel1->setEnabled(false);
+    Panel2->setEnabled(false);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TLumora::UnlockWindow() {
+    if (idle_)
+        return;
+    QGuiApplication::restoreOverrideCursor();
+    for (QMenu* top : TopMenus)
+        top->menuAction()->setEnabled(true);
+    Panel1->setEnabled(true);
+    Panel2->setEnabled(true);
+    idle_ = true;
+}
+
+void TLumora::setUpdateRunActive(bool active) { updateRunActive_ = active; }
+
+void TLumora::Exit1Click() { close(); }
+
+void TLumora::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    if (!updateRunActive_ && !idle_) {
+        event->ignore(); // a command holds the window: refused silently
+        return;
+    }
+    if (updateRunActive_) {
+        event->ignore();
+        if (messages_.confirm(QStringLiteral("Do you want to terminate the update process?     "))) {
+            stopRequest_ = true;
+            ClosingTmr.start();
+        }
+        return;
+    }
+    Shutdown();
+    event->accept();
+}
+
+void TLumora::ClosingTmrTimer() {
+    if (updateRunActive_)
+        return;
+    ClosingTmr.stop();
+    close();
+}
+
+void TLumora::EndSession() {
+    if (!closing_)
+        Shutdown();
+    close();
+    QCoreApplication::quit();
+}
+
+void TLumora::CaptureWindowSettings() {
+    WindowSettings& w = settings_.window;
+    w.winMax = isMaximized();
+    w.top = pos().y();
+    w.left = pos().x();
+    w.height = height();
+    w.width = width();
+    w.sh = Panel5->height();
+    w.wu = Panel11->width();
+    w.showMode = showMode_;
+}
+
+void TLumora::Shutdown() {
+    closing_ = true;
+    stopRequest_ = true;
+    AppLoadedTimer.stop();
+    ClosingTmr.stop();
+    Tray->stopAnimation();
+    // Only what this program put on the clipboard goes; the user's own clippings stay.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard && clipboard->ownsClipboard())
+        clipboard->clear();
+
+    if (started_) {
+        CaptureWindowSettings();
+        WriteProgramSettings(services_.paths.settingsFile(), settings_, secrets_);
+        WriteWindowSettings(services_.paths.settingsFile(), settings_);
+        EmptyFolder(services_.paths.tmpFolder());
+    }
+    catalogue_.clear();
+    urlList_.clear();
+    projectRows_.clear();
+    urlRows_.clear();
+    Tray->remove();
+    counter_.stop();
+}
+
+void TLumora::ShowWindow2Click() {
+    if (isHidden())
+        show();
+    raise();
+    activateWindow();
+}
+
+void TLumora::TrayIconContext() {
+    raise();
+    activateWindow();
+    if (!guards_.about)
+        TrayMenu->popup(QCursor::pos());
+}
+
+} // namespace lumora

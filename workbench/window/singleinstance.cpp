@@ -1,0 +1,27 @@
+#include "workbench/window/singleinstance.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace lumora {
+
+SingleInstance::SingleInstance(const QString& lockFile) {
+    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+}
+
+SingleInstance::~SingleInstance() {
+    if (fd_ >= 0)
+        ::close(fd_); // closing the last descriptor releases the lock
+}
+
+} // namespace lumora

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace lumora {
+
+// Only one workbench runs per data folder: the first takes an exclusive lock on a file, held for
+// the life of the process (the kernel releases it when the process dies, however it ends).
+class SingleInstance {
+public:
+    explicit SingleInstance(const QString& lockFile);
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // False when another process holds the lock (or the lock file cannot be opened).
+    bool acquired() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace lumora
