@@ -10,6 +10,7 @@
 // operations touch the file.
 namespace lumora {
 
+class IniFile;
 class SecretStore;
 
 struct WindowSettings {
@@ -70,11 +71,15 @@ struct Settings {
 
 // Reads the whole file once. A missing or unreadable file, section or key, or a value that is not
 // a number where one is expected, gives the default. screen is the screen's size in pixels, used
-// for the screen-dependent defaults and corrections.
+// for the screen-dependent defaults and corrections (an empty size counts as 1024 x 768).
 Settings ReadSettings(const QString& iniPath, QSize screen, const SecretStore& secrets);
+// The same over a text already parsed.
+Settings ReadSettings(const IniFile& ini, QSize screen, const SecretStore& secrets);
 
 // Writes [Program] (without Preview and ShrinkScr), [Style], [Update], [Screenshot] and [Proxy].
 // Other sections and keys in the file are kept. Returns false when the file could not be written.
+// The proxy password is stored protected; when it cannot be protected, the file keeps the value
+// it had rather than the password in plain text.
 bool WriteProgramSettings(const QString& iniPath, const Settings& settings, const SecretStore& secrets);
 
 // Writes ShrinkScr and Preview in [Program] and the whole [Window] section.
