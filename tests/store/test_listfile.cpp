@@ -1,0 +1,357 @@
+#include "tests/store/printbytes.h"
+#include "tests/support/tempfolder.h"
+#include "workbench/store/listcodec.h"
+#include "workbench/store/listfile.h"
+#include "workbench/store/savegate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/resource.h>
+
+namespace lumora {
+namespace {
+
+using test::ReadAll;
+using test::TempFolder;
+
+// A clock that moves on by one second every time it is read.
+class SteppingClock final : public SecondsClock {
+public:
+    qint64 seconds() const override {
+        const qint64 now = next_++;
+        if (onRead)
+            onRead(reads_++);
+        return now;
+    }
+    qint64 lastRead() const { return next_ - 1; }
+
+    std::function<void(int)> onRead; // told the 0-based number of each read
+
+private:
+    mutable qint64 next_ = 100;
+    mutable int reads_ = 0;
+};
+
+// Bytes that zlib cannot shrink, without line breaks, so they make records of a known size.
+QByteArray NoiseRecord(qsizetype size, unsigned seed) {
+    std::mt19937 random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes) {
+        c = static_cast<char>(random() % 256);
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return bytes;
+}
+
+// Inflates with Qt's own zlib wrapper, which wants the text size in front of the stream.
+QByteArray InflateIndependently(const QByteArray& stream, quint32 textSize) {
+    QByteArray sized(4, Qt::Uninitialized);
+    qToBigEndian(textSize, sized.data());
+    return qUncompress(sized + stream);
+}
+
+const RecordList kSentinel{"sentinel one", "sentinel two"};
+
+TEST(ListText, SplitsAtEveryKindOfLineEnd) {
+    const std::pair<QByteArray, RecordList> cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\nc\r\n", {"a", "b", "c"}},
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"a\r\r", {"a", ""}},
+    };
+    for (const auto& [text, lines] : cases)
+        EXPECT_EQ(SplitLines(text), lines) << text.toStdString();
+}
+
+TEST(ListCodec, IsOneZlibStreamOfTheLinesWithCrLf) {
+    const QByteArray japanese = QString(QChar(0x65E5)).toUtf8();
+    const RecordList list{"first", japanese + " second", ""};
+    QByteArray packed;
+    ASSERT_TRUE(EncodeList(list, packed));
+    ASSERT_GE(packed.size(), 2);
+    EXPECT_EQ(static_cast<unsigned char>(packed[0]), 0x78);
+    EXPECT_EQ(static_cast<unsigned char>(packed[1]), 0x9C);
+    const QByteArray text = "first\r\n" + japanese + " second\r\n\r\n";
+    EXPECT_EQ(InflateIndependently(packed, static_cast<quint32>(text.size())), text);
+
+    RecordList decoded;
+    ASSERT_TRUE(DecodeList(packed, decoded));
+    EXPECT_EQ(decoded, list);
+}
+
+TEST(ListCodec, EmptyListIsZeroBytes) {
+    QByteArray packed = "stale";
+    ASSERT_TRUE(EncodeList({}, packed));
+    EXPECT_TRUE(packed.isEmpty());
+    RecordList list = kSentinel;
+    EXPECT_TRUE(DecodeList({}, list));
+    EXPECT_TRUE(list.isEmpty());
+}
+
+TEST(ListCodec, BytesAfterTheStreamEndAreIgnored) {
+    QByteArray packed;
+    ASSERT_TRUE(EncodeList({"one", "two"}, packed));
+    RecordList list;
+    EXPECT_TRUE(DecodeList(packed + "trailing bytes", list));
+    EXPECT_EQ(list, RecordList({"one", "two"}));
+}
+
+// Every way a list file's bytes can be wrong: the list keeps what it had.
+TEST(ListCodec, BadBytesLeaveTheListAsItWas) {
+    QByteArray valid;
+    ASSERT_TRUE(EncodeList({"http://example.org/", "http://example.net/"}, valid));
+    QByteArray badChecksum = valid;
+    badChecksum[badChecksum.size() - 1] = static_cast<char>(badChecksum.back() ^ 0xFF);
+    QByteArray withDictionary = valid;
+    withDictionary[1] = static_cast<char>(0xBB); // 0x78 0xBB: preset dictionary flag, header check valid
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"text", "this is not compressed\r\n"},
+        {"random", NoiseRecord(4096, 7)},
+        {"one byte", valid.left(1)},
+        {"header only", valid.left(2)},
+        {"cut in half", valid.left(valid.size() / 2)},
+        {"cut before checksum", valid.left(valid.size() - 4)},
+        {"checksum wrong", badChecksum},
+        {"needs a dictionary", withDictionary},
+        {"zeros", QByteArray(100, '\0')},
+    };
+    for (const auto& [name, bytes] : cases) {
+        RecordList list = kSentinel;
+        EXPECT_FALSE(DecodeList(bytes, list)) << name;
+        EXPECT_EQ(list, kSentinel) << name;
+    }
+}
+
+TEST(ListCodec, InflatingStopsAtTheTextLimit) {
+    const RecordList big(100, QByteArray(1000, 'a')); // 100,200 bytes of text, a tiny stream
+    QByteArray packed;
+    ASSERT_TRUE(EncodeList(big, packed));
+    RecordList list = kSentinel;
+    EXPECT_FALSE(DecodeList(packed, list, 100'000));
+    EXPECT_EQ(list, kSentinel);
+    EXPECT_TRUE(DecodeList(packed, list, 100'200));
+    EXPECT_EQ(list, big);
+}
+
+TEST(SaveGate, FreeGateIsTakenAtOnceAndHeldUntilReleased) {
+    SteppingClock clock;
+    SaveGate gate(clock);
+    EXPECT_TRUE(gate.acquire());
+    EXPECT_TRUE(gate.isHeld());
+    gate.release();
+    EXPECT_FALSE(gate.isHeld());
+    {
+        const SaveGateHold hold(gate);
+        EXPECT_TRUE(hold.taken());
+        EXPECT_TRUE(gate.isHeld());
+    }
+    EXPECT_FALSE(gate.isHeld());
+}
+
+TEST(SaveGate, HeldGateGivesUpOnceTheClockMovedFiveSeconds) {
+    SteppingClock clock;
+    SaveGate gate(clock);
+    ASSERT_TRUE(gate.acquire());
+    const qint64 before = clock.seconds();
+    EXPECT_FALSE(gate.acquire());
+    // The wait began at the read after `before` and ended at the first reading 5 seconds later.
+    EXPECT_EQ(clock.lastRead() - (before + 1), SaveGate::kWaitSeconds);
+    EXPECT_TRUE(gate.isHeld()); // a failed wait must not release someone else's hold
+}
+
+TEST(SaveGate, WaiterTakesTheGateWhenItIsReleased) {
+    SteppingClock clock;
+    SaveGate gate(clock);
+    ASSERT_TRUE(gate.acquire());
+    clock.onRead = [&gate](int read) {
+        if (read == 2)
+            gate.release(); // the holder finishes while the waiter polls
+    };
+    EXPECT_TRUE(gate.acquire());
+    EXPECT_TRUE(gate.isHeld());
+}
+
+class ListFileTest : public ::testing::Test {
+protected:
+    SteppingClock clock;
+    SaveGate gate{clock};
+    TempFolder folder;
+    QString path = folder.file(QStringLiteral("urls.dat"));
+};
+
+TEST_F(ListFileTest, SavedListLoadsAgain) {
+    const RecordList list{"http://example.org/", "", QString(QChar(0x0416)).toUtf8() + " title",
+                          QByteArray(1403, ' ') + "http://example.org/" + QByteArray(600, 'p')};
+    ASSERT_TRUE(SaveList(path, list, gate));
+    EXPECT_FALSE(gate.isHeld());
+    RecordList loaded = kSentinel;
+    ASSERT_TRUE(LoadList(path, loaded));
+    EXPECT_EQ(loaded, list);
+
+    // A later, shorter save replaces the whole file.
+    ASSERT_TRUE(SaveList(path, {"one"}, gate));
+    ASSERT_TRUE(LoadList(path, loaded));
+    EXPECT_EQ(loaded, RecordList{"one"});
+}
+
+TEST_F(ListFileTest, EmptyListIsAZeroByteFile) {
+    ASSERT_TRUE(SaveList(path, {"old"}, gate));
+    ASSERT_TRUE(SaveList(path, {}, gate));
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    RecordList loaded = kSentinel;
+    EXPECT_TRUE(LoadList(path, loaded));
+    EXPECT_TRUE(loaded.isEmpty());
+}
+
+TEST_F(ListFileTest, BadFilesLeaveTheListAndTheFileAsTheyWere) {
+    QByteArray valid;
+    ASSERT_TRUE(EncodeList({"http://example.org/"}, valid));
+    const std::pair<const char*, QByteArray> files[] = {
+        {"garbage", "garbage\r\nmore garbage\r\n"},
+        {"truncated", valid.left(valid.size() - 3)},
+        {"random", NoiseRecord(100'000, 11)},
+    };
+    for (const auto& [name, bytes] : files) {
+        folder.write(QStringLiteral("urls.dat"), bytes);
+        RecordList list = kSentinel;
+        EXPECT_FALSE(LoadList(path, list)) << name;
+        EXPECT_EQ(list, kSentinel) << name;
+        EXPECT_EQ(ReadAll(path), bytes) << name;
+    }
+
+    RecordList list = kSentinel;
+    EXPECT_FALSE(LoadList(folder.file(QStringLiteral("missing.dat")), list));
+    EXPECT_FALSE(LoadList(folder.path(), list)) << "a folder";
+    EXPECT_EQ(list, kSentinel);
+}
+
+TEST_F(ListFileTest, FilesBeyondTheLimitsAreRefused) {
+    const RecordList big(50, QByteArray(1000, 'a'));
+    ASSERT_TRUE(SaveList(path, big, gate));
+    const qint64 fileSize = QFileInfo(path).size();
+
+    RecordList list = kSentinel;
+    EXPECT_FALSE(LoadList(path, list, {fileSize - 1, 1 << 20})) << "file too large";
+    EXPECT_FALSE(LoadList(path, list, {fileSize, 50'000})) << "text too large";
+    EXPECT_EQ(list, kSentinel);
+    EXPECT_TRUE(LoadList(path, list, {fileSize, 50 * 1002}));
+    EXPECT_EQ(list, big);
+}
+
+TEST_F(ListFileTest, SaveThatCannotTakeTheGateWritesNothing) {
+    ASSERT_TRUE(SaveList(path, {"old"}, gate));
+    const QByteArray before = ReadAll(path);
+    ASSERT_TRUE(gate.acquire());
+    EXPECT_FALSE(SaveList(path, {"new"}, gate));
+    EXPECT_FALSE(SaveList(folder.file(QStringLiteral("other.dat")), {"new"}, gate));
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("other.dat"))));
+    EXPECT_TRUE(gate.isHeld());
+}
+
+TEST_F(ListFileTest, SaveToAnUnwritablePlaceReportsFalse) {
+    const QString notAFolder = folder.write(QStringLiteral("plain"), "a file");
+    EXPECT_FALSE(SaveList(notAFolder + QStringLiteral("/urls.dat"), {"x"}, gate));
+    EXPECT_EQ(ReadAll(notAFolder), QByteArray("a file"));
+
+    const QString folderInTheWay = folder.file(QStringLiteral("taken"));
+    ASSERT_TRUE(QDir().mkpath(folderInTheWay + QStringLiteral("/inside")));
+    EXPECT_FALSE(SaveList(folderInTheWay, {"x"}, gate));
+    EXPECT_TRUE(QFileInfo(folderInTheWay + QStringLiteral("/inside")).isDir());
+
+    EXPECT_FALSE(gate.isHeld()) << "every failed save releases the gate";
+    EXPECT_TRUE(SaveList(path, {"x"}, gate));
+}
+
+// Lowers the largest file this process may write, so that a write fails part way through even
+// for root; SIGXFSZ is ignored so that the write reports EFBIG instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+    bool active_ = false;
+};
+
+TEST_F(ListFileTest, FailedWriteLeavesThePreviousFileWhole) {
+    const RecordList old{"http://example.org/old", NoiseRecord(2000, 1)};
+    ASSERT_TRUE(SaveList(path, old, gate));
+    const QByteArray before = ReadAll(path);
+
+    const RecordList larger{NoiseRecord(64 * 1024, 2)};
+    {
+        const FileSizeLimit limit(8 * 1024);
+        ASSERT_TRUE(limit.active());
+        EXPECT_FALSE(SaveList(path, larger, gate));
+    }
+    EXPECT_EQ(ReadAll(path), before);
+    RecordList loaded;
+    ASSERT_TRUE(LoadList(path, loaded));
+    EXPECT_EQ(loaded, old);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("urls.dat")})
+        << "no temporary file is left behind";
+    EXPECT_FALSE(gate.isHeld());
+}
+
+TEST_F(ListFileTest, LoadOrCreateMakesAMissingFileEmpty) {
+    RecordList list = kSentinel;
+    LoadOrCreateList(path, list, gate);
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+
+    ASSERT_TRUE(SaveList(path, {"kept"}, gate));
+    list = kSentinel;
+    LoadOrCreateList(path, list, gate);
+    EXPECT_EQ(list, RecordList{"kept"});
+
+    const QString unreachable = folder.write(QStringLiteral("plain"), "x") + QStringLiteral("/urls.dat");
+    list = kSentinel;
+    LoadOrCreateList(unreachable, list, gate);
+    EXPECT_TRUE(list.isEmpty());
+}
+
+TEST_F(ListFileTest, GarbageLoadsEmptyAndTheNextSaveRepairsIt) {
+    folder.write(QStringLiteral("urls.dat"), "garbage");
+    RecordList list = kSentinel;
+    LoadOrCreateList(path, list, gate);
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(ReadAll(path), QByteArray("garbage"));
+
+    list.append("http://example.org/");
+    ASSERT_TRUE(SaveList(path, list, gate));
+    RecordList loaded;
+    ASSERT_TRUE(LoadList(path, loaded));
+    EXPECT_EQ(loaded, list);
+}
+
+} // namespace
+} // namespace lumora
