@@ -88,7 +88,9 @@ void IniFile::addLine(const QByteArray& text) {
     if (key.isEmpty())
         return;
     current.insertAt = current.lines.size();
-    keys_.insert({current.name, key}, Place{sections_.size() - 1, current.lines.size() - 1});
+    const Name name{current.name, key};
+    if (!keys_.contains(name))
+        keys_.insert(name, Place{sections_.size() - 1, current.lines.size() - 1});
 }
 
 IniFile IniFile::Load(const QString& path) {

@@ -34,6 +34,8 @@ struct WindowSettings {
     int wbWidth = 1024;
     int wbTop = 0;
     int wbLeft = 0;
+
+    bool operator==(const WindowSettings&) const = default;
 };
 
 struct Settings {
@@ -67,6 +69,8 @@ struct Settings {
     QString proxyPassw; // plain in memory; stored protected
     // [Window]
     WindowSettings window;
+
+    bool operator==(const Settings&) const = default;
 };
 
 // Reads the whole file once. A missing or unreadable file, section or key, or a value that is not
