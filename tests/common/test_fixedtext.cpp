@@ -1,5 +1,7 @@
 #include "common/fixedtext.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 namespace lumora {
@@ -14,7 +16,7 @@ TEST(FitField, TrimsCutsAndFills) {
 
 TEST(FitField, NeverSplitsAUtf8Character) {
     // "ab" then a two-byte, a three-byte and a four-byte character.
-    const QByteArray text = QByteArray("ab") + "\xd0\x96" + "\xe6\x97\xa5" + "\xf0\x9f\x98\x80";
+    const QByteArray text("ab\xd0\x96\xe6\x97\xa5\xf0\x9f\x98\x80");
     struct Case {
         qsizetype width;
         QByteArray kept;

@@ -27,9 +27,13 @@ TEST(RecordKey, IsBase36TimeThenTickCutOrFilledTo19) {
     const QDateTime t(QDate(2008, 2, 3), QTime(9, 5, 7, 45));
     // 20080203090507045 in base 36, then the tick count 35 ("z"), filled with "0".
     const QByteArray timePart = ToBase36(20080203090507045ULL);
-    EXPECT_EQ(MakeRecordKey(t, 35), (timePart + "z").leftJustified(19, '0'));
-    // A long tick part is cut to 19 characters.
-    EXPECT_EQ(MakeRecordKey(t, 0xFFFFFFFFu), (timePart + ToBase36(0xFFFFFFFFu)).left(19));
+    EXPECT_EQ(MakeRecordKey(t, 35), QByteArray(timePart + "z").leftJustified(19, '0'));
+    // The largest tick gives 7 digits: together with the 11 of today's clock still one short of 19.
+    EXPECT_EQ(ToBase36(0xFFFFFFFFu), QByteArray("1z141z3"));
+    EXPECT_EQ(MakeRecordKey(t, 0xFFFFFFFFu), QByteArray(timePart + "1z141z3" + "0"));
+    // A clock from far enough in the future makes the joined text longer, and it is cut to 19.
+    const QDateTime far(QDate(99999, 12, 31), QTime(23, 59, 59, 999));
+    EXPECT_EQ(MakeRecordKey(far, 0xFFFFFFFFu).size(), 19);
     EXPECT_EQ(ToBase36(0), QByteArray("0"));
     EXPECT_EQ(ToBase36(36 * 36 - 1), QByteArray("zz"));
 }

@@ -199,6 +199,10 @@ bool TLumora::projectsVisible() const { return !Panel5->isHidden(); }
 
 int TLumora::projectPaneHeight() const { return Panel5->height(); }
 
-int TLumora::propertiesPaneWidth() const { return Panel11->width(); }
+int TLumora::propertiesPaneWidth() const {
+    // While the URL manager is hidden its panes are not laid out; the splitter keeps the width.
+    const int width = Splitter2->sizes().value(1);
+    return width > 0 ? width : Panel11->width();
+}
 
 } // namespace lumora

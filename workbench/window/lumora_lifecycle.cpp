@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QScreen>
 #include <QSplitter>
@@ -73,14 +74,19 @@ void TLumora::ApplySettings() {
 }
 
 void TLumora::ApplyPaneSizes() {
-    // Lay the window out at its start-up size first, so that the panes can be measured.
+    // Lay the window out at its start-up size so that the work area can be measured, and give both
+    // splitters their size now: the panes of a view that is not shown yet are otherwise laid out
+    // only when it first appears.
     layout()->activate();
     centralWidget()->layout()->activate();
+    const QSize area = Panel1->size();
     const int handle = Splitter1->handleWidth();
-    const int projectHeight = ClampPane(settings_.window.sh, Panel1->height());
-    Splitter1->setSizes({qMax(1, Panel1->height() - handle - projectHeight), projectHeight});
-    const int propertiesWidth = ClampPane(settings_.window.wu, Panel1->width());
-    Splitter2->setSizes({qMax(1, Panel1->width() - handle - propertiesWidth), propertiesWidth});
+    Splitter1->resize(area);
+    const int projectHeight = ClampPane(settings_.window.sh, area.height());
+    Splitter1->setSizes({qMax(1, area.height() - handle - projectHeight), projectHeight});
+    Splitter2->resize(area.width(), qMax(1, area.height() - projectHeight - handle - Panel8->height()));
+    const int propertiesWidth = ClampPane(settings_.window.wu, area.width());
+    Splitter2->setSizes({qMax(1, area.width() - handle - propertiesWidth), propertiesWidth});
 }
 
 void TLumora::ShowStarted() {
@@ -164,7 +170,7 @@ void TLumora::CaptureWindowSettings() {
     w.height = height();
     w.width = width();
     w.sh = Panel5->height();
-    w.wu = Panel11->width();
+    w.wu = propertiesPaneWidth();
     w.showMode = showMode_;
 }
 

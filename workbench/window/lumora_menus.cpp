@@ -7,6 +7,7 @@
 #include "workbench/window/trayicon.h"
 
 #include <QActionGroup>
+#include <QStackedLayout>
 #include <QFile>
 #include <QMenuBar>
 #include <QToolBar>

@@ -1,0 +1,40 @@
+#include "tests/window/mainwindowfixture.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace lumora::test {
+
+std::unique_ptr<TLumora> MainWindowTest::MakeWindow() {
+    WorkbenchServices services;
+    services.paths = AppPaths::Portable(folder.path());
+    services.messages = &messages;
+    services.secretKeyFile = config.file(QStringLiteral("secret.key"));
+    services.openUrl = [this](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    return std::make_unique<TLumora>(std::move(services));
+}
+
+std::unique_ptr<TLumora> MainWindowTest::StartWindow() {
+    auto window = MakeWindow();
+    EXPECT_TRUE(window->Start());
+    window->ShowStarted();
+    return window;
+}
+
+QString MainWindowTest::readIni() const { return QString::fromUtf8(ReadAll(dataFile(QStringLiteral("kvt.ini")))); }
+
+QSize MainWindowTest::screenSize() const { return QGuiApplication::primaryScreen()->geometry().size(); }
+
+void SaveScreenshot(QWidget& widget, const QString& name) {
+    const QString dir = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    widget.grab().save(dir + QLatin1Char('/') + name);
+}
+
+} // namespace lumora::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "common/usermessages.h"
+#include "tests/support/tempfolder.h"
+#include "workbench/window/lumora.h"
+
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace lumora::test {
+
+// A main window over a scratch data folder, with recorded messages and shell opens.
+class MainWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TLumora> MakeWindow();
+    // Makes the window, starts it and shows it as the program does.
+    std::unique_ptr<TLumora> StartWindow();
+
+    QString dataFile(const QString& name) const { return folder.file(name); }
+    QString readIni() const;
+    QSize screenSize() const;
+
+    TempFolder folder;
+    TempFolder config;
+    RecordedMessages messages;
+    QList<QUrl> opened;
+};
+
+// Saves a grab of the widget into LUMORA_SCREENSHOT_DIR when it is set.
+void SaveScreenshot(QWidget& widget, const QString& name);
+
+} // namespace lumora::test

@@ -1,0 +1,102 @@
+#include "tests/window/mainwindowfixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QToolButton>
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+namespace lumora::test {
+namespace {
+
+void FillTmp(const TempFolder& folder) {
+    folder.write(QStringLiteral("TMP/tmpfile.txt"), "scratch");
+    folder.write(QStringLiteral("TMP/Clip/clip.dat"), "clipped");
+}
+
+QStringList TmpContent(const TempFolder& folder) {
+    return QDir(folder.file(QStringLiteral("TMP"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+TEST_F(MainWindowTest, ExitEmptiesTmpAndKeepsTheWindowValues) {
+    {
+        auto window = StartWindow();
+        FillTmp(folder);
+        window->resize(700, 500);
+        window->toolButtons().ToolBCheck1->click();
+        window->menuActions().Exit1->trigger();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(window->isClosing());
+    }
+    EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("TMP"))).isDir());
+    EXPECT_TRUE(TmpContent(folder).isEmpty());
+    const QString ini = readIni();
+    for (const char* line : {"[Window]", "Width=700", "Height=500", "ShowMode=2", "WinMax=0", "SH=", "WU=",
+                             "[Program]", "[Style]", "PreviewStyle=1", "[Update]", "ThreadCount=3",
+                             "[Screenshot]", "ScrWidth=800", "[Proxy]"}) {
+        EXPECT_TRUE(ini.contains(QString::fromLatin1(line))) << line << "\n" << ini.toStdString();
+    }
+
+    // The next start comes back as it was left.
+    auto again = StartWindow();
+    EXPECT_EQ(again->size(), QSize(700, 500));
+    EXPECT_EQ(again->showMode(), 2);
+}
+
+TEST_F(MainWindowTest, CloseIsRefusedSilentlyWhileACommandHoldsTheWindow) {
+    auto window = StartWindow();
+    FillTmp(folder);
+    window->LockWindow();
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isClosing());
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(TmpContent(folder).size(), 2);
+    window->UnlockWindow();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(TmpContent(folder).isEmpty());
+}
+
+TEST_F(MainWindowTest, EndOfSessionShutsDownInOrderWithoutAsking) {
+    auto window = StartWindow();
+    FillTmp(folder);
+    window->setUpdateRunActive(true);
+    window->LockWindow();
+    window->EndSession();
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(window->isClosing());
+    EXPECT_TRUE(window->stopRequested());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(TmpContent(folder).isEmpty());
+    EXPECT_TRUE(readIni().contains(QStringLiteral("[Window]")));
+}
+
+TEST_F(MainWindowTest, ClosingDuringAnUpdateRunAsksFirst) {
+    auto window = StartWindow();
+    window->setUpdateRunActive(true);
+
+    messages.answers = {MessageAnswer::No};
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Do you want to terminate the update process?     "));
+    EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Confirmation:"));
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Confirmation);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->updateRunActive());
+    EXPECT_FALSE(window->stopRequested());
+
+    // Yes asks the run to stop; the window closes once the run has ended.
+    messages.answers = {MessageAnswer::Yes};
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->stopRequested());
+    QTest::qWait(300);
+    EXPECT_TRUE(window->isVisible());
+    window->setUpdateRunActive(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
+    EXPECT_TRUE(window->isClosing());
+    EXPECT_EQ(messages.shown.size(), 2);
+}
+
+} // namespace
+} // namespace lumora::test
