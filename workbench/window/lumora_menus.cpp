@@ -43,7 +43,8 @@ QToolButton* ViewButton(QToolBar* bar, const QIcon& icon, const char* caption) {
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setCheckable(true);
     button->setAutoExclusive(true);
-    button->setFixedSize(100, 26);
+    button->setMinimumWidth(100);
+    button->setFixedHeight(26);
     bar->addWidget(button);
     return button;
 }

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: all tests in the normal build, then the
+# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+echo "== build"
+"$root/scripts/build.sh" build
+echo "== tests"
+(cd "$root/build" && ctest --output-on-failure --timeout 600 -j "$jobs")
+
+echo "== sanitizer build (unit tests)"
+"$root/scripts/build.sh" build-asan -DLUMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+echo "== sanitizer tests"
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure --timeout 600 -j "$jobs" -L unit)
