@@ -1,11 +1,11 @@
-#include <QApplication>
+#include "workbench/window/lumoraapplication.h"
 
 #include <gtest/gtest.h>
 
-// Window tests run on the offscreen platform with a real QApplication.
+// Window tests run on the offscreen platform with the workbench's own application object.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    lumora::LumoraApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 #include "common/usermessages.h"
 #include "workbench/window/aboutwindow.h"
 #include "workbench/window/icons.h"
+#include "workbench/window/lumoraapplication.h"
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/trayicon.h"
 
@@ -84,7 +85,11 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     connect(&ClosingTmr, &QTimer::timeout, this, &TLumora::ClosingTmrTimer);
 }
 
-TLumora::~TLumora() = default;
+TLumora::~TLumora() {
+    // The application object must not keep reporting to messages that go away with the window.
+    if (auto* app = qobject_cast<LumoraApplication*>(QCoreApplication::instance()))
+        app->setErrorReporting(nullptr, false);
+}
 
 void TLumora::BuildLayout() {
     auto* central = new QWidget(this);
