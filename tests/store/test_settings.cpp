@@ -421,6 +421,7 @@ TEST_F(SettingsFile, DamagedFilesGiveCorrectedValuesAndStayAsTheyAre) {
         "[Upd",
         "\0\0\0[Update]\0\nThreadCount=\0"_ba,
         "[Window]\nHeight=-99999999\nWidth=2147483647\nTop=-2147483648\n",
+        "[Window]\nHeight=-2147483648\nWidth=-2147483648\n",
     };
     QRandomGenerator random(7301);
     for (int i = 0; i < 30; ++i)

@@ -4,6 +4,7 @@
 #include "workbench/store/secretstore.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -38,7 +39,7 @@ struct KeyRule {
     WrittenBy writtenBy;
     Member member;
     int fallback = 0; // booleans and integers; a text falls back to empty
-    int min = kNoMin; // an integer outside min..max becomes the fallback
+    int min = kNoMin;
     int max = kNoMax;
     AtMost atMost = AtMost::Unlimited;
 };
@@ -46,49 +47,52 @@ struct KeyRule {
 using enum WrittenBy;
 using enum AtMost;
 
-// Every key that a plain rule covers. The keys with rules of their own follow the table.
+// Every key that a plain rule covers; the keys with rules of their own follow the table.
+// An integer outside min..max becomes the default; one above its screen limit becomes the limit.
+// clang-format off
 const KeyRule kKeys[] = {
-    // section  key                  written by  member                         default  range
-    {kProgram, u"ShrinkScr", Window, &Settings::shrinkScr},
-    {kProgram, u"Preview", Window, &Settings::preview},
-    {kProgram, u"SaveDocType", Program, &Settings::saveDocType, 1, 1, 4},
-    {kProgram, u"SaveScrType", Program, &Settings::saveScrType, 5, 1, 5},
-    {kProgram, u"ImportDirectory", Program, &Settings::importDirectory},
-    {kProgram, u"HTMLDirectory", Program, &Settings::htmlDirectory},
-    {kProgram, u"ScrDirectory", Program, &Settings::scrDirectory},
-    {kProgram, u"PreviewDirectory", Program, &Settings::previewDirectory},
-    {kStyle, u"PreviewStyle", Program, &Settings::previewStyle, 1, 1, 3},
-    {kUpdate, u"StartSelected", Program, &Settings::startSelected, 0},
-    {kUpdate, u"UpdateSelected", Program, &Settings::updateSelected, 0},
-    {kUpdate, u"UpdateTray", Program, &Settings::updateTray, 0},
-    {kUpdate, u"CreateScr", Program, &Settings::createScr, 1},
-    {kUpdate, u"CreateThumb", Program, &Settings::createThumb, 1},
-    {kUpdate, u"ThreadCount", Program, &Settings::threadCount, 3, 1, 10},
+    // section    key                   written by  member                           default  min..max  screen limit
+    {kProgram,    u"ShrinkScr",         Window,  &Settings::shrinkScr},
+    {kProgram,    u"Preview",           Window,  &Settings::preview},
+    {kProgram,    u"SaveDocType",       Program, &Settings::saveDocType,              1,   1, 4},
+    {kProgram,    u"SaveScrType",       Program, &Settings::saveScrType,              5,   1, 5},
+    {kProgram,    u"ImportDirectory",   Program, &Settings::importDirectory},
+    {kProgram,    u"HTMLDirectory",     Program, &Settings::htmlDirectory},
+    {kProgram,    u"ScrDirectory",      Program, &Settings::scrDirectory},
+    {kProgram,    u"PreviewDirectory",  Program, &Settings::previewDirectory},
+    {kStyle,      u"PreviewStyle",      Program, &Settings::previewStyle,             1,   1, 3},
+    {kUpdate,     u"StartSelected",     Program, &Settings::startSelected,            0},
+    {kUpdate,     u"UpdateSelected",    Program, &Settings::updateSelected,           0},
+    {kUpdate,     u"UpdateTray",        Program, &Settings::updateTray,               0},
+    {kUpdate,     u"CreateScr",         Program, &Settings::createScr,                1},
+    {kUpdate,     u"CreateThumb",       Program, &Settings::createThumb,              1},
+    {kUpdate,     u"ThreadCount",       Program, &Settings::threadCount,              3,   1, 10},
     // The preset then decides the effective width and height (ApplyScreenshotPreset).
-    {kScreenshot, u"ScrSize", Program, &Settings::scrSize, 2, 1, 6},
-    {kScreenshot, u"ScrWidth", Program, &Settings::scrWidth, 1024},
-    {kScreenshot, u"ScrHeight", Program, &Settings::scrHeight, 768},
+    {kScreenshot, u"ScrSize",           Program, &Settings::scrSize,                  2,   1, 6},
+    {kScreenshot, u"ScrWidth",          Program, &Settings::scrWidth,                 1024},
+    {kScreenshot, u"ScrHeight",         Program, &Settings::scrHeight,                768},
     // ProxyPassw is stored protected (ReadProxyPassword, WriteProxyPassword).
-    {kProxy, u"UseProxy", Program, &Settings::useProxy, 0},
-    {kProxy, u"ProxyServer", Program, &Settings::proxyServer},
-    {kProxy, u"ProxyPort", Program, &Settings::proxyPort},
-    {kProxy, u"ProxyUser", Program, &Settings::proxyUser},
+    {kProxy,      u"UseProxy",          Program, &Settings::useProxy,                 0},
+    {kProxy,      u"ProxyServer",       Program, &Settings::proxyServer},
+    {kProxy,      u"ProxyPort",         Program, &Settings::proxyPort},
+    {kProxy,      u"ProxyUser",         Program, &Settings::proxyUser},
     // Height, Width, Top and Left depend on WinMax and the screen (ReadWindowGeometry); the
     // column keys go by groups (ReadColumnPositions, ReadColumnWidths).
-    {kWindow, u"WinMax", Window, &WindowSettings::winMax, 0},
+    {kWindow,     u"WinMax",            Window,  &WindowSettings::winMax,             0},
     // The window keeps SH and WU inside its client area.
-    {kWindow, u"SH", Window, &WindowSettings::sh, 220},
-    {kWindow, u"WU", Window, &WindowSettings::wu, 300},
-    {kWindow, u"ShowMode", Window, &WindowSettings::showMode, 1, 1, 2},
-    {kWindow, u"SortColPreview", Window, &WindowSettings::sortColPreview},
-    {kWindow, u"SortPlusPreview", Window, &WindowSettings::sortPlusPreview, 1}, // 0 descending
-    {kWindow, u"SortColURLs", Window, &WindowSettings::sortColURLs},
-    {kWindow, u"SortPlusURLs", Window, &WindowSettings::sortPlusURLs, 1}, // 0 descending
-    {kWindow, u"WBHeight", Window, &WindowSettings::wbHeight, 768, kNoMin, kNoMax, ScreenHeightLess30},
-    {kWindow, u"WBWidth", Window, &WindowSettings::wbWidth, 1024, kNoMin, kNoMax, ScreenWidth},
-    {kWindow, u"WBTop", Window, &WindowSettings::wbTop, 0, kNoMin, kNoMax, ScreenHeightLess64},
-    {kWindow, u"WBLeft", Window, &WindowSettings::wbLeft, 0, kNoMin, kNoMax, ScreenWidthLess64},
+    {kWindow,     u"SH",                Window,  &WindowSettings::sh,                 220},
+    {kWindow,     u"WU",                Window,  &WindowSettings::wu,                 300},
+    {kWindow,     u"ShowMode",          Window,  &WindowSettings::showMode,           1,   1, 2},
+    {kWindow,     u"SortColPreview",    Window,  &WindowSettings::sortColPreview},
+    {kWindow,     u"SortPlusPreview",   Window,  &WindowSettings::sortPlusPreview,    1}, // 0 descending
+    {kWindow,     u"SortColURLs",       Window,  &WindowSettings::sortColURLs},
+    {kWindow,     u"SortPlusURLs",      Window,  &WindowSettings::sortPlusURLs,       1}, // 0 descending
+    {kWindow,     u"WBHeight",          Window,  &WindowSettings::wbHeight,           768,  kNoMin, kNoMax, ScreenHeightLess30},
+    {kWindow,     u"WBWidth",           Window,  &WindowSettings::wbWidth,            1024, kNoMin, kNoMax, ScreenWidth},
+    {kWindow,     u"WBTop",             Window,  &WindowSettings::wbTop,              0,    kNoMin, kNoMax, ScreenHeightLess64},
+    {kWindow,     u"WBLeft",            Window,  &WindowSettings::wbLeft,             0,    kNoMin, kNoMax, ScreenWidthLess64},
 };
+// clang-format on
 
 // A column width below this is no width.
 constexpr int kNarrowestColumn = 4;
@@ -191,6 +195,11 @@ void ApplyScreenshotPreset(Settings& settings, QSize screen) {
     settings.scrHeight = size.height();
 }
 
+// Where a window of the size starts when it is centred on the screen (any size read from the file).
+int Centred(int screenSide, int windowSide) {
+    return static_cast<int>((qint64{screenSide} - windowSide) / 2);
+}
+
 // A maximised window keeps the default size and position; the default position centres it.
 void ReadWindowGeometry(const IniFile& ini, QSize screen, WindowSettings& window) {
     const WindowSettings defaults;
@@ -200,9 +209,9 @@ void ReadWindowGeometry(const IniFile& ini, QSize screen, WindowSettings& window
     window.height = std::min(read(u"Height", defaults.height), Limit(ScreenHeightLess30, screen));
     window.width = std::min(read(u"Width", defaults.width), Limit(ScreenWidth, screen));
     window.top =
-        std::min(read(u"Top", (screen.height() - window.height) / 2), Limit(ScreenHeightLess64, screen));
+        std::min(read(u"Top", Centred(screen.height(), window.height)), Limit(ScreenHeightLess64, screen));
     window.left =
-        std::min(read(u"Left", (screen.width() - window.width) / 2), Limit(ScreenWidthLess64, screen));
+        std::min(read(u"Left", Centred(screen.width(), window.width)), Limit(ScreenWidthLess64, screen));
 }
 
 void WriteWindowGeometry(IniFile& ini, const WindowSettings& window) {
@@ -267,6 +276,11 @@ void WriteColumns(IniFile& ini, const WindowSettings& window) {
 
 constexpr QStringView kProxyPassword = u"ProxyPassw";
 
+// A plain value from an older file is taken as the password; the next write protects it.
+QString ReadProxyPassword(const IniFile& ini, const SecretStore& secrets) {
+    return secrets.reveal(ini.value(kProxy, kProxyPassword).value_or(QString()));
+}
+
 // Never written in plain text: when it cannot be protected, the file keeps what it had.
 void WriteProxyPassword(IniFile& ini, const QString& password, const SecretStore& secrets) {
     const QString stored = secrets.protect(password);
@@ -283,7 +297,7 @@ Settings ReadSettings(const IniFile& ini, QSize screen, const SecretStore& secre
     for (const KeyRule& rule : kKeys)
         ReadKey(ini, rule, screen, settings);
     ApplyScreenshotPreset(settings, screen);
-    settings.proxyPassw = secrets.reveal(ini.value(kProxy, kProxyPassword).value_or(QString()));
+    settings.proxyPassw = ReadProxyPassword(ini, secrets);
     ReadWindowGeometry(ini, screen, settings.window);
     ReadColumns(ini, settings.window);
     return settings;
