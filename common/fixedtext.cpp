@@ -1,5 +1,7 @@
 #include "common/fixedtext.h"
 
+#include <QStringBuilder>
+
 namespace lumora {
 
 namespace {
