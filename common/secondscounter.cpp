@@ -4,9 +4,12 @@
 
 namespace lumora {
 
-SecondsCounter::SecondsCounter() : thread_([this] { run(); }) {}
+SecondsCounter::SecondsCounter() : thread_([this] { run(); }) {
+}
 
-SecondsCounter::~SecondsCounter() { stop(); }
+SecondsCounter::~SecondsCounter() {
+    stop();
+}
 
 void SecondsCounter::stop() {
     {

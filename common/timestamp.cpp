@@ -8,7 +8,9 @@ QByteArray FormatTimeStamp(const QDateTime& localTime) {
     return localTime.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")).toLatin1();
 }
 
-QByteArray NewTimeStamp() { return FormatTimeStamp(QDateTime::currentDateTime()); }
+QByteArray NewTimeStamp() {
+    return FormatTimeStamp(QDateTime::currentDateTime());
+}
 
 QByteArray TimeStampSortKey(const QByteArray& stamp) {
     // Characters 7-10, 1-2, 4-5 and 12-19 of the stamp; a short stamp yields what it holds,

@@ -19,8 +19,9 @@ int main(int argc, char** argv) {
         return 0; // another workbench runs: end silently
 
     WidgetMessages messages;
-    WorkbenchServices services{paths, &messages, SecretStore::DefaultKeyFilePath(),
-                               [](const QUrl& url) { return QDesktopServices::openUrl(url); }};
+    WorkbenchServices services{paths, &messages, SecretStore::DefaultKeyFilePath(), [](const QUrl& url) {
+                                   return QDesktopServices::openUrl(url);
+                               }};
     TLumora window(std::move(services));
     if (!window.Start())
         return 1;

@@ -1,7 +1,6 @@
 #include "common/fixedtext.h"
 
 #include <QString>
-
 #include <gtest/gtest.h>
 
 namespace lumora {
@@ -43,7 +42,9 @@ TEST(RightAligned, FillsOnTheLeftAndNeverCuts) {
     EXPECT_EQ(RightAligned(123456789, 8), QByteArray("123456789"));
 }
 
-TEST(OneLine, ReplacesLineBreaksBySpaces) { EXPECT_EQ(OneLine("a\r\nb\nc\r"), QByteArray("a  b c ")); }
+TEST(OneLine, ReplacesLineBreaksBySpaces) {
+    EXPECT_EQ(OneLine("a\r\nb\nc\r"), QByteArray("a  b c "));
+}
 
 } // namespace
 } // namespace lumora

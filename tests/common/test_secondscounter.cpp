@@ -1,8 +1,7 @@
 #include "common/secondscounter.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace lumora {
@@ -22,7 +21,8 @@ TEST(SecondsCounter, AdvancesOncePerSecondAndHoldsAfterStop) {
 
     const auto stopAt = Clock::now();
     counter.stop();
-    EXPECT_LT(Clock::now() - stopAt, std::chrono::milliseconds(900)) << "stop must not wait for the next tick";
+    EXPECT_LT(Clock::now() - stopAt, std::chrono::milliseconds(900))
+        << "stop must not wait for the next tick";
     EXPECT_FALSE(counter.running());
     const qint64 last = counter.seconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));

@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 // Tests of plain logic need no event loop, but Qt's file and time classes like to find an

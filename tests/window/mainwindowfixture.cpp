@@ -25,9 +25,13 @@ std::unique_ptr<TLumora> MainWindowTest::StartWindow() {
     return window;
 }
 
-QString MainWindowTest::readIni() const { return QString::fromUtf8(ReadAll(dataFile(QStringLiteral("kvt.ini")))); }
+QString MainWindowTest::readIni() const {
+    return QString::fromUtf8(ReadAll(dataFile(QStringLiteral("kvt.ini"))));
+}
 
-QSize MainWindowTest::screenSize() const { return QGuiApplication::primaryScreen()->geometry().size(); }
+QSize MainWindowTest::screenSize() const {
+    return QGuiApplication::primaryScreen()->geometry().size();
+}
 
 void SaveScreenshot(QWidget& widget, const QString& name) {
     const QString dir = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");

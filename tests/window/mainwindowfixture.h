@@ -5,9 +5,7 @@
 #include "workbench/window/lumora.h"
 
 #include <QUrl>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace lumora::test {

@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-
 #include <stdexcept>
 
 namespace lumora::test {

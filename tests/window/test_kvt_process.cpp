@@ -5,10 +5,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace lumora::test {
 namespace {
@@ -41,7 +39,8 @@ TEST_F(KvtProcess, SecondInstanceEndsAtOnceAndSigtermShutsDownInOrder) {
     start(first);
     const QString tmp = folder.file(QStringLiteral("TMP"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(tmp).isDir(); }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder.file(QStringLiteral("Projects/projects.dat"))); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(folder.file(QStringLiteral("Projects/projects.dat"))); }, 20000));
     folder.write(QStringLiteral("TMP/Clip/clip.dat"), "clipped");
 
     QProcess second;

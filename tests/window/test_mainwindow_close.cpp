@@ -1,11 +1,11 @@
 #include "tests/window/mainwindowfixture.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QToolButton>
-#include <QAction>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 namespace lumora::test {
 namespace {
@@ -16,7 +16,8 @@ void FillTmp(const TempFolder& folder) {
 }
 
 QStringList TmpContent(const TempFolder& folder) {
-    return QDir(folder.file(QStringLiteral("TMP"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    return QDir(folder.file(QStringLiteral("TMP")))
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 TEST_F(MainWindowTest, ExitEmptiesTmpAndKeepsTheWindowValues) {
@@ -32,9 +33,9 @@ TEST_F(MainWindowTest, ExitEmptiesTmpAndKeepsTheWindowValues) {
     EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("TMP"))).isDir());
     EXPECT_TRUE(TmpContent(folder).isEmpty());
     const QString ini = readIni();
-    for (const char* line : {"[Window]", "Width=700", "Height=500", "ShowMode=2", "WinMax=0", "SH=", "WU=",
-                             "[Program]", "[Style]", "PreviewStyle=1", "[Update]", "ThreadCount=3",
-                             "[Screenshot]", "ScrWidth=800", "[Proxy]"}) {
+    for (const char* line : {"[Window]", "Width=700", "Height=500", "ShowMode=2", "WinMax=0",
+                             "SH=", "WU=", "[Program]", "[Style]", "PreviewStyle=1", "[Update]",
+                             "ThreadCount=3", "[Screenshot]", "ScrWidth=800", "[Proxy]"}) {
         EXPECT_TRUE(ini.contains(QString::fromLatin1(line))) << line << "\n" << ini.toStdString();
     }
 

@@ -2,7 +2,6 @@
 #include "workbench/window/singleinstance.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace lumora {

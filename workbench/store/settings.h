@@ -2,7 +2,6 @@
 
 #include <QSize>
 #include <QString>
-
 #include <array>
 
 // The in-memory settings of kvt.ini. ReadSettings fills every value, falling back to the default
@@ -17,12 +16,12 @@ struct WindowSettings {
     bool winMax = false;
     int height = 552;
     int width = 775;
-    int top = 0;  // default: centred, computed from the screen
-    int left = 0; // default: centred, computed from the screen
-    int sh = 220; // project list pane height
-    int wu = 300; // properties pane width
-    int showMode = 1; // 1 URL manager, 2 review view
-    std::array<int, 4> projectColumns{1, 2, 3, 4};           // Column1Preview..Column4Preview
+    int top = 0;                                                // default: centred, computed from the screen
+    int left = 0;                                               // default: centred, computed from the screen
+    int sh = 220;                                               // project list pane height
+    int wu = 300;                                               // properties pane width
+    int showMode = 1;                                           // 1 URL manager, 2 review view
+    std::array<int, 4> projectColumns{1, 2, 3, 4};              // Column1Preview..Column4Preview
     std::array<int, 4> projectColumnWidths{300, 120, 120, 200}; // Col1Preview..Col4Preview
     QString sortColPreview;
     int sortPlusPreview = 1;

@@ -25,9 +25,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     name->setFont(big);
     auto* version = new QLabel(versionText(), this);
     version->setObjectName(QStringLiteral("version"));
-    auto* blurb = new QLabel(QStringLiteral("Keeps lists of web addresses in projects, takes a snapshot of every page "
-                                            "and writes review pages from them."),
-                             this);
+    auto* blurb =
+        new QLabel(QStringLiteral("Keeps lists of web addresses in projects, takes a snapshot of every page "
+                                  "and writes review pages from them."),
+                   this);
     blurb->setWordWrap(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

@@ -54,6 +54,14 @@ QToolBar* PanelToolBar(QWidget* parent) {
     return bar;
 }
 
+// A column of widgets stacked without margins or gaps.
+QVBoxLayout* TightColumn(QWidget* owner) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
 // The strip at the top of a view: a fixed height and the light grey of the toolbars.
 QWidget* ToolStrip(int height, QWidget* parent) {
     QWidget* strip = FilledPanel(QColor(0xF0, 0xF0, 0xF0), parent);
@@ -93,9 +101,7 @@ TLumora::~TLumora() {
 
 void TLumora::BuildLayout() {
     auto* central = new QWidget(this);
-    auto* column = new QVBoxLayout(central);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = TightColumn(central);
 
     // Panel2: the main toolbar and the view switch, over a 2-pixel bevel line.
     Panel2 = FilledPanel(QColor(0xF0, 0xF0, 0xF0), central);
@@ -117,8 +123,7 @@ void TLumora::BuildLayout() {
 
     // Panel1: the work area (Panel4) over the project list (Panel5).
     Panel1 = new QWidget(central);
-    auto* workLayout = new QVBoxLayout(Panel1);
-    workLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* workLayout = TightColumn(Panel1);
     Splitter1 = new QSplitter(Qt::Vertical, Panel1);
     Splitter1->setHandleWidth(4);
     Splitter1->setChildrenCollapsible(false);
@@ -129,9 +134,7 @@ void TLumora::BuildLayout() {
 
     // The review view: the browser toolbar over the embedded browser.
     PanelWeb = new QWidget(Panel4);
-    auto* webLayout = new QVBoxLayout(PanelWeb);
-    webLayout->setContentsMargins(0, 0, 0, 0);
-    webLayout->setSpacing(0);
+    QVBoxLayout* webLayout = TightColumn(PanelWeb);
     Panel7 = ToolStrip(29, PanelWeb);
     ToolBar3 = PanelToolBar(Panel7);
     Panel7->layout()->addWidget(ToolBar3);
@@ -142,9 +145,7 @@ void TLumora::BuildLayout() {
     // The URL manager: URL toolbar, the selected URL's title and the pane switch over the URL list
     // and the properties pane.
     PanelURLs = new QWidget(Panel4);
-    auto* urlLayout = new QVBoxLayout(PanelURLs);
-    urlLayout->setContentsMargins(0, 0, 0, 0);
-    urlLayout->setSpacing(0);
+    QVBoxLayout* urlLayout = TightColumn(PanelURLs);
     Panel8 = ToolStrip(29, PanelURLs);
     ToolBar4 = PanelToolBar(Panel8);
     Label1 = new QLabel(Panel8);
@@ -175,8 +176,7 @@ void TLumora::BuildLayout() {
     // Panel5: the project list.
     Panel5 = new QWidget(Splitter1);
     Panel5->setMinimumHeight(1);
-    auto* projectLayout = new QVBoxLayout(Panel5);
-    projectLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* projectLayout = TightColumn(Panel5);
     ListViewPreview = ReportView(Panel5);
     SetBaseColour(ListViewPreview, QColor(0xFA, 0xFA, 0xFA));
     projectLayout->addWidget(ListViewPreview);
@@ -200,9 +200,13 @@ void TLumora::BuildLayout() {
     Label1->clear();
 }
 
-bool TLumora::projectsVisible() const { return !Panel5->isHidden(); }
+bool TLumora::projectsVisible() const {
+    return !Panel5->isHidden();
+}
 
-int TLumora::projectPaneHeight() const { return Panel5->height(); }
+int TLumora::projectPaneHeight() const {
+    return Panel5->height();
+}
 
 int TLumora::propertiesPaneWidth() const {
     // While the URL manager is hidden its panes are not laid out; the splitter keeps the width.

@@ -12,7 +12,6 @@
 
 #include <QMainWindow>
 #include <QTimer>
-
 #include <functional>
 
 class QActionGroup;

@@ -123,9 +123,13 @@ void TLumora::UnlockWindow() {
     idle_ = true;
 }
 
-void TLumora::setUpdateRunActive(bool active) { updateRunActive_ = active; }
+void TLumora::setUpdateRunActive(bool active) {
+    updateRunActive_ = active;
+}
 
-void TLumora::Exit1Click() { close(); }
+void TLumora::Exit1Click() {
+    close();
+}
 
 void TLumora::closeEvent(QCloseEvent* event) {
     if (closing_) {

@@ -7,9 +7,9 @@
 #include "workbench/window/trayicon.h"
 
 #include <QActionGroup>
-#include <QStackedLayout>
 #include <QFile>
 #include <QMenuBar>
+#include <QStackedLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -159,8 +159,8 @@ MenuContext TLumora::menuContext() const {
     c.projectSelected = !projectRows_.isEmpty() && ListViewPreview->selectionModel() &&
                         ListViewPreview->selectionModel()->hasSelection();
     c.urlListEmpty = urlRows_.isEmpty();
-    c.urlSelected = !c.urlListEmpty && ListViewURLs->selectionModel() &&
-                    ListViewURLs->selectionModel()->hasSelection();
+    c.urlSelected =
+        !c.urlListEmpty && ListViewURLs->selectionModel() && ListViewURLs->selectionModel()->hasSelection();
     c.urlClipboardEmpty = !QFile::exists(services_.paths.clipFile());
     c.previewStyle = settings_.previewStyle;
     return c;
@@ -210,11 +210,17 @@ void TLumora::ShowView(int mode) {
     (showMode_ == 1 ? Buttons.ToolBCheck2 : Buttons.ToolBCheck1)->setChecked(true);
 }
 
-void TLumora::ToolBCheck1Click() { ShowView(2); }
+void TLumora::ToolBCheck1Click() {
+    ShowView(2);
+}
 
-void TLumora::ToolBCheck2Click() { ShowView(1); }
+void TLumora::ToolBCheck2Click() {
+    ShowView(1);
+}
 
-void TLumora::StyleClick(int style) { settings_.previewStyle = style; }
+void TLumora::StyleClick(int style) {
+    settings_.previewStyle = style;
+}
 
 void TLumora::ToolButton4Click() {
     const bool show = Panel5->isHidden();

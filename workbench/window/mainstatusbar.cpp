@@ -39,11 +39,19 @@ void MainStatusBar::setUrlCount(qsizetype count) {
     urls_->setText(QStringLiteral("URLs: ") + QString::number(count));
 }
 
-void MainStatusBar::setProjectFolder(const QString& folder) { folder_->setText(folder); }
+void MainStatusBar::setProjectFolder(const QString& folder) {
+    folder_->setText(folder);
+}
 
-QString MainStatusBar::projectCountText() const { return projects_->text(); }
-QString MainStatusBar::urlCountText() const { return urls_->text(); }
-QString MainStatusBar::projectFolderText() const { return folder_->text(); }
+QString MainStatusBar::projectCountText() const {
+    return projects_->text();
+}
+QString MainStatusBar::urlCountText() const {
+    return urls_->text();
+}
+QString MainStatusBar::projectFolderText() const {
+    return folder_->text();
+}
 
 void MainStatusBar::resizeEvent(QResizeEvent* event) {
     QStatusBar::resizeEvent(event);

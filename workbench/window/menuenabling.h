@@ -7,8 +7,8 @@ struct MenuContext {
     bool projectSelected = false; // the project list is not empty and has a selected row
     bool urlSelected = false;     // the URL list is not empty and has a selected row
     bool urlListEmpty = true;
-    bool urlClipboardEmpty = true;   // TMP/Clip/clip.dat does not exist
-    bool screenshotShown = false;    // the properties pane shows a screenshot image
+    bool urlClipboardEmpty = true;     // TMP/Clip/clip.dat does not exist
+    bool screenshotShown = false;      // the properties pane shows a screenshot image
     bool screenshotFileExists = false; // the current screenshot path names an existing file
     int previewStyle = 1;
 };

@@ -1,7 +1,6 @@
 #include "workbench/window/terminationsignals.h"
 
 #include <QSocketNotifier>
-
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>

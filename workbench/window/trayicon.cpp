@@ -17,7 +17,9 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent), icon_(new QSystemTrayIcon
     });
 }
 
-TrayIcon::~TrayIcon() { remove(); }
+TrayIcon::~TrayIcon() {
+    remove();
+}
 
 void TrayIcon::add() {
     frame_ = -1;
@@ -40,13 +42,17 @@ void TrayIcon::remove() {
     added_ = false;
 }
 
-QString TrayIcon::toolTip() const { return icon_->toolTip(); }
+QString TrayIcon::toolTip() const {
+    return icon_->toolTip();
+}
 
 void TrayIcon::startAnimation(const QString& caption) {
     caption_ = caption;
     timer_.start();
 }
 
-void TrayIcon::stopAnimation() { timer_.stop(); }
+void TrayIcon::stopAnimation() {
+    timer_.stop();
+}
 
 } // namespace lumora

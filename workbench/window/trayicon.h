@@ -15,9 +15,9 @@ public:
     explicit TrayIcon(QObject* parent = nullptr);
     ~TrayIcon() override;
 
-    void add();     // registers the icon with an empty image and tooltip
+    void add();                           // registers the icon with an empty image and tooltip
     void refresh(const QString& caption); // next frame; tooltip = caption cut to 127 characters
-    void remove();  // unregisters the icon
+    void remove();                        // unregisters the icon
 
     bool isAdded() const { return added_; }
     int frame() const { return frame_; } // the frame the last refresh showed, 0 to 4
