@@ -18,6 +18,6 @@ for target in fuzz_listfile fuzz_records fuzz_settings; do
   seeds="$root/fuzz/seeds/$target"
   [ -d "$seeds" ] || seeds=""
   echo "== $target for ${seconds}s"
-  "$folder/fuzz/$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 \
+  "$folder/bin/$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 \
     -artifact_prefix="$folder/findings/$target-" -print_final_stats=1 "$corpus" $seeds 2>&1 | tail -n 12
 done
