@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QtEndian>
 #include <algorithm>
 #include <optional>
 
@@ -32,16 +31,28 @@ struct IcoImage {
     qsizetype size = 0;
 };
 
+// Reads an unsigned number of `bytes` bytes at `at`; 0 when it does not lie inside the data.
+quint32 ReadNumber(const QByteArray& data, qsizetype at, int bytes, bool bigEndian) {
+    if (at < 0 || at + bytes > data.size())
+        return 0;
+    quint32 value = 0;
+    for (int i = 0; i < bytes; ++i) {
+        const int shift = 8 * (bigEndian ? bytes - 1 - i : i);
+        value |= static_cast<quint32>(static_cast<uchar>(data[at + i])) << shift;
+    }
+    return value;
+}
+
 quint16 Le16(const QByteArray& data, qsizetype at) {
-    return qFromLittleEndian<quint16>(data.constData() + at);
+    return static_cast<quint16>(ReadNumber(data, at, 2, false));
 }
 
 quint32 Le32(const QByteArray& data, qsizetype at) {
-    return qFromLittleEndian<quint32>(data.constData() + at);
+    return ReadNumber(data, at, 4, false);
 }
 
 quint32 Be32(const QByteArray& data, qsizetype at) {
-    return qFromBigEndian<quint32>(data.constData() + at);
+    return ReadNumber(data, at, 4, true);
 }
 
 bool SizeAllowed(quint32 width, quint32 height) {

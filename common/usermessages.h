@@ -7,13 +7,14 @@
 // shows topmost message boxes, tests script the answers and read what was said.
 namespace lumora {
 
-enum class MessageKind { Error, Confirmation, Information, Plain };
+enum class MessageKind { Error, Confirmation, WarningConfirmation, Information, Plain };
 enum class MessageAnswer { Ok, Yes, No };
 
 class UserMessages {
 public:
     virtual ~UserMessages() = default;
-    // Error and Information show an Ok button; Confirmation asks Yes/No with No as default.
+    // Error and Information show an Ok button; the confirmations ask Yes/No with No as default,
+    // one with the question icon, one with the warning icon.
     virtual MessageAnswer show(MessageKind kind, const QString& text, const QString& caption) = 0;
 
     void error(const QString& text) { show(MessageKind::Error, text, QStringLiteral("Error...")); }
@@ -22,6 +23,9 @@ public:
     }
     bool confirm(const QString& text, const QString& caption = QStringLiteral("Confirmation:")) {
         return show(MessageKind::Confirmation, text, caption) == MessageAnswer::Yes;
+    }
+    bool confirmWarning(const QString& text, const QString& caption) {
+        return show(MessageKind::WarningConfirmation, text, caption) == MessageAnswer::Yes;
     }
 };
 
@@ -36,7 +40,7 @@ public:
 
     MessageAnswer show(MessageKind kind, const QString& text, const QString& caption) override {
         shown.push_back({kind, text, caption});
-        if (kind != MessageKind::Confirmation)
+        if (kind != MessageKind::Confirmation && kind != MessageKind::WarningConfirmation)
             return MessageAnswer::Ok;
         if (answers.isEmpty())
             return MessageAnswer::No;

@@ -6,6 +6,7 @@
 #include "workbench/window/widgetmessages.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 
 int main(int argc, char** argv) {
@@ -19,9 +20,16 @@ int main(int argc, char** argv) {
         return 0; // another workbench runs: end silently
 
     WidgetMessages messages;
-    WorkbenchServices services{paths, &messages, SecretStore::DefaultKeyFilePath(), [](const QUrl& url) {
-                                   return QDesktopServices::openUrl(url);
-                               }};
+    WorkbenchServices services;
+    services.paths = paths;
+    services.messages = &messages;
+    services.secretKeyFile = SecretStore::DefaultKeyFilePath();
+    services.openUrl = [](const QUrl& url) {
+        return QDesktopServices::openUrl(url);
+    };
+    services.runModal = [](QDialog& dialog) {
+        dialog.exec();
+    };
     TLumora window(std::move(services));
     if (!window.Start())
         return 1;

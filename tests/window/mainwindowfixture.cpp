@@ -15,6 +15,10 @@ std::unique_ptr<TLumora> MainWindowTest::MakeWindow() {
         opened.push_back(url);
         return true;
     };
+    services.runModal = [this](QDialog& dialog) {
+        ASSERT_TRUE(answerDialog) << "a dialog opened that the test does not answer";
+        answerDialog(dialog);
+    };
     return std::make_unique<TLumora>(std::move(services));
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/tempfolder.h"
 #include "workbench/window/lumora.h"
 
+#include <QDialog>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,6 +26,8 @@ protected:
     TempFolder config;
     RecordedMessages messages;
     QList<QUrl> opened;
+    // Answers the next modal dialog of the window.
+    std::function<void(QDialog&)> answerDialog;
 };
 
 // Saves a grab of the widget into LUMORA_SCREENSHOT_DIR when it is set.

@@ -65,6 +65,13 @@ QString ProjectFolderName(qint64 number) {
     return QStringLiteral("%1").arg(number, 8, 10, QLatin1Char('0'));
 }
 
+QString ProjectFolderPath(const QString& projectsFolder, const QByteArray& record) {
+    const QByteArray folder = ReadProjectField(record, ProjectField::Folder);
+    const bool digits = folder.size() == 8 && std::all_of(folder.begin(), folder.end(),
+                                                          [](char c) { return c >= '0' && c <= '9'; });
+    return digits ? projectsFolder + u'/' + QString::fromLatin1(folder) : QString();
+}
+
 QByteArray CreateProject(ProjectCatalogue& catalogue, const QString& projectsFolder, const QByteArray& title,
                          const QByteArray& description, UserMessages& messages) {
     qint64 number = NextProjectNumber(catalogue);

@@ -17,6 +17,10 @@ qint64 NextProjectNumber(const ProjectCatalogue& catalogue);
 // The folder name of a project number: 8 digits with leading zeros.
 QString ProjectFolderName(qint64 number);
 
+// The folder of a catalogue record under projectsFolder, or an empty text when its Folder field is
+// not exactly 8 digits: a damaged record never names a path outside the projects folder.
+QString ProjectFolderPath(const QString& projectsFolder, const QByteArray& record);
+
 // Creates the next free project folder under projectsFolder with its Icon, Screenshot and Data
 // folders, appends the new record to the catalogue and returns its key. On failure it shows
 // "Error!    " and returns an empty key; folders already made stay, the catalogue is unchanged.

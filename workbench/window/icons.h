@@ -16,6 +16,28 @@ QIcon UrlManager();
 QIcon Review();
 QIcon Application();
 
+// The project list's row image: a blue diamond.
+QIcon Project();
+
+// The URL list's state images.
+QIcon PageNeverProbed(); // a page with a grey dot
+QIcon PageReached();     // a page with a globe
+QIcon PageFailed();      // a page with a red dot
+QIcon Updating();        // two green arrows
+QIcon Probing();         // a magnifier
+
+// The URL toolbar.
+QIcon NewUrl();
+QIcon Cut();
+QIcon Copy();
+QIcon Paste();
+QIcon DeleteSelected();
+QIcon DeleteFailed();
+QIcon SelectAll();
+QIcon DeselectAll();
+QIcon InvertSelection();
+QIcon CheckUrl();
+
 // Frame 0 to 4 of the tray animation: a diamond in five colours.
 QIcon TrayFrame(int frame);
 inline constexpr int kTrayFrameCount = 5;

@@ -85,6 +85,9 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     BuildLayout();
     BuildMenus();
     BuildToolbars();
+    BuildListViews();
+    BuildUrlToolbar();
+    BuildPopupMenus();
 
     AppLoadedTimer.setSingleShot(true);
     AppLoadedTimer.setInterval(100);

@@ -9,12 +9,15 @@
 #include "workbench/window/dialogguards.h"
 #include "workbench/window/mainactions.h"
 #include "workbench/window/menuenabling.h"
+#include "workbench/window/siteicons.h"
+#include "workbench/window/urlrows.h"
 
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
 
 class QActionGroup;
+class QDialog;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -26,7 +29,9 @@ class QTreeView;
 namespace lumora {
 
 class MainStatusBar;
+class ProjectListModel;
 class TrayIcon;
+class UrlListModel;
 class UserMessages;
 
 // What the main window needs from outside: where its files are, how it talks to the user and how it
@@ -36,6 +41,39 @@ struct WorkbenchServices {
     UserMessages* messages = nullptr;
     QString secretKeyFile;
     std::function<bool(const QUrl&)> openUrl;
+    // Shows a modal dialog and returns when it has closed; tests answer it in place.
+    std::function<void(QDialog&)> runModal;
+};
+
+// The buttons of the URL toolbar (ToolBar4).
+struct UrlToolButtons {
+    QToolButton* NewUrl = nullptr;
+    QToolButton* Cut = nullptr;
+    QToolButton* Copy = nullptr;
+    QToolButton* Paste = nullptr;
+    QToolButton* DeleteSelected = nullptr;
+    QToolButton* DeleteFailed = nullptr; // ToolButton25
+    QToolButton* SelectAll = nullptr;    // ToolButton26
+    QToolButton* DeselectAll = nullptr;  // ToolButton27
+    QToolButton* Invert = nullptr;       // ToolButton28
+    QToolButton* CheckUrl = nullptr;
+};
+
+// The entries of the two list pop-up menus.
+struct ListPopupActions {
+    // PopupMenu2, the project list's.
+    QAction* NewProject = nullptr;
+    QAction* RenameProject = nullptr;
+    QAction* DeleteProject = nullptr;
+    QAction* ReloadReview = nullptr;
+    // PopupMenu1, the URL list's.
+    QAction* OpenUrl = nullptr;
+    QAction* NewUrl = nullptr;
+    QAction* EditUrl = nullptr;
+    QAction* DeleteUrl = nullptr;
+    QAction* CutUrl = nullptr;
+    QAction* CopyUrl = nullptr;
+    QAction* PasteUrl = nullptr;
 };
 
 // The main window: the project list at the bottom, the URL manager or the review view above it,
@@ -76,9 +114,37 @@ public:
     void ClosingTmrTimer();
     void UpdateToolButtons();
 
+    // The project list and the project commands.
+    void AddProject1Click();
+    void EditProject1Click();
+    void DeleteProject1Click();
+    void ListViewPreviewSelectItem();
+    void ListViewPreviewColumnClick(int section);
+    void PopupMenu2Popup();
+    // Rebuilds nothing; sorts the rows by the sort column (when one is set), refreshes the view and
+    // the project count, and returns the display row of the project with this key, or -1.
+    int SortAndRefreshProjects(const QByteArray& key);
+
+    // The URL list.
+    void ListViewURLsSelectItem();
+    void ListViewURLsColumnClick(int section);
+    void PopupMenu1Popup();
+    int SortAndRefreshUrls(const QByteArray& key);
+
     // State the other parts of the window and the tests read.
     const Settings& settings() const { return settings_; }
     const ProjectCatalogue& catalogue() const { return catalogue_; }
+    const ProjectRows& projectRows() const { return projectRows_; }
+    const UrlList& urlList() const { return urlList_; }
+    const UrlRows& urlRows() const { return urlRows_; }
+    QTreeView* projectView() const { return ListViewPreview; }
+    QTreeView* urlView() const { return ListViewURLs; }
+    int openProjectRow() const { return openProjectRow_; }
+    QString projectFolder() const { return projectFolder_; }
+    const UrlToolButtons& urlToolButtons() const { return UrlButtons; }
+    const ListPopupActions& popupActions() const { return Popup; }
+    QMenu* projectPopup() const { return PopupMenu2; }
+    QMenu* urlPopup() const { return PopupMenu1; }
     int showMode() const { return showMode_; }
     bool projectsVisible() const;
     int projectPaneHeight() const;
@@ -98,6 +164,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildLayout();
@@ -109,6 +176,18 @@ private:
     void CaptureWindowSettings();
     void Shutdown();
     bool CreateFolder(const QString& path, const QString& failureText);
+    void BuildListViews();
+    void BuildUrlToolbar();
+    void BuildPopupMenus();
+    void ApplyColumns();
+    void CaptureColumnWidths();
+    void OpenSelectedProject();
+    void CloseProjectView();
+    void ShowProjectCaption(const QByteArray& row);
+    // After a mouse press on a list: selects the remembered row again when the press left nothing
+    // selected; returns the row selected now.
+    int KeepSelection(QTreeView* view, int remembered);
+    QList<QByteArray> ProjectTitles() const;
 
     WorkbenchServices services_;
     UserMessages& messages_;
@@ -121,6 +200,17 @@ private:
     UrlList urlList_;
     ProjectRows projectRows_;
     UrlRows urlRows_;
+    SiteIcons siteIcons_;
+    ProjectListModel* projectModel_ = nullptr;
+    UrlListModel* urlModel_ = nullptr;
+
+    // The open project.
+    int openProjectRow_ = -1;
+    bool openingProject_ = false;
+    QString projectFolder_;
+    QString urlsFile_;
+    QString screenshotPath_;
+    int lastUrlRow_ = -1;
 
     bool idle_ = true;
     bool closing_ = false;
@@ -157,6 +247,10 @@ private:
     MainStatusBar* StatusBar1 = nullptr;
     MainMenuActions Menu;
     MainToolButtons Buttons;
+    UrlToolButtons UrlButtons;
+    ListPopupActions Popup;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
     QList<QMenu*> TopMenus;
     QMenu* TrayMenu = nullptr;
     TrayIcon* Tray = nullptr;

@@ -4,11 +4,15 @@
 #include "workbench/store/foldertree.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
+#include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/panesizes.h"
+#include "workbench/window/projectlistmodel.h"
+#include "workbench/window/projectrows.h"
 #include "workbench/window/trayicon.h"
+#include "workbench/window/urllistmodel.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -55,10 +59,8 @@ bool TLumora::Start() {
     settings_ = ReadSettings(paths.settingsFile(), ScreenSize(), secrets_);
     ApplySettings();
 
-    projectRows_.clear();
-    for (qsizetype i = 0; i < catalogue_.size(); ++i)
-        projectRows_.append(BuildProjectRow(catalogue_[i], i));
-    StatusBar1->setProjectCount(projectRows_.size());
+    RebuildProjectRows(catalogue_, projectRows_);
+    SortAndRefreshProjects({});
     started_ = true;
     return true;
 }
@@ -70,6 +72,7 @@ void TLumora::ApplySettings() {
         resize(w.width, w.height);
     }
     ApplyPaneSizes();
+    ApplyColumns();
     ShowView(w.showMode);
 }
 
@@ -100,6 +103,10 @@ void TLumora::ShowStarted() {
 void TLumora::AppLoadedTimerTimer() {
     if (closing_)
         return;
+    if (!projectRows_.isEmpty()) {
+        const int row = static_cast<int>(FindProjectRow(projectRows_, settings_.preview.toLatin1()));
+        SelectRow(ListViewPreview, row >= 0 ? row : 0);
+    }
     UpdateToolButtons();
 }
 
@@ -176,6 +183,7 @@ void TLumora::CaptureWindowSettings() {
     w.sh = Panel5->height();
     w.wu = propertiesPaneWidth();
     w.showMode = showMode_;
+    CaptureColumnWidths();
 }
 
 void TLumora::Shutdown() {
@@ -199,6 +207,8 @@ void TLumora::Shutdown() {
     urlList_.clear();
     projectRows_.clear();
     urlRows_.clear();
+    projectModel_->refresh();
+    urlModel_->refresh();
     Tray->remove();
     counter_.stop();
 }

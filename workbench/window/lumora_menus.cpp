@@ -3,6 +3,7 @@
 #include "common/usermessages.h"
 #include "workbench/window/aboutwindow.h"
 #include "workbench/window/icons.h"
+#include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/trayicon.h"
 
@@ -156,12 +157,12 @@ void TLumora::BuildToolbars() {
 
 MenuContext TLumora::menuContext() const {
     MenuContext c;
-    c.projectSelected = !projectRows_.isEmpty() && ListViewPreview->selectionModel() &&
-                        ListViewPreview->selectionModel()->hasSelection();
+    c.projectSelected = !projectRows_.isEmpty() && SelectedRow(ListViewPreview) >= 0;
     c.urlListEmpty = urlRows_.isEmpty();
-    c.urlSelected =
-        !c.urlListEmpty && ListViewURLs->selectionModel() && ListViewURLs->selectionModel()->hasSelection();
+    c.urlSelected = !c.urlListEmpty && SelectedRow(ListViewURLs) >= 0;
     c.urlClipboardEmpty = !QFile::exists(services_.paths.clipFile());
+    c.screenshotShown = !screenshotPath_.isEmpty();
+    c.screenshotFileExists = !screenshotPath_.isEmpty() && QFile::exists(screenshotPath_);
     c.previewStyle = settings_.previewStyle;
     return c;
 }
@@ -195,13 +196,6 @@ void TLumora::MainMenuPopup() {
     Menu.Update1->setEnabled(e.updateProject);
     Menu.Search1->setEnabled(e.search);
     Menu.Options1->setEnabled(e.options);
-}
-
-void TLumora::UpdateToolButtons() {
-    const MenuContext c = menuContext();
-    const bool urlChosen = !c.urlListEmpty && c.urlSelected;
-    Buttons.Search->setEnabled(urlChosen);
-    Buttons.UpdateProject->setEnabled(urlChosen);
 }
 
 void TLumora::ShowView(int mode) {

@@ -18,7 +18,8 @@ MessageAnswer WidgetMessages::show(MessageKind kind, const QString& text, const 
         box.setIcon(QMessageBox::Information);
         break;
     case MessageKind::Confirmation:
-        box.setIcon(QMessageBox::Question);
+    case MessageKind::WarningConfirmation:
+        box.setIcon(kind == MessageKind::Confirmation ? QMessageBox::Question : QMessageBox::Warning);
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::No);
         break;
@@ -27,7 +28,7 @@ MessageAnswer WidgetMessages::show(MessageKind kind, const QString& text, const 
         break;
     }
     const int answer = box.exec();
-    if (kind != MessageKind::Confirmation)
+    if (kind != MessageKind::Confirmation && kind != MessageKind::WarningConfirmation)
         return MessageAnswer::Ok;
     return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }

@@ -1,0 +1,101 @@
+#include "common/usermessages.h"
+#include "workbench/dialogs/projectdialog.h"
+#include "workbench/dialogs/urldialog.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace lumora {
+namespace {
+
+TEST(UrlDialog, EnterSavesTheAddressAtOnce) {
+    TForm3 dialog(QStringLiteral("New URL:"));
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("New URL:"));
+    EXPECT_EQ(dialog.size(), QSize(524, 94));
+    EXPECT_EQ(dialog.Edit1->maxLength(), 2048);
+    QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+    EXPECT_TRUE(dialog.saved());
+    EXPECT_EQ(dialog.Edit1->text(), QStringLiteral("http://"));
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(UrlDialog, CancelLeavesItUnsaved) {
+    TForm3 dialog(QStringLiteral("Edit URL:"));
+    dialog.show();
+    dialog.Edit1->setText(QStringLiteral("http://example.test/"));
+    dialog.Button2->click();
+    EXPECT_FALSE(dialog.saved());
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+class ProjectDialogTest : public ::testing::Test {
+protected:
+    RecordedMessages messages;
+    QList<QByteArray> titles{"Existing", "Другой проект"};
+};
+
+TEST_F(ProjectDialogTest, NewProjectRefusesATakenTitleOnEnter) {
+    TForm4 dialog(QStringLiteral("New Project:"), titles, messages);
+    dialog.show();
+    EXPECT_EQ(dialog.Edit1->text(), QStringLiteral("Project"));
+    EXPECT_EQ(dialog.Edit1->maxLength(), 128);
+    dialog.Edit1->setText(QStringLiteral("  Existing "));
+    QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+    EXPECT_FALSE(dialog.saved());
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Project already exists!     "));
+    EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Error..."));
+
+    // Only an exact, case-sensitive match is a duplicate; non-ASCII titles compare too.
+    dialog.Edit1->setText(QStringLiteral("Другой проект"));
+    QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+    EXPECT_FALSE(dialog.saved());
+    EXPECT_EQ(messages.shown.size(), 2);
+    dialog.Edit1->setText(QStringLiteral("existing"));
+    QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+    EXPECT_TRUE(dialog.saved());
+    EXPECT_EQ(dialog.title(), QStringLiteral("existing"));
+    EXPECT_EQ(messages.shown.size(), 2);
+}
+
+TEST_F(ProjectDialogTest, LeavingTheTitleBoxTestsItInNewProjectModeOnly) {
+    TForm4 created(QStringLiteral("New Project:"), titles, messages);
+    created.show();
+    created.activateWindow();
+    created.Edit1->setFocus();
+    created.Edit1->setText(QStringLiteral("Existing"));
+    created.Edit1Exit();
+    EXPECT_EQ(messages.shown.size(), 1);
+
+    TForm4 renamed(QStringLiteral("Rename Project:"), titles, messages);
+    renamed.show();
+    renamed.Edit1->setText(QStringLiteral("Existing"));
+    renamed.Edit1Exit();
+    QTest::keyClick(renamed.Edit1, Qt::Key_Return);
+    EXPECT_TRUE(renamed.saved());
+    EXPECT_EQ(messages.shown.size(), 1);
+}
+
+TEST_F(ProjectDialogTest, DescriptionTakesLineBreaksUpTo256Characters) {
+    TForm4 dialog(QStringLiteral("New Project:"), titles, messages);
+    dialog.show();
+    EXPECT_EQ(dialog.size(), QSize(524, 207));
+    dialog.Memo1->setFocus();
+    QTest::keyClicks(dialog.Memo1, QStringLiteral("first"));
+    QTest::keyClick(dialog.Memo1, Qt::Key_Return);
+    QTest::keyClicks(dialog.Memo1, QStringLiteral("second"));
+    EXPECT_FALSE(dialog.saved());
+    EXPECT_EQ(dialog.description(), QStringLiteral("first\nsecond"));
+    dialog.Memo1->setPlainText(QString(300, QLatin1Char('d')));
+    EXPECT_EQ(dialog.Memo1->toPlainText().size(), 256);
+    dialog.Button2->click();
+    EXPECT_FALSE(dialog.saved());
+}
+
+} // namespace
+} // namespace lumora

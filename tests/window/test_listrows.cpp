@@ -1,0 +1,147 @@
+#include "tests/support/recordfixtures.h"
+#include "workbench/store/records.h"
+#include "workbench/window/listcolumns.h"
+#include "workbench/window/projectrows.h"
+#include "workbench/window/sortkeys.h"
+#include "workbench/window/urlrows.h"
+
+#include <gtest/gtest.h>
+
+namespace lumora {
+namespace {
+
+using test::MakeProjectRecord;
+using test::MakeUrlRecord;
+using test::ProjectFixture;
+using test::UrlFixture;
+
+QList<QByteArray> ProjectTitles(const ProjectRows& rows) {
+    QList<QByteArray> titles;
+    for (const QByteArray& row : rows)
+        titles.append(ProjectCellText(row, ProjectColumn::Title));
+    return titles;
+}
+
+TEST(SortKeys, BytesAboveAsciiComeFirstAndTiesKeepListOrder) {
+    // Keys of width 2: one value byte and one tie-breaking index byte.
+    const QList<QByteArray> keys = {"b0",
+                                    "\xc3"
+                                    "1",
+                                    "a2", "b3", "A4"};
+    std::vector<qint32> items{0, 1, 2, 3, 4};
+    SortByKeys(items, 2, true, [&](qint32 i) { return keys[i]; });
+    EXPECT_EQ(items, (std::vector<qint32>{1, 4, 2, 0, 3}));
+    SortByKeys(items, 2, false, [&](qint32 i) { return keys[i]; });
+    EXPECT_EQ(items, (std::vector<qint32>{3, 0, 2, 4, 1}));
+
+    EXPECT_EQ(LowerForSort("AbC"), QByteArray("abc"));
+    EXPECT_EQ(LowerForSort("\xd0\x96\xd0\x90"), QByteArray("\xd0\xb6\xd0\xb0")); // Cyrillic upper to lower
+}
+
+TEST(ProjectRows, TitlesSortWithoutCaseAndTiesKeepCatalogueOrder) {
+    ProjectCatalogue catalogue;
+    for (const char* title : {"Beta", "alpha", "same", "same"})
+        catalogue.append(MakeProjectRecord({.key = "k", .folder = "00000000", .title = title}));
+    catalogue[3] =
+        MakeProjectRecord({.key = "k", .folder = "00000000", .title = "same", .description = "later"});
+    ProjectRows rows;
+    RebuildProjectRows(catalogue, rows);
+
+    SortProjectRows(rows, ProjectColumn::Title, true);
+    EXPECT_EQ(ProjectTitles(rows), (QList<QByteArray>{"alpha", "Beta", "same", "same"}));
+    EXPECT_EQ(ProjectCellText(rows[3], ProjectColumn::Description), QByteArray("later"));
+    SortProjectRows(rows, ProjectColumn::Title, false);
+    EXPECT_EQ(ProjectTitles(rows), (QList<QByteArray>{"same", "same", "Beta", "alpha"}));
+    EXPECT_EQ(ProjectCellText(rows[0], ProjectColumn::Description), QByteArray("later"));
+}
+
+TEST(ProjectRows, NeverUpdatedComesFirstAndDatesSortChronologically) {
+    ProjectCatalogue catalogue{
+        MakeProjectRecord({.title = "b", .updated = "12/31/2019 23:00:00"}),
+        MakeProjectRecord({.title = "never"}),
+        MakeProjectRecord({.title = "a", .updated = "01/01/2020 00:00:00"}),
+    };
+    ProjectRows rows;
+    RebuildProjectRows(catalogue, rows);
+    SortProjectRows(rows, ProjectColumn::Updated, true);
+    EXPECT_EQ(ProjectTitles(rows), (QList<QByteArray>{"never", "b", "a"}));
+    EXPECT_EQ(ProjectSortKey(rows[0], ProjectColumn::Updated).size(),
+              ProjectSortKeyWidth(ProjectColumn::Updated));
+    EXPECT_EQ(ProjectSortKey(rows[0], ProjectColumn::Title).size(),
+              ProjectSortKeyWidth(ProjectColumn::Title));
+}
+
+TEST(ListColumns, KindsComeFromThePositionsAndAnEmptySetFallsBackToTheFirst) {
+    std::array<int, 4> positions{2, 1, 0, 4};
+    EXPECT_EQ(ColumnKinds(positions), (QList<int>{2, 1, 4}));
+    std::array<int, 5> none{0, 0, 0, 0, 0};
+    EXPECT_EQ(ColumnKinds(none), QList<int>{1});
+    EXPECT_EQ(none[0], 1);
+    EXPECT_EQ(ColumnWidth(2), 4);
+    EXPECT_EQ(ColumnWidth(5000), 800);
+    EXPECT_EQ(ColumnWidth(120), 120);
+}
+
+TEST(UrlRows, StateImageFollowsStatusAndActivity) {
+    struct Case {
+        const char* httpText;
+        char activity;
+        UrlState state;
+    };
+    const Case cases[] = {
+        {"", '0', UrlState::NeverProbed},      {"200 Ok", '0', UrlState::Reached},
+        {"302 Found", '0', UrlState::Reached}, {"404 Not Found", '0', UrlState::Failed},
+        {"0", '0', UrlState::Failed},          {"999", '0', UrlState::Failed},
+        {"", '1', UrlState::Updating},         {"404 Not Found", '2', UrlState::Probing},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UrlStateOf(c.httpText, c.activity), c.state) << c.httpText << " " << c.activity;
+}
+
+TEST(UrlRows, StatusSortPutsNeverProbedFirstThenByCode) {
+    UrlList list{
+        MakeUrlRecord({.key = test::FixtureKey(0), .url = "http://c", .httpStatus = "404"}),
+        MakeUrlRecord({.key = test::FixtureKey(1), .url = "http://a", .httpStatus = ""}),
+        MakeUrlRecord({.key = test::FixtureKey(2), .url = "http://b", .httpStatus = "200"}),
+    };
+    UrlRows rows;
+    rows.rebuild(list);
+    rows.sort(UrlColumn::Status, true, list);
+    EXPECT_EQ(rows.cellText(0, UrlColumn::Url, list), QByteArray("http://a"));
+    EXPECT_EQ(rows.cellText(1, UrlColumn::Status, list), QByteArray("200 Ok"));
+    EXPECT_EQ(rows.cellText(2, UrlColumn::Status, list), QByteArray("404 Not Found"));
+    rows.sort(UrlColumn::Url, false, list);
+    EXPECT_EQ(rows.cellText(0, UrlColumn::Url, list), QByteArray("http://c"));
+    EXPECT_EQ(rows.find(test::FixtureKey(1), list), 2);
+    EXPECT_EQ(rows.recordIndex(2), 1);
+}
+
+TEST(UrlRows, RowTextCarriesTheActivityOfARunningUrl) {
+    UrlList list{
+        MakeUrlRecord({.key = test::FixtureKey(0), .url = "http://a", .httpStatus = "200", .outcome = '7'})};
+    UrlRows rows;
+    rows.rebuild(list);
+    EXPECT_EQ(rows.row(0, list), BuildUrlRow(list[0], 0));
+    rows.setActivityMark(0, '1');
+    const QByteArray row = rows.row(0, list);
+    EXPECT_EQ(ReadUrlFlag(row, UrlFlag::ActivityMark), '1');
+    EXPECT_EQ(ReadUrlRowField(row, UrlRowField::StatusText), QByteArray(" Updating...    "));
+    EXPECT_EQ(ReadUrlFlag(list[0], UrlFlag::ActivityMark), '0');
+    EXPECT_EQ(rows.state(0, list), UrlState::Updating);
+}
+
+TEST(UrlRows, ShortRecordsShowWhatTheyHold) {
+    UrlList list{QByteArray("0000 000short"), QByteArray()};
+    UrlRows rows;
+    rows.rebuild(list);
+    for (UrlColumn column :
+         {UrlColumn::Url, UrlColumn::Title, UrlColumn::Created, UrlColumn::Status, UrlColumn::Updated})
+        EXPECT_TRUE(rows.cellText(1, column, list).isEmpty());
+    EXPECT_EQ(rows.key(0, list), QByteArray("short"));
+    EXPECT_EQ(rows.state(1, list), UrlState::NeverProbed);
+    rows.sort(UrlColumn::Title, true, list);
+    EXPECT_EQ(rows.size(), 2);
+}
+
+} // namespace
+} // namespace lumora

@@ -1,0 +1,15 @@
+#pragma once
+
+class QTreeView;
+
+namespace lumora {
+
+// The row a list acts on: the current row when it is selected, else the first selected row;
+// -1 when nothing is selected.
+int SelectedRow(const QTreeView* view);
+int SelectedRowCount(const QTreeView* view);
+
+// Makes the row the only selected and the current one, and scrolls it into view.
+void SelectRow(QTreeView* view, int row);
+
+} // namespace lumora

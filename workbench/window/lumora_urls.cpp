@@ -1,0 +1,121 @@
+// The URL list's toolbar and pop-up menus, their enabling rules, and the toolbar rule of the
+// whole window.
+
+#include "workbench/window/icons.h"
+#include "workbench/window/listselection.h"
+#include "workbench/window/lumora.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace lumora {
+
+namespace {
+
+QToolButton* UrlButton(QToolBar* bar, const QIcon& icon, const char* hint) {
+    auto* button = new QToolButton(bar);
+    button->setAutoRaise(true);
+    button->setIcon(icon);
+    button->setToolTip(QString::fromLatin1(hint));
+    button->setFixedSize(28, 26);
+    bar->addWidget(button);
+    return button;
+}
+
+QAction* PopupEntry(QMenu* menu, const char* caption) {
+    return menu->addAction(QString::fromLatin1(caption));
+}
+
+} // namespace
+
+void TLumora::BuildUrlToolbar() {
+    UrlButtons.NewUrl = UrlButton(ToolBar4, icons::NewUrl(), "New URL");
+    UrlButtons.Cut = UrlButton(ToolBar4, icons::Cut(), "Cut");
+    UrlButtons.Copy = UrlButton(ToolBar4, icons::Copy(), "Copy");
+    UrlButtons.Paste = UrlButton(ToolBar4, icons::Paste(), "Paste");
+    UrlButtons.DeleteSelected = UrlButton(ToolBar4, icons::DeleteSelected(), "Delete Selected URLs");
+    UrlButtons.DeleteFailed = UrlButton(ToolBar4, icons::DeleteFailed(), "Delete Failed URLs");
+    ToolBar4->addSeparator();
+    UrlButtons.SelectAll = UrlButton(ToolBar4, icons::SelectAll(), "Select All");
+    UrlButtons.DeselectAll = UrlButton(ToolBar4, icons::DeselectAll(), "Deselect All");
+    UrlButtons.Invert = UrlButton(ToolBar4, icons::InvertSelection(), "Invert Selection");
+    ToolBar4->addSeparator();
+    UrlButtons.CheckUrl = UrlButton(ToolBar4, icons::CheckUrl(), "Check URL");
+}
+
+void TLumora::BuildPopupMenus() {
+    PopupMenu2 = new QMenu(this);
+    Popup.NewProject = PopupEntry(PopupMenu2, "New Project");
+    Popup.RenameProject = PopupEntry(PopupMenu2, "Rename Project");
+    Popup.DeleteProject = PopupEntry(PopupMenu2, "Delete Project");
+    Popup.DeleteProject->setShortcut(QKeySequence(Qt::Key_Delete));
+    Popup.DeleteProject->setShortcutContext(Qt::WidgetShortcut);
+    ListViewPreview->addAction(Popup.DeleteProject);
+    PopupMenu2->addSeparator();
+    Popup.ReloadReview = PopupEntry(PopupMenu2, "Reload Review");
+    connect(PopupMenu2, &QMenu::aboutToShow, this, &TLumora::PopupMenu2Popup);
+    connect(ListViewPreview, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu2->popup(ListViewPreview->viewport()->mapToGlobal(at)); });
+
+    PopupMenu1 = new QMenu(this);
+    Popup.OpenUrl = PopupEntry(PopupMenu1, "Open URL");
+    PopupMenu1->addSeparator();
+    Popup.NewUrl = PopupEntry(PopupMenu1, "New URL");
+    Popup.NewUrl->setShortcut(QKeySequence(Qt::Key_Insert));
+    Popup.EditUrl = PopupEntry(PopupMenu1, "Edit");
+    Popup.DeleteUrl = PopupEntry(PopupMenu1, "Delete");
+    Popup.DeleteUrl->setShortcut(QKeySequence(Qt::Key_Delete));
+    PopupMenu1->addSeparator();
+    Popup.CutUrl = PopupEntry(PopupMenu1, "Cut");
+    Popup.CopyUrl = PopupEntry(PopupMenu1, "Copy");
+    Popup.PasteUrl = PopupEntry(PopupMenu1, "Paste");
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TLumora::PopupMenu1Popup);
+    connect(ListViewURLs, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(ListViewURLs->viewport()->mapToGlobal(at)); });
+
+    for (QAction* entry : {Popup.NewProject, Menu.AddProject1})
+        connect(entry, &QAction::triggered, this, &TLumora::AddProject1Click);
+    for (QAction* entry : {Popup.RenameProject, Menu.EditProject1})
+        connect(entry, &QAction::triggered, this, &TLumora::EditProject1Click);
+    for (QAction* entry : {Popup.DeleteProject, Menu.DeleteProject1})
+        connect(entry, &QAction::triggered, this, &TLumora::DeleteProject1Click);
+    connect(Buttons.NewProject, &QToolButton::clicked, this, &TLumora::AddProject1Click);
+}
+
+void TLumora::PopupMenu1Popup() {
+    const bool project = !projectRows_.isEmpty() && SelectedRow(ListViewPreview) >= 0;
+    const bool url = project && !urlRows_.isEmpty() && SelectedRow(ListViewURLs) >= 0;
+    Popup.NewUrl->setEnabled(project);
+    Popup.PasteUrl->setEnabled(project && QFile::exists(services_.paths.clipFile()));
+    for (QAction* entry : {Popup.OpenUrl, Popup.EditUrl, Popup.DeleteUrl, Popup.CutUrl, Popup.CopyUrl})
+        entry->setEnabled(url);
+}
+
+void TLumora::ListViewURLsSelectItem() {
+    if (closing_)
+        return;
+    const int row = SelectedRow(ListViewURLs);
+    if (row >= 0)
+        lastUrlRow_ = row;
+    UpdateToolButtons();
+}
+
+void TLumora::UpdateToolButtons() {
+    const MenuContext c = menuContext();
+    const bool urlChosen = !c.urlListEmpty && c.urlSelected;
+    Buttons.Search->setEnabled(urlChosen);
+    Buttons.UpdateProject->setEnabled(urlChosen);
+    for (QToolButton* button : {UrlButtons.Cut, UrlButtons.Copy, UrlButtons.DeleteSelected,
+                                UrlButtons.DeleteFailed, UrlButtons.CheckUrl})
+        button->setEnabled(urlChosen);
+    for (QToolButton* button : {UrlButtons.SelectAll, UrlButtons.DeselectAll, UrlButtons.Invert})
+        button->setEnabled(!c.urlListEmpty);
+    UrlButtons.NewUrl->setEnabled(c.projectSelected);
+    UrlButtons.Paste->setEnabled(c.projectSelected && !c.urlClipboardEmpty);
+}
+
+} // namespace lumora

@@ -1,0 +1,177 @@
+#include "workbench/window/urlrows.h"
+
+#include "common/fixedtext.h"
+#include "common/timestamp.h"
+#include "workbench/store/records.h"
+#include "workbench/window/sortkeys.h"
+
+#include <QStringBuilder>
+
+namespace lumora {
+
+namespace {
+
+constexpr qsizetype kIndexWidth = 8;
+constexpr qsizetype kStatusTextStart = 54; // 0-based start of UrlRow.StatusText
+const QByteArray kUpdatingText = QByteArrayLiteral(" Updating...    ");
+
+QByteArray AddressOf(const QByteArray& record) {
+    return TrimValue(ReadUrlField(record, UrlField::Url)).left(kUrlRowUrlWidth);
+}
+
+QByteArray HttpTextOf(const QByteArray& record) {
+    return HttpStatusText(ReadUrlField(record, UrlField::HttpStatus));
+}
+
+} // namespace
+
+QString UrlColumnCaption(UrlColumn column) {
+    switch (column) {
+    case UrlColumn::Url:
+        return QStringLiteral("URL");
+    case UrlColumn::Title:
+        return QStringLiteral("Title");
+    case UrlColumn::Created:
+        return QStringLiteral("Created");
+    case UrlColumn::Status:
+        return QStringLiteral("URL Status");
+    case UrlColumn::Updated:
+        return QStringLiteral("Updated");
+    case UrlColumn::None:
+        break;
+    }
+    return {};
+}
+
+UrlColumn UrlColumnFromCaption(const QString& caption) {
+    for (UrlColumn column :
+         {UrlColumn::Url, UrlColumn::Title, UrlColumn::Created, UrlColumn::Status, UrlColumn::Updated}) {
+        if (UrlColumnCaption(column) == caption)
+            return column;
+    }
+    return UrlColumn::None;
+}
+
+UrlState UrlStateOf(const QByteArray& trimmedHttpText, char activityMark) {
+    if (activityMark == '1')
+        return UrlState::Updating;
+    if (activityMark == '2')
+        return UrlState::Probing;
+    if (trimmedHttpText.isEmpty())
+        return UrlState::NeverProbed;
+    const QByteArray code = trimmedHttpText.left(3);
+    if ((code != "200" && code != "302") || trimmedHttpText == "0")
+        return UrlState::Failed;
+    return UrlState::Reached;
+}
+
+void UrlRows::rebuild(const UrlList& list) {
+    rows_.clear();
+    rows_.reserve(static_cast<std::size_t>(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        rows_.push_back({static_cast<qint32>(i), '0'});
+}
+
+QByteArray UrlRows::row(qsizetype row, const UrlList& list) const {
+    const Entry& entry = rows_[static_cast<std::size_t>(row)];
+    QByteArray text = BuildUrlRow(list[entry.record], entry.record);
+    if (entry.activity != '0') {
+        text[static_cast<int>(UrlFlag::ActivityMark) - 1] = entry.activity;
+        if (entry.activity == '1')
+            text.replace(kStatusTextStart, kUpdatingText.size(), kUpdatingText);
+    }
+    return text;
+}
+
+QByteArray UrlRows::cellText(qsizetype row, UrlColumn column, const UrlList& list) const {
+    const QByteArray& record = list[recordIndex(row)];
+    switch (column) {
+    case UrlColumn::Url:
+        return AddressOf(record);
+    case UrlColumn::Title:
+        return TrimValue(ReadUrlField(record, UrlField::PageTitle));
+    case UrlColumn::Created:
+        return TrimValue(ReadUrlField(record, UrlField::Created));
+    case UrlColumn::Status:
+        return TrimValue(HttpTextOf(record));
+    case UrlColumn::Updated:
+        return TrimValue(ReadUrlField(record, UrlField::Updated));
+    case UrlColumn::None:
+        break;
+    }
+    return {};
+}
+
+QByteArray UrlRows::key(qsizetype row, const UrlList& list) const {
+    return TrimValue(ReadUrlField(list[recordIndex(row)], UrlField::Key));
+}
+
+UrlState UrlRows::state(qsizetype row, const UrlList& list) const {
+    return UrlStateOf(TrimValue(HttpTextOf(list[recordIndex(row)])), activityMark(row));
+}
+
+qsizetype UrlSortKeyWidth(UrlColumn column) {
+    switch (column) {
+    case UrlColumn::Url:
+        return kUrlRowUrlWidth + kIndexWidth;
+    case UrlColumn::Title:
+        return 256 + kIndexWidth;
+    case UrlColumn::Status:
+        return 40 + kIndexWidth;
+    case UrlColumn::Created:
+    case UrlColumn::Updated:
+        return 16 + kIndexWidth;
+    case UrlColumn::None:
+        break;
+    }
+    return kIndexWidth;
+}
+
+QByteArray UrlSortKey(const QByteArray& record, qsizetype recordIndex, UrlColumn column) {
+    const QByteArray index = RightAligned(recordIndex, kIndexWidth);
+    const qsizetype width = UrlSortKeyWidth(column) - kIndexWidth;
+    switch (column) {
+    case UrlColumn::Url:
+        return KeyPart(LowerForSort(AddressOf(record)), width) % index;
+    case UrlColumn::Title:
+        return KeyPart(LowerForSort(ReadUrlField(record, UrlField::PageTitle)), width) % index;
+    case UrlColumn::Status:
+        return KeyPart(LowerForSort(HttpTextOf(record)), width) % index;
+    case UrlColumn::Created:
+        return TimeStampSortKey(ReadUrlField(record, UrlField::Created)) % index;
+    case UrlColumn::Updated:
+        return TimeStampSortKey(ReadUrlField(record, UrlField::Updated)) % index;
+    case UrlColumn::None:
+        break;
+    }
+    return index;
+}
+
+void UrlRows::sort(UrlColumn column, bool ascending, const UrlList& list) {
+    if (column == UrlColumn::None)
+        return;
+    std::vector<qint32> order(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        order[i] = static_cast<qint32>(i);
+    SortByKeys(order, UrlSortKeyWidth(column), ascending, [&](qint32 i) {
+        const qint32 record = rows_[static_cast<std::size_t>(i)].record;
+        return UrlSortKey(list[record], record, column);
+    });
+    std::vector<Entry> sorted;
+    sorted.reserve(rows_.size());
+    for (qint32 i : order)
+        sorted.push_back(rows_[static_cast<std::size_t>(i)]);
+    rows_ = std::move(sorted);
+}
+
+qsizetype UrlRows::find(const QByteArray& key, const UrlList& list) const {
+    if (key.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (this->key(i, list) == key)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace lumora
