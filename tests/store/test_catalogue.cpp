@@ -1,7 +1,7 @@
 #include "common/fixedtext.h"
 #include "common/recordkey.h"
 #include "common/usermessages.h"
-#include "tests/store/printbytes.h"
+#include "tests/support/printbytes.h"
 #include "tests/support/tempfolder.h"
 #include "workbench/store/catalogue.h"
 #include "workbench/store/records.h"

@@ -1,4 +1,4 @@
-#include "tests/store/printbytes.h"
+#include "tests/support/printbytes.h"
 #include "tests/support/tempfolder.h"
 #include "workbench/store/listcodec.h"
 #include "workbench/store/listfile.h"

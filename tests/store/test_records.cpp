@@ -1,5 +1,5 @@
 #include "common/fixedtext.h"
-#include "tests/store/printbytes.h"
+#include "tests/support/printbytes.h"
 #include "workbench/store/reasonphrase.h"
 #include "workbench/store/records.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/printbytes.h"
 #include "workbench/store/recordlist.h"
 
 #include <QByteArray>

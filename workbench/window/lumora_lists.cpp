@@ -17,7 +17,7 @@ namespace lumora {
 
 namespace {
 
-void PrepareView(QTreeView* view, QAbstractItemModel* model) {
+void PrepareView(QTreeView* view, QAbstractItemModel* model, QObject* clickWatcher) {
     view->setModel(model);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -28,7 +28,7 @@ void PrepareView(QTreeView* view, QAbstractItemModel* model) {
     header->setSortIndicatorShown(false);
     header->setMinimumSectionSize(4);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    view->viewport()->installEventFilter(view->parent());
+    view->viewport()->installEventFilter(clickWatcher);
     // The selection stays visible when the list loses the focus.
     QPalette palette = view->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -56,9 +56,9 @@ bool NextAscending(const QString& clicked, const QString& sortColumn, bool ascen
 
 void TLumora::BuildListViews() {
     projectModel_ = new ProjectListModel(projectRows_, this);
-    PrepareView(ListViewPreview, projectModel_);
+    PrepareView(ListViewPreview, projectModel_, this);
     urlModel_ = new UrlListModel(urlRows_, urlList_, siteIcons_, this);
-    PrepareView(ListViewURLs, urlModel_);
+    PrepareView(ListViewURLs, urlModel_, this);
     ListViewURLs->setIconSize(UrlListModel::DecorationSize());
 
     connect(ListViewPreview->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -167,11 +167,15 @@ void TLumora::ListViewURLsColumnClick(int section) {
 }
 
 bool TLumora::eventFilter(QObject* watched, QEvent* event) {
+    // The view finishes its own handling of the click first; the check runs right after it.
     if (event->type() == QEvent::MouseButtonRelease && !closing_) {
         if (watched == ListViewPreview->viewport())
-            KeepSelection(ListViewPreview, openProjectRow_);
+            QMetaObject::invokeMethod(
+                this, [this] { KeepSelection(ListViewPreview, openProjectRow_); }, Qt::QueuedConnection);
         else if (watched == ListViewURLs->viewport())
-            lastUrlRow_ = KeepSelection(ListViewURLs, lastUrlRow_);
+            QMetaObject::invokeMethod(
+                this, [this] { lastUrlRow_ = KeepSelection(ListViewURLs, lastUrlRow_); },
+                Qt::QueuedConnection);
     }
     return QMainWindow::eventFilter(watched, event);
 }

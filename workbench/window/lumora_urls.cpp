@@ -45,6 +45,9 @@ void TLumora::BuildUrlToolbar() {
     UrlButtons.Invert = UrlButton(ToolBar4, icons::InvertSelection(), "Invert Selection");
     ToolBar4->addSeparator();
     UrlButtons.CheckUrl = UrlButton(ToolBar4, icons::CheckUrl(), "Check URL");
+    // The strip gives the toolbar no more than it asks for when the layout is built; it asks for
+    // all its buttons.
+    ToolBar4->setMinimumWidth(ToolBar4->sizeHint().width());
 }
 
 void TLumora::BuildPopupMenus() {
