@@ -91,6 +91,22 @@ TEST(ListCodec, IsOneZlibStreamOfTheLinesWithCrLf) {
     EXPECT_EQ(decoded, list);
 }
 
+TEST(ListCodec, LineEndsAcrossInflatedPiecesCountOnce) {
+    // Lists inflate piece by piece (256 KiB at a time); lines of every length around that size put
+    // CR LF, CR and LF pairs across the piece boundaries.
+    for (qsizetype length : {262142, 262143, 262144, 524286, 524287}) {
+        for (const char* ending : {"\r\n", "\r", "\n"}) {
+            const QByteArray text = QByteArray(length, 'a') + ending + "b" + ending + "\r\n" + "c";
+            // qCompress writes the length in 4 bytes, then a plain zlib stream.
+            const QByteArray packed = qCompress(text, 6).mid(4);
+            RecordList decoded;
+            ASSERT_TRUE(DecodeList(packed, decoded));
+            EXPECT_EQ(decoded, RecordList({QByteArray(length, 'a'), "b", "", "c"}))
+                << "length " << length << ", ending " << QByteArray(ending).toHex().toStdString();
+        }
+    }
+}
+
 TEST(ListCodec, EmptyListIsZeroBytes) {
     QByteArray packed = "stale";
     ASSERT_TRUE(EncodeList({}, packed));

@@ -1,3 +1,4 @@
+#include "common/fixedtext.h"
 #include "tests/support/recordfixtures.h"
 #include "workbench/store/records.h"
 #include "workbench/window/listcolumns.h"
@@ -22,17 +23,20 @@ QList<QByteArray> ProjectTitles(const ProjectRows& rows) {
     return titles;
 }
 
-TEST(SortKeys, BytesAboveAsciiComeFirstAndTiesKeepListOrder) {
-    // Keys of width 2: one value byte and one tie-breaking index byte.
-    const QList<QByteArray> keys = {"b0",
-                                    "\xc3"
-                                    "1",
-                                    "a2", "b3", "A4"};
-    std::vector<qint32> items{0, 1, 2, 3, 4};
-    SortByKeys(items, 2, true, [&](qint32 i) { return keys[i]; });
-    EXPECT_EQ(items, (std::vector<qint32>{1, 4, 2, 0, 3}));
-    SortByKeys(items, 2, false, [&](qint32 i) { return keys[i]; });
-    EXPECT_EQ(items, (std::vector<qint32>{3, 0, 2, 4, 1}));
+TEST(SortKeys, SignedBytesFillingSpacesAndTiesKeepListOrder) {
+    // Text parts of width 3: a byte above 127 sorts first, a tab before the filling space, and
+    // equal texts by their index.
+    SortKeys keys(3, 6);
+    keys.add("b", false, 0);
+    keys.add("\xc3\xa4", false, 1);
+    keys.add("a", false, 2);
+    keys.add("b", false, 3);
+    keys.add("B\t", true, 4);
+    keys.add("abcdef", false, 5); // cut to "abc"
+    EXPECT_EQ(keys.order(true), (std::vector<std::size_t>{1, 2, 5, 4, 0, 3}));
+    EXPECT_EQ(keys.order(false), (std::vector<std::size_t>{3, 0, 4, 5, 2, 1}));
+    EXPECT_EQ(keys.key(4), QByteArray("b\t        4"));
+    EXPECT_EQ(keys.key(5), QByteArray("abc       5"));
 
     EXPECT_EQ(LowerForSort("AbC"), QByteArray("abc"));
     EXPECT_EQ(LowerForSort("\xd0\x96\xd0\x90"), QByteArray("\xd0\xb6\xd0\xb0")); // Cyrillic upper to lower
@@ -114,6 +118,25 @@ TEST(UrlRows, StatusSortPutsNeverProbedFirstThenByCode) {
     EXPECT_EQ(rows.cellText(0, UrlColumn::Url, list), QByteArray("http://c"));
     EXPECT_EQ(rows.find(test::FixtureKey(1), list), 2);
     EXPECT_EQ(rows.recordIndex(2), 1);
+}
+
+TEST(UrlRows, SortKeysAreTheLoweredFieldThenTheIndex) {
+    const QByteArray record = MakeUrlRecord({.key = test::FixtureKey(0),
+                                             .url = "HTTP://Example.TEST/\xc3\x84",
+                                             .title = "\xd0\x96\xd0\xa3\xd0\x9a Beetle",
+                                             .httpStatus = "404",
+                                             .created = "02/03/2008 09:05:07"});
+    const QByteArray index = "      12";
+    EXPECT_EQ(UrlSortKey(record, 12, UrlColumn::Url), PadRight("http://example.test/\xc3\xa4", 512) + index);
+    EXPECT_EQ(UrlSortKey(record, 12, UrlColumn::Title),
+              PadRight("\xd0\xb6\xd1\x83\xd0\xba beetle", 256) + index);
+    EXPECT_EQ(UrlSortKey(record, 12, UrlColumn::Status), PadRight("404 not found", 40) + index);
+    EXPECT_EQ(UrlSortKey(record, 12, UrlColumn::Created), QByteArray("2008020309:05:07") + index);
+    EXPECT_EQ(UrlSortKey(record, 12, UrlColumn::Updated), QByteArray(16, ' ') + index);
+    // A 600-byte address sorts by its first 512 bytes, as the row shows it.
+    const QByteArray longRecord =
+        MakeUrlRecord({.key = test::FixtureKey(1), .url = "http://" + QByteArray(593, 'A')});
+    EXPECT_EQ(UrlSortKey(longRecord, 3, UrlColumn::Url), "http://" + QByteArray(505, 'a') + "       3");
 }
 
 TEST(UrlRows, RowTextCarriesTheActivityOfARunningUrl) {

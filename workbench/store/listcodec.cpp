@@ -12,10 +12,56 @@ namespace lumora {
 namespace {
 
 constexpr int kCompressionLevel = 6;
-constexpr qsizetype kInflateChunk = 64 * 1024;
+constexpr qsizetype kInflateChunk = 256 * 1024;
 
-// Inflates one whole zlib stream into text, refusing to grow it beyond maxTextBytes.
-bool Inflate(const QByteArray& packed, qint64 maxTextBytes, QByteArray& text) {
+// Cuts text into records as it arrives, at CR LF, CR or LF. A CR at the end of one piece and an LF
+// at the start of the next are one line end.
+class LineSplitter {
+public:
+    void feed(const char* data, qsizetype size) {
+        const char* const end = data + size;
+        if (pendingCr_ && data < end && *data == '\n')
+            ++data;
+        pendingCr_ = false;
+        while (data < end) {
+            const char* lineEnd = data;
+            while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n')
+                ++lineEnd;
+            if (lineEnd == end) {
+                partial_.append(data, end - data);
+                return;
+            }
+            if (partial_.isEmpty()) {
+                lines_.append(QByteArray(data, lineEnd - data));
+            } else {
+                partial_.append(data, lineEnd - data);
+                lines_.append(std::exchange(partial_, QByteArray()));
+            }
+            data = lineEnd + 1;
+            if (*lineEnd == '\r') {
+                if (data == end)
+                    pendingCr_ = true;
+                else if (*data == '\n')
+                    ++data;
+            }
+        }
+    }
+
+    RecordList finish() {
+        if (!partial_.isEmpty())
+            lines_.append(std::exchange(partial_, QByteArray()));
+        return std::move(lines_);
+    }
+
+private:
+    RecordList lines_;
+    QByteArray partial_;
+    bool pendingCr_ = false;
+};
+
+// Inflates one whole zlib stream and splits it into lines while it inflates, so that the whole
+// text never has to be held at once. Refuses text beyond maxTextBytes.
+bool InflateLines(const QByteArray& packed, qint64 maxTextBytes, RecordList& lines) {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return false;
@@ -25,7 +71,8 @@ bool Inflate(const QByteArray& packed, qint64 maxTextBytes, QByteArray& text) {
     const char* nextInput = packed.constData();
     qint64 inputLeft = packed.size();
     QByteArray chunk(kInflateChunk, Qt::Uninitialized);
-    QByteArray out;
+    LineSplitter splitter;
+    qint64 total = 0;
     for (;;) {
         if (stream.avail_in == 0 && inputLeft > 0) {
             const auto slice =
@@ -41,16 +88,17 @@ bool Inflate(const QByteArray& packed, qint64 maxTextBytes, QByteArray& text) {
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
             return false;
         const qsizetype produced = chunk.size() - stream.avail_out;
-        if (out.size() + produced > maxTextBytes)
+        total += produced;
+        if (total > maxTextBytes)
             return false;
-        out.append(chunk.constData(), produced);
+        splitter.feed(chunk.constData(), produced);
         if (result == Z_STREAM_END)
             break;
         // No progress is possible: the input ended before the stream did.
         if (result == Z_BUF_ERROR && stream.avail_in == 0 && inputLeft == 0)
             return false;
     }
-    text = std::move(out);
+    lines = splitter.finish();
     return true;
 }
 
@@ -70,23 +118,9 @@ QByteArray ListText(const RecordList& list) {
 }
 
 RecordList SplitLines(const QByteArray& text) {
-    RecordList lines;
-    qsizetype lineStart = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
-        }
-        lines.append(text.mid(lineStart, i - lineStart));
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        lineStart = ++i;
-    }
-    if (lineStart < text.size())
-        lines.append(text.mid(lineStart));
-    return lines;
+    LineSplitter splitter;
+    splitter.feed(text.constData(), text.size());
+    return splitter.finish();
 }
 
 bool EncodeList(const RecordList& list, QByteArray& packed) {
@@ -112,10 +146,10 @@ bool DecodeList(const QByteArray& packed, RecordList& list, qint64 maxTextBytes)
         list.clear();
         return true;
     }
-    QByteArray text;
-    if (!Inflate(packed, maxTextBytes, text))
+    RecordList lines;
+    if (!InflateLines(packed, maxTextBytes, lines))
         return false;
-    list = SplitLines(text);
+    list = std::move(lines);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "common/fixedtext.h"
 #include "workbench/store/reasonphrase.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace lumora {
@@ -74,6 +75,15 @@ QByteArray FullWidth(const QByteArray& record, UrlField field) {
 }
 
 } // namespace
+
+QByteArrayView UrlFieldView(const QByteArray& record, UrlField field) {
+    const FieldSpan span = SpanOf(kUrlSpans, field);
+    if (span.start < 1 || span.start > record.size())
+        return {};
+    const qsizetype rest = record.size() - (span.start - 1);
+    const qsizetype length = span.width == kToEnd ? rest : std::min(span.width, rest);
+    return QByteArrayView(record.constData() + span.start - 1, length);
+}
 
 QByteArray ReadProjectField(const QByteArray& record, ProjectField field) {
     return ReadSpan(record, SpanOf(kProjectSpans, field));

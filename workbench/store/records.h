@@ -3,6 +3,7 @@
 #include "workbench/store/recordlist.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 // The four fixed-width record types and their field codec. Positions and widths count bytes of
 // UTF-8 text; a fixed field is always exactly its width, filled with spaces on the right. Reading
@@ -90,6 +91,8 @@ enum class UrlRowField {
 QByteArray ReadProjectField(const QByteArray& record, ProjectField field); // also reads ProjectRows
 QByteArray ReadUrlField(const QByteArray& record, UrlField field);
 QByteArray ReadUrlRowField(const QByteArray& row, UrlRowField field); // Url: at most 512 bytes
+// The same as ReadUrlField without a copy: a view into the record, valid while it is unchanged.
+QByteArrayView UrlFieldView(const QByteArray& record, UrlField field);
 QByteArray ReadHeaderPart(const QByteArray& headerInfo, HeaderPart part);
 // The flag character of a UrlRecord or UrlRow; a space when the record is too short to hold it.
 char ReadUrlFlag(const QByteArray& record, UrlFlag flag);

@@ -6,7 +6,6 @@
 #include "workbench/window/sortkeys.h"
 
 #include <QStringBuilder>
-#include <numeric>
 
 namespace lumora {
 
@@ -85,33 +84,44 @@ qsizetype ProjectSortKeyWidth(ProjectColumn column) {
     return kIndexWidth;
 }
 
-QByteArray ProjectSortKey(const QByteArray& row, ProjectColumn column) {
-    const QByteArray index = KeyPart(ReadProjectField(row, ProjectField::CatalogueIndex), kIndexWidth);
+namespace {
+
+void AddProjectSortKey(SortKeys& keys, const QByteArray& row, ProjectColumn column) {
+    const qint64 index = TrimValue(ReadProjectField(row, ProjectField::CatalogueIndex)).toLongLong();
     const QByteArray field = ReadProjectField(row, FieldOf(column));
     switch (column) {
     case ProjectColumn::Title:
     case ProjectColumn::Description:
-        return KeyPart(LowerForSort(field), ProjectSortKeyWidth(column) - kIndexWidth) % index;
+        keys.add(field, true, index);
+        return;
     case ProjectColumn::Created:
     case ProjectColumn::Updated:
-        return TimeStampSortKey(field) % index;
+        keys.add(TimeStampSortKey(field), false, index);
+        return;
     case ProjectColumn::None:
         break;
     }
-    return index;
+    keys.add({}, false, index);
+}
+
+} // namespace
+
+QByteArray ProjectSortKey(const QByteArray& row, ProjectColumn column) {
+    SortKeys keys(ProjectSortKeyWidth(column) - kIndexWidth, 1);
+    AddProjectSortKey(keys, row, column);
+    return keys.key(0);
 }
 
 void SortProjectRows(ProjectRows& rows, ProjectColumn column, bool ascending) {
     if (column == ProjectColumn::None)
         return;
-    std::vector<qint32> order(static_cast<std::size_t>(rows.size()));
-    std::iota(order.begin(), order.end(), 0);
-    SortByKeys(order, ProjectSortKeyWidth(column), ascending,
-               [&](qint32 i) { return ProjectSortKey(rows[i], column); });
+    SortKeys keys(ProjectSortKeyWidth(column) - kIndexWidth, static_cast<std::size_t>(rows.size()));
+    for (const QByteArray& row : rows)
+        AddProjectSortKey(keys, row, column);
     ProjectRows sorted;
     sorted.reserve(rows.size());
-    for (qint32 i : order)
-        sorted.append(rows[i]);
+    for (std::size_t position : keys.order(ascending))
+        sorted.append(rows[static_cast<qsizetype>(position)]);
     rows = std::move(sorted);
 }
 

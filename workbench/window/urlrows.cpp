@@ -127,40 +127,48 @@ qsizetype UrlSortKeyWidth(UrlColumn column) {
     return kIndexWidth;
 }
 
-QByteArray UrlSortKey(const QByteArray& record, qsizetype recordIndex, UrlColumn column) {
-    const QByteArray index = RightAligned(recordIndex, kIndexWidth);
-    const qsizetype width = UrlSortKeyWidth(column) - kIndexWidth;
+void AddUrlSortKey(SortKeys& keys, const QByteArray& record, qsizetype recordIndex, UrlColumn column) {
     switch (column) {
-    case UrlColumn::Url:
-        return KeyPart(LowerForSort(AddressOf(record)), width) % index;
+    case UrlColumn::Url: {
+        // The row's address: trimmed, at most 512 bytes.
+        const QByteArrayView url = UrlFieldView(record, UrlField::Url).trimmed();
+        keys.add(url.first(std::min(url.size(), kUrlRowUrlWidth)), true, recordIndex);
+        return;
+    }
     case UrlColumn::Title:
-        return KeyPart(LowerForSort(ReadUrlField(record, UrlField::PageTitle)), width) % index;
+        keys.add(UrlFieldView(record, UrlField::PageTitle), true, recordIndex);
+        return;
     case UrlColumn::Status:
-        return KeyPart(LowerForSort(HttpTextOf(record)), width) % index;
+        keys.add(HttpTextOf(record), true, recordIndex);
+        return;
     case UrlColumn::Created:
-        return TimeStampSortKey(ReadUrlField(record, UrlField::Created)) % index;
-    case UrlColumn::Updated:
-        return TimeStampSortKey(ReadUrlField(record, UrlField::Updated)) % index;
+    case UrlColumn::Updated: {
+        const UrlField field = column == UrlColumn::Created ? UrlField::Created : UrlField::Updated;
+        keys.add(TimeStampSortKey(UrlFieldView(record, field).toByteArray()), false, recordIndex);
+        return;
+    }
     case UrlColumn::None:
         break;
     }
-    return index;
+    keys.add({}, false, recordIndex);
+}
+
+QByteArray UrlSortKey(const QByteArray& record, qsizetype recordIndex, UrlColumn column) {
+    SortKeys keys(UrlSortKeyWidth(column) - kIndexWidth, 1);
+    AddUrlSortKey(keys, record, recordIndex, column);
+    return keys.key(0);
 }
 
 void UrlRows::sort(UrlColumn column, bool ascending, const UrlList& list) {
     if (column == UrlColumn::None)
         return;
-    std::vector<qint32> order(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        order[i] = static_cast<qint32>(i);
-    SortByKeys(order, UrlSortKeyWidth(column), ascending, [&](qint32 i) {
-        const qint32 record = rows_[static_cast<std::size_t>(i)].record;
-        return UrlSortKey(list[record], record, column);
-    });
+    SortKeys keys(UrlSortKeyWidth(column) - kIndexWidth, rows_.size());
+    for (const Entry& entry : rows_)
+        AddUrlSortKey(keys, list[entry.record], entry.record, column);
     std::vector<Entry> sorted;
     sorted.reserve(rows_.size());
-    for (qint32 i : order)
-        sorted.push_back(rows_[static_cast<std::size_t>(i)]);
+    for (std::size_t position : keys.order(ascending))
+        sorted.push_back(rows_[position]);
     rows_ = std::move(sorted);
 }
 

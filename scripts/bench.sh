@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and prints their figures.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" build-bench -DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_TESTS=OFF
+export QT_QPA_PLATFORM=offscreen
+"$root/build-bench/bin/bench_urllist" "$@"
