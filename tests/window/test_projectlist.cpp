@@ -174,8 +174,12 @@ TEST_F(ProjectListTest, DeletesExactlyTheSelectedProjects) {
     selection->select(window->projectView()->model()->index(2, 0),
                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
+    // Del in the project list asks about the projects; No keeps them.
     messages.answers = {MessageAnswer::No};
-    window->menuActions().DeleteProject1->trigger();
+    window->projectView()->setFocus();
+    QTest::keyClick(window->projectView(), Qt::Key_Delete);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Do you want to delete Projects (2)?     "));
     EXPECT_EQ(window->catalogue().size(), 3);
 
     messages.answers = {MessageAnswer::Yes};

@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTreeView>
 
@@ -167,6 +168,16 @@ void TLumora::ListViewURLsColumnClick(int section) {
 }
 
 bool TLumora::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListViewPreview &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        // Claiming the key in ShortcutOverride keeps the window-wide Del of the " URL " menu from firing.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            DeleteProject1Click();
+        return true;
+    }
     // The view finishes its own handling of the click first; the check runs right after it.
     if (event->type() == QEvent::MouseButtonRelease && !closing_) {
         if (watched == ListViewPreview->viewport())

@@ -55,9 +55,11 @@ void TLumora::BuildPopupMenus() {
     Popup.NewProject = PopupEntry(PopupMenu2, "New Project");
     Popup.RenameProject = PopupEntry(PopupMenu2, "Rename Project");
     Popup.DeleteProject = PopupEntry(PopupMenu2, "Delete Project");
+    // Shown in the menu; the key itself is taken by the project list (see eventFilter), so that Del
+    // there deletes projects while the " URL " menu's Del serves everywhere else.
     Popup.DeleteProject->setShortcut(QKeySequence(Qt::Key_Delete));
     Popup.DeleteProject->setShortcutContext(Qt::WidgetShortcut);
-    ListViewPreview->addAction(Popup.DeleteProject);
+    ListViewPreview->installEventFilter(this);
     PopupMenu2->addSeparator();
     Popup.ReloadReview = PopupEntry(PopupMenu2, "Reload Review");
     connect(PopupMenu2, &QMenu::aboutToShow, this, &TLumora::PopupMenu2Popup);
