@@ -45,37 +45,6 @@ struct WorkbenchServices {
     std::function<void(QDialog&)> runModal;
 };
 
-// The buttons of the URL toolbar (ToolBar4).
-struct UrlToolButtons {
-    QToolButton* NewUrl = nullptr;
-    QToolButton* Cut = nullptr;
-    QToolButton* Copy = nullptr;
-    QToolButton* Paste = nullptr;
-    QToolButton* DeleteSelected = nullptr;
-    QToolButton* DeleteFailed = nullptr; // ToolButton25
-    QToolButton* SelectAll = nullptr;    // ToolButton26
-    QToolButton* DeselectAll = nullptr;  // ToolButton27
-    QToolButton* Invert = nullptr;       // ToolButton28
-    QToolButton* CheckUrl = nullptr;
-};
-
-// The entries of the two list pop-up menus.
-struct ListPopupActions {
-    // PopupMenu2, the project list's.
-    QAction* NewProject = nullptr;
-    QAction* RenameProject = nullptr;
-    QAction* DeleteProject = nullptr;
-    QAction* ReloadReview = nullptr;
-    // PopupMenu1, the URL list's.
-    QAction* OpenUrl = nullptr;
-    QAction* NewUrl = nullptr;
-    QAction* EditUrl = nullptr;
-    QAction* DeleteUrl = nullptr;
-    QAction* CutUrl = nullptr;
-    QAction* CopyUrl = nullptr;
-    QAction* PasteUrl = nullptr;
-};
-
 // The main window: the project list at the bottom, the URL manager or the review view above it,
 // the main menu, two toolbars, the status bar and the tray icon.
 class TLumora final : public QMainWindow {

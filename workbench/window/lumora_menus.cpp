@@ -5,6 +5,7 @@
 #include "workbench/window/icons.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
+#include "workbench/window/toolbuttons.h"
 #include "workbench/window/trayicon.h"
 
 #include <QActionGroup>
@@ -24,16 +25,6 @@ QAction* Entry(QMenu* menu, const char* caption, const char* controlName) {
     QAction* action = menu->addAction(QString::fromLatin1(caption));
     action->setObjectName(QLatin1String(controlName));
     return action;
-}
-
-QToolButton* FlatButton(QToolBar* bar, const QIcon& icon, const char* hint) {
-    auto* button = new QToolButton(bar);
-    button->setAutoRaise(true);
-    button->setIcon(icon);
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setFixedSize(28, 26);
-    bar->addWidget(button);
-    return button;
 }
 
 QToolButton* ViewButton(QToolBar* bar, const QIcon& icon, const char* caption) {
@@ -135,14 +126,14 @@ void TLumora::BuildMenus() {
 }
 
 void TLumora::BuildToolbars() {
-    Buttons.NewProject = FlatButton(ToolBar1, icons::NewProject(), "New Project");
-    Buttons.Search = FlatButton(ToolBar1, icons::Search(), "Search");
-    Buttons.UpdateProject = FlatButton(ToolBar1, icons::UpdateProject(), "Update Project");
+    Buttons.NewProject = AddFlatButton(ToolBar1, icons::NewProject(), "New Project");
+    Buttons.Search = AddFlatButton(ToolBar1, icons::Search(), "Search");
+    Buttons.UpdateProject = AddFlatButton(ToolBar1, icons::UpdateProject(), "Update Project");
     ToolBar1->addSeparator();
-    Buttons.Options = FlatButton(ToolBar1, icons::Options(), "Options");
-    Buttons.Help = FlatButton(ToolBar1, icons::Help(), "Help");
+    Buttons.Options = AddFlatButton(ToolBar1, icons::Options(), "Options");
+    Buttons.Help = AddFlatButton(ToolBar1, icons::Help(), "Help");
     ToolBar1->addSeparator();
-    Buttons.ToolButton4 = FlatButton(ToolBar1, icons::ShowHideProjects(), "Show/Hide Projects");
+    Buttons.ToolButton4 = AddFlatButton(ToolBar1, icons::ShowHideProjects(), "Show/Hide Projects");
     Buttons.ToolButton4->setCheckable(true);
     Buttons.ToolButton4->setChecked(true);
     connect(Buttons.Help, &QToolButton::clicked, this, &TLumora::Help_1Click);

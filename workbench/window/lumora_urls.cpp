@@ -4,6 +4,7 @@
 #include "workbench/window/icons.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
+#include "workbench/window/toolbuttons.h"
 
 #include <QAction>
 #include <QFile>
@@ -16,16 +17,6 @@ namespace lumora {
 
 namespace {
 
-QToolButton* UrlButton(QToolBar* bar, const QIcon& icon, const char* hint) {
-    auto* button = new QToolButton(bar);
-    button->setAutoRaise(true);
-    button->setIcon(icon);
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setFixedSize(28, 26);
-    bar->addWidget(button);
-    return button;
-}
-
 QAction* PopupEntry(QMenu* menu, const char* caption) {
     return menu->addAction(QString::fromLatin1(caption));
 }
@@ -33,18 +24,18 @@ QAction* PopupEntry(QMenu* menu, const char* caption) {
 } // namespace
 
 void TLumora::BuildUrlToolbar() {
-    UrlButtons.NewUrl = UrlButton(ToolBar4, icons::NewUrl(), "New URL");
-    UrlButtons.Cut = UrlButton(ToolBar4, icons::Cut(), "Cut");
-    UrlButtons.Copy = UrlButton(ToolBar4, icons::Copy(), "Copy");
-    UrlButtons.Paste = UrlButton(ToolBar4, icons::Paste(), "Paste");
-    UrlButtons.DeleteSelected = UrlButton(ToolBar4, icons::DeleteSelected(), "Delete Selected URLs");
-    UrlButtons.DeleteFailed = UrlButton(ToolBar4, icons::DeleteFailed(), "Delete Failed URLs");
+    UrlButtons.NewUrl = AddFlatButton(ToolBar4, icons::NewUrl(), "New URL");
+    UrlButtons.Cut = AddFlatButton(ToolBar4, icons::Cut(), "Cut");
+    UrlButtons.Copy = AddFlatButton(ToolBar4, icons::Copy(), "Copy");
+    UrlButtons.Paste = AddFlatButton(ToolBar4, icons::Paste(), "Paste");
+    UrlButtons.DeleteSelected = AddFlatButton(ToolBar4, icons::DeleteSelected(), "Delete Selected URLs");
+    UrlButtons.DeleteFailed = AddFlatButton(ToolBar4, icons::DeleteFailed(), "Delete Failed URLs");
     ToolBar4->addSeparator();
-    UrlButtons.SelectAll = UrlButton(ToolBar4, icons::SelectAll(), "Select All");
-    UrlButtons.DeselectAll = UrlButton(ToolBar4, icons::DeselectAll(), "Deselect All");
-    UrlButtons.Invert = UrlButton(ToolBar4, icons::InvertSelection(), "Invert Selection");
+    UrlButtons.SelectAll = AddFlatButton(ToolBar4, icons::SelectAll(), "Select All");
+    UrlButtons.DeselectAll = AddFlatButton(ToolBar4, icons::DeselectAll(), "Deselect All");
+    UrlButtons.Invert = AddFlatButton(ToolBar4, icons::InvertSelection(), "Invert Selection");
     ToolBar4->addSeparator();
-    UrlButtons.CheckUrl = UrlButton(ToolBar4, icons::CheckUrl(), "Check URL");
+    UrlButtons.CheckUrl = AddFlatButton(ToolBar4, icons::CheckUrl(), "Check URL");
     // The strip gives the toolbar no more than it asks for when the layout is built; it asks for
     // all its buttons.
     ToolBar4->setMinimumWidth(ToolBar4->sizeHint().width());

@@ -69,4 +69,35 @@ struct MainToolButtons {
     QToolButton* ToolBCheck1 = nullptr; // "   Review"
 };
 
+// The buttons of the URL toolbar (ToolBar4).
+struct UrlToolButtons {
+    QToolButton* NewUrl = nullptr;
+    QToolButton* Cut = nullptr;
+    QToolButton* Copy = nullptr;
+    QToolButton* Paste = nullptr;
+    QToolButton* DeleteSelected = nullptr;
+    QToolButton* DeleteFailed = nullptr; // ToolButton25
+    QToolButton* SelectAll = nullptr;    // ToolButton26
+    QToolButton* DeselectAll = nullptr;  // ToolButton27
+    QToolButton* Invert = nullptr;       // ToolButton28
+    QToolButton* CheckUrl = nullptr;
+};
+
+// The entries of the two list pop-up menus.
+struct ListPopupActions {
+    // PopupMenu2, the project list's.
+    QAction* NewProject = nullptr;
+    QAction* RenameProject = nullptr;
+    QAction* DeleteProject = nullptr;
+    QAction* ReloadReview = nullptr;
+    // PopupMenu1, the URL list's.
+    QAction* OpenUrl = nullptr;
+    QAction* NewUrl = nullptr;
+    QAction* EditUrl = nullptr;
+    QAction* DeleteUrl = nullptr;
+    QAction* CutUrl = nullptr;
+    QAction* CopyUrl = nullptr;
+    QAction* PasteUrl = nullptr;
+};
+
 } // namespace lumora
