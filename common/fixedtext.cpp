@@ -16,14 +16,18 @@ bool IsContinuationByte(char c) {
 
 } // namespace
 
-QByteArray TrimValue(const QByteArray& value) {
+QByteArrayView TrimValue(QByteArrayView value) {
     qsizetype begin = 0;
     qsizetype end = value.size();
     while (begin < end && IsBlank(value[begin]))
         ++begin;
     while (end > begin && IsBlank(value[end - 1]))
         --end;
-    return value.mid(begin, end - begin);
+    return value.sliced(begin, end - begin);
+}
+
+QByteArray TrimValue(const QByteArray& value) {
+    return TrimValue(QByteArrayView(value)).toByteArray();
 }
 
 QByteArray Utf8Prefix(const QByteArray& text, qsizetype maxBytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 // Fixed-width text fields hold UTF-8 bytes: widths count bytes, and a value is never cut inside a
 // character.
@@ -8,6 +9,7 @@ namespace lumora {
 
 // Removes every byte at or below the space character from both ends.
 QByteArray TrimValue(const QByteArray& value);
+QByteArrayView TrimValue(QByteArrayView value);
 
 // The longest prefix of at most maxBytes bytes that ends on a whole UTF-8 character.
 QByteArray Utf8Prefix(const QByteArray& text, qsizetype maxBytes);

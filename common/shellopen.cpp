@@ -92,8 +92,21 @@ QString ReadExecValue(const QString& entryFile) {
     return {};
 }
 
+// Programs that only start another program named by their own arguments (a sandbox, an
+// environment, a shell): handed an address as their one argument they would try to run it, so an
+// entry that starts with one of them counts as no program, and the desktop's default action opens
+// the address instead.
+bool IsLauncher(const QString& program) {
+    static const QStringList launchers{
+        QStringLiteral("env"),  QStringLiteral("flatpak"),    QStringLiteral("snap"),
+        QStringLiteral("sh"),   QStringLiteral("bash"),       QStringLiteral("dash"),
+        QStringLiteral("zsh"),  QStringLiteral("gtk-launch"), QStringLiteral("xdg-open"),
+        QStringLiteral("exec"), QStringLiteral("nice"),       QStringLiteral("firejail")};
+    return launchers.contains(QFileInfo(program).fileName());
+}
+
 QString ProgramPath(const QString& program) {
-    if (program.isEmpty() || program.startsWith(u'%'))
+    if (program.isEmpty() || program.startsWith(u'%') || IsLauncher(program))
         return {};
     if (program.contains(u'/') && !QDir::isAbsolutePath(program))
         return {};

@@ -1,3 +1,4 @@
+#include "common/shellopen.h"
 #include "workbench/store/secretstore.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
@@ -29,6 +30,12 @@ int main(int argc, char** argv) {
     };
     services.runModal = [](QDialog& dialog) {
         dialog.exec();
+    };
+    services.findProgram = [](const QString& extension) {
+        return FindAssociatedProgram(extension);
+    };
+    services.openWith = [](const QString& program, const QString& target) {
+        OpenWithShell(program, target);
     };
     TLumora window(std::move(services));
     if (!window.Start())

@@ -126,13 +126,25 @@ TEST_F(DesktopEntryTest, GivesNothingForUnusableEntries) {
                "[Desktop Entry]\nExec=" + notExecutable.toUtf8() + "\n");
     writeEntry(userFolder(), QStringLiteral("relative.desktop"), "[Desktop Entry]\nExec=bin/run %u\n");
     writeEntry(userFolder(), QStringLiteral("field-code.desktop"), "[Desktop Entry]\nExec=%u\n");
+    // Launchers would read the address as the program to run.
+    writeEntry(userFolder(), QStringLiteral("env.desktop"), "[Desktop Entry]\nExec=env MOZ_X=1 browser %u\n");
+    writeEntry(userFolder(), QStringLiteral("flatpak.desktop"),
+               "[Desktop Entry]\nExec=/usr/bin/flatpak run org.example.Browser %u\n");
     // An entry outside applications/ that a crafted name could reach.
     folder_.write(QStringLiteral("user/escaped.desktop"),
                   "[Desktop Entry]\nExec=" + browser_.toUtf8() + "\n");
 
-    const char* names[] = {"no-exec.desktop",    "other-group.desktop", "not-executable.desktop",
-                           "relative.desktop",   "field-code.desktop",  "missing.desktop",
-                           "../escaped.desktop", "no-suffix",           ""};
+    const char* names[] = {"no-exec.desktop",
+                           "other-group.desktop",
+                           "not-executable.desktop",
+                           "relative.desktop",
+                           "field-code.desktop",
+                           "missing.desktop",
+                           "env.desktop",
+                           "flatpak.desktop",
+                           "../escaped.desktop",
+                           "no-suffix",
+                           ""};
     for (const char* name : names)
         EXPECT_EQ(DesktopEntryProgram(QString::fromLatin1(name), dataFolders()), QString()) << name;
 }

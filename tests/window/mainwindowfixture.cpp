@@ -19,6 +19,12 @@ std::unique_ptr<TLumora> MainWindowTest::MakeWindow() {
         ASSERT_TRUE(answerDialog) << "a dialog opened that the test does not answer";
         answerDialog(dialog);
     };
+    services.findProgram = [](const QString& extension) {
+        return extension == QStringLiteral("html") ? QStringLiteral("/usr/bin/test-browser") : QString();
+    };
+    services.openWith = [this](const QString& program, const QString& target) {
+        launched.push_back({program, target});
+    };
     return std::make_unique<TLumora>(std::move(services));
 }
 

@@ -88,6 +88,7 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     BuildListViews();
     BuildUrlToolbar();
     BuildPopupMenus();
+    ConnectUrlCommands();
 
     AppLoadedTimer.setSingleShot(true);
     AppLoadedTimer.setInterval(100);

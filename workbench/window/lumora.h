@@ -43,6 +43,10 @@ struct WorkbenchServices {
     std::function<bool(const QUrl&)> openUrl;
     // Shows a modal dialog and returns when it has closed; tests answer it in place.
     std::function<void(QDialog&)> runModal;
+    // The program the desktop opens files of an extension with (full path, or empty).
+    std::function<QString(const QString& extension)> findProgram;
+    // Opens the target with the program, or with the desktop's default action when it is empty.
+    std::function<void(const QString& program, const QString& target)> openWith;
 };
 
 // The main window: the project list at the bottom, the URL manager or the review view above it,
@@ -93,6 +97,19 @@ public:
     // Rebuilds nothing; sorts the rows by the sort column (when one is set), refreshes the view and
     // the project count, and returns the display row of the project with this key, or -1.
     int SortAndRefreshProjects(const QByteArray& key);
+
+    // The URL commands.
+    void OpenURL1Click();
+    void AddURL1Click();
+    void EditURL1Click();
+    void DeleteURL1Click();
+    void ToolButton25Click(); // Delete Failed URLs
+    void CutURL1Click();
+    void CopyURL1Click();
+    void PasteURL1Click();
+    void ToolButton26Click(); // Select All
+    void ToolButton27Click(); // Deselect All
+    void ToolButton28Click(); // Invert Selection
 
     // The URL list.
     void ListViewURLsSelectItem();
@@ -157,6 +174,12 @@ private:
     // selected; returns the row selected now.
     int KeepSelection(QTreeView* view, int remembered);
     QList<QByteArray> ProjectTitles() const;
+    void ConnectUrlCommands();
+    void ReopenProject();
+    void SelectUrlRowNear(int row);
+    void RemoveReviewPages();
+    QByteArray ProjectFolderName() const;
+    QList<int> SelectedUrlRows() const;
 
     WorkbenchServices services_;
     UserMessages& messages_;
@@ -179,6 +202,7 @@ private:
     QString projectFolder_;
     QString urlsFile_;
     QString screenshotPath_;
+    QString htmlProgram_;
     int lastUrlRow_ = -1;
 
     bool idle_ = true;

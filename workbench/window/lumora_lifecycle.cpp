@@ -50,6 +50,7 @@ bool TLumora::Start() {
         return false;
     if (!CreateFolder(paths.tmpFolder(), QStringLiteral("Unable to create \"Tmp\" folder!    ")))
         return false;
+    htmlProgram_ = services_.findProgram(QStringLiteral("html"));
     showErrors_ = QFile::exists(paths.showErrorsFile());
     if (auto* app = qobject_cast<LumoraApplication*>(QCoreApplication::instance()))
         app->setErrorReporting(&messages_, showErrors_);

@@ -131,7 +131,7 @@ void AddUrlSortKey(SortKeys& keys, const QByteArray& record, qsizetype recordInd
     switch (column) {
     case UrlColumn::Url: {
         // The row's address: trimmed, at most 512 bytes.
-        const QByteArrayView url = UrlFieldView(record, UrlField::Url).trimmed();
+        const QByteArrayView url = TrimValue(UrlFieldView(record, UrlField::Url));
         keys.add(url.first(std::min(url.size(), kUrlRowUrlWidth)), true, recordIndex);
         return;
     }

@@ -1,0 +1,63 @@
+#include "workbench/urls/urlrecordedit.h"
+
+#include "common/fixedtext.h"
+#include "common/recordkey.h"
+#include "common/timestamp.h"
+#include "workbench/store/records.h"
+
+#include <QStringBuilder>
+
+namespace lumora {
+
+namespace {
+
+QByteArray Spaces(qsizetype n) {
+    return QByteArray(n, ' ');
+}
+
+} // namespace
+
+QByteArray AddUrlRecord(UrlList& list, const QByteArray& address, const QByteArray& projectFolderName) {
+    const QByteArray key = NewRecordKey();
+    const QByteArray record = QByteArrayLiteral("0000 000") % key % FitField(projectFolderName, 8) %
+                              NewTimeStamp() % Spaces(19) % Spaces(19) % QByteArray(100, '0') % Spaces(16) %
+                              Spaces(16) % Spaces(4) % Spaces(60) % Spaces(256) % Spaces(256) % Spaces(256) %
+                              Spaces(256) % Spaces(91) % TrimValue(address);
+    list.append(OneLine(record));
+    return key;
+}
+
+void ChangeUrlAddress(UrlList& list, qsizetype position, const QByteArray& address,
+                      const QByteArray& timeStamp) {
+    if (position < 0 || position >= list.size())
+        return;
+    QByteArray flags = PadRight(ReadUrlField(list[position], UrlField::Flags), 8);
+    flags[static_cast<int>(UrlFlag::OutcomeDigit) - 1] = ' ';
+    flags[static_cast<int>(UrlFlag::LongUrlMark) - 1] =
+        TrimValue(address).size() > kUrlRowUrlWidth ? '1' : '0';
+    WriteUrlField(list, position, flags, UrlField::Flags);
+    WriteUrlField(list, position, timeStamp, UrlField::Created);
+    for (UrlField cleared : {UrlField::Updated, UrlField::Captured, UrlField::Reserved8, UrlField::Reserved9,
+                             UrlField::HttpStatus, UrlField::PageTitle, UrlField::Keywords,
+                             UrlField::PageDescription, UrlField::HeaderInfo})
+        WriteUrlField(list, position, {}, cleared);
+    WriteUrlField(list, position, address, UrlField::Url);
+}
+
+bool HasUrl(const UrlList& list, const QByteArray& address) {
+    for (const QByteArray& record : list) {
+        if (TrimValue(UrlFieldView(record, UrlField::Url)) == address)
+            return true;
+    }
+    return false;
+}
+
+qsizetype FindUrlRecord(const UrlList& list, const QByteArray& key) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (TrimValue(ReadUrlField(list[i], UrlField::Key)) == key)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace lumora

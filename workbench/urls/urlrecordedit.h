@@ -1,0 +1,27 @@
+#pragma once
+
+#include "workbench/store/recordlist.h"
+
+#include <QByteArray>
+
+// Making and changing URL records in the open project's list. Nothing here saves: the caller
+// writes the fields it changes and then saves the list.
+namespace lumora {
+
+// Appends a new record for the address (trimmed; line breaks become spaces) to the list and
+// returns its new key. It checks nothing: an empty or repeated address is added as it is.
+QByteArray AddUrlRecord(UrlList& list, const QByteArray& address, const QByteArray& projectFolderName);
+
+// Gives the record at position a new address, as an edit does: created now, everything learned
+// from the last update cleared, the long-address mark set when the address is above 512 bytes.
+// Key, project folder and the reserved fields stay.
+void ChangeUrlAddress(UrlList& list, qsizetype position, const QByteArray& address,
+                      const QByteArray& timeStamp);
+
+// True when a record of the list holds exactly this (trimmed) address.
+bool HasUrl(const UrlList& list, const QByteArray& address);
+
+// The position of the first record with this key, or -1.
+qsizetype FindUrlRecord(const UrlList& list, const QByteArray& key);
+
+} // namespace lumora

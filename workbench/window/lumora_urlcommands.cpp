@@ -1,0 +1,307 @@
+// The commands that change the open project's URLs: New, Edit, Delete, Delete Failed, Cut, Copy,
+// Paste, the selection commands and Browse URL. Each changes the records first, then writes
+// urls.dat, then refreshes the list.
+
+#include "common/fixedtext.h"
+#include "common/recordkey.h"
+#include "common/timestamp.h"
+#include "common/usermessages.h"
+#include "workbench/dialogs/urldialog.h"
+#include "workbench/store/listfile.h"
+#include "workbench/store/records.h"
+#include "workbench/urls/urlclipboard.h"
+#include "workbench/urls/urlfiles.h"
+#include "workbench/urls/urlrecordedit.h"
+#include "workbench/window/listselection.h"
+#include "workbench/window/lumora.h"
+#include "workbench/window/urllistmodel.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QStringBuilder>
+#include <QToolButton>
+#include <QTreeView>
+#include <algorithm>
+
+namespace lumora {
+
+namespace {
+
+// The whole list as one selection range, so that selecting every row is one change, not many.
+QItemSelection AllRows(const QAbstractItemModel* model) {
+    const int rows = model->rowCount();
+    const int columns = std::max(1, model->columnCount());
+    return QItemSelection(model->index(0, 0), model->index(rows - 1, columns - 1));
+}
+
+} // namespace
+
+void TLumora::ConnectUrlCommands() {
+    const auto connectAll = [this](std::initializer_list<QObject*> senders, void (TLumora::*handler)()) {
+        for (QObject* sender : senders) {
+            if (auto* action = qobject_cast<QAction*>(sender))
+                connect(action, &QAction::triggered, this, handler);
+            else if (auto* button = qobject_cast<QToolButton*>(sender))
+                connect(button, &QToolButton::clicked, this, handler);
+        }
+    };
+    connectAll({Menu.OpenURL1, Popup.OpenUrl}, &TLumora::OpenURL1Click);
+    connectAll({Menu.AddURL1, Popup.NewUrl, UrlButtons.NewUrl}, &TLumora::AddURL1Click);
+    connectAll({Menu.EditURL1, Popup.EditUrl}, &TLumora::EditURL1Click);
+    connectAll({Menu.DeleteURL1, Popup.DeleteUrl, UrlButtons.DeleteSelected}, &TLumora::DeleteURL1Click);
+    connectAll({UrlButtons.DeleteFailed}, &TLumora::ToolButton25Click);
+    connectAll({Menu.CutURL1, Popup.CutUrl, UrlButtons.Cut}, &TLumora::CutURL1Click);
+    connectAll({Menu.CopyURL1, Popup.CopyUrl, UrlButtons.Copy}, &TLumora::CopyURL1Click);
+    connectAll({Menu.PasteURL1, Popup.PasteUrl, UrlButtons.Paste}, &TLumora::PasteURL1Click);
+    connectAll({UrlButtons.SelectAll}, &TLumora::ToolButton26Click);
+    connectAll({UrlButtons.DeselectAll}, &TLumora::ToolButton27Click);
+    connectAll({UrlButtons.Invert}, &TLumora::ToolButton28Click);
+}
+
+QByteArray TLumora::ProjectFolderName() const {
+    const int row = openProjectRow_;
+    if (row < 0 || row >= projectRows_.size())
+        return {};
+    return TrimValue(ReadProjectField(projectRows_[row], ProjectField::Folder));
+}
+
+QList<int> TLumora::SelectedUrlRows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : ListViewURLs->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TLumora::ReopenProject() {
+    openProjectRow_ = -1;
+    OpenSelectedProject();
+}
+
+void TLumora::SelectUrlRowNear(int row) {
+    if (urlRows_.isEmpty())
+        return;
+    SelectRow(ListViewURLs, std::clamp(row, 0, static_cast<int>(urlRows_.size()) - 1));
+}
+
+void TLumora::RemoveReviewPages() {
+    for (const char* page : {"preview1.html", "preview2.html", "preview3.html"})
+        QFile::remove(projectFolder_ + QLatin1Char('/') + QLatin1String(page));
+}
+
+void TLumora::OpenURL1Click() {
+    const int row = SelectedRow(ListViewURLs);
+    if (closing_ || urlRows_.isEmpty() || row < 0)
+        return;
+    const QByteArray address = urlRows_.cellText(row, UrlColumn::Url, urlList_);
+    if (address.isEmpty())
+        return;
+    if (htmlProgram_.isEmpty())
+        htmlProgram_ = services_.findProgram(QStringLiteral("html"));
+    services_.openWith(htmlProgram_, QString::fromUtf8(address));
+}
+
+void TLumora::AddURL1Click() {
+    GuardScope guard(guards_.urlDialog);
+    if (!guard.entered() || closing_ || urlsFile_.isEmpty())
+        return;
+    TForm3 dialog(QStringLiteral("New URL:"), this);
+    services_.runModal(dialog);
+    if (dialog.saved()) {
+        const QByteArray key = AddUrlRecord(urlList_, dialog.Edit1->text().toUtf8(), ProjectFolderName());
+        SaveList(urlsFile_, urlList_, gate_);
+        urlRows_.rebuild(urlList_);
+        const int row = SortAndRefreshUrls(key);
+        if (row >= 0)
+            SelectRow(ListViewURLs, row);
+    }
+    UpdateToolButtons();
+    raise();
+    activateWindow();
+}
+
+void TLumora::EditURL1Click() {
+    const int row = SelectedRow(ListViewURLs);
+    if (closing_ || row < 0 || guards_.urlDialog)
+        return;
+    GuardScope guard(guards_.urlDialog);
+    const QByteArray oldAddress = urlRows_.cellText(row, UrlColumn::Url, urlList_);
+    TForm3 dialog(QStringLiteral("Edit URL:"), this);
+    dialog.Edit1->setText(QString::fromUtf8(oldAddress));
+    services_.runModal(dialog);
+    const QByteArray address = TrimValue(dialog.Edit1->text().toUtf8());
+    if (!dialog.saved() || address == oldAddress)
+        return;
+    if (HasUrl(urlList_, address)) {
+        messages_.error(QStringLiteral("URL already exists!     "));
+        return;
+    }
+    ChangeUrlAddress(urlList_, urlRows_.recordIndex(row), address, NewTimeStamp());
+    SaveList(urlsFile_, urlList_, gate_);
+    urlModel_->refreshRow(row);
+    ListViewURLsSelectItem();
+    raise();
+    activateWindow();
+}
+
+void TLumora::DeleteURL1Click() {
+    const QList<int> selected = SelectedUrlRows();
+    if (closing_ || urlRows_.isEmpty() || selected.isEmpty() || openProjectRow_ < 0)
+        return;
+    const QString question = QStringLiteral("Do you want to delete selected items (") %
+                             QString::number(selected.size()) % QStringLiteral(")?     ");
+    if (!messages_.confirm(question))
+        return;
+    const int remembered = SelectedRow(ListViewURLs);
+    LockWindow();
+    for (int row : selected) {
+        const QByteArray key = urlRows_.key(row, urlList_);
+        const qsizetype record = FindUrlRecord(urlList_, key);
+        if (record >= 0)
+            urlList_.removeAt(record);
+        DeleteUrlFiles(projectFolder_, key);
+    }
+    SaveList(urlsFile_, urlList_, gate_);
+    ReopenProject();
+    if (urlRows_.isEmpty())
+        RemoveReviewPages();
+    else
+        SelectUrlRowNear(remembered);
+    UnlockWindow();
+    UpdateToolButtons();
+}
+
+void TLumora::ToolButton25Click() {
+    if (closing_ || urlRows_.isEmpty())
+        return;
+    QList<QByteArray> failed;
+    for (qsizetype row = 0; row < urlRows_.size(); ++row) {
+        if (urlRows_.state(row, urlList_) == UrlState::Failed)
+            failed.append(urlRows_.key(row, urlList_));
+    }
+    if (failed.isEmpty())
+        return;
+    const QString question = QStringLiteral("Do you want to delete items (") %
+                             QString::number(failed.size()) % QStringLiteral(")?     ");
+    if (!messages_.confirm(question))
+        return;
+    const int remembered = SelectedRow(ListViewURLs);
+    for (const QByteArray& key : failed) {
+        const qsizetype record = FindUrlRecord(urlList_, key);
+        if (record >= 0)
+            urlList_.removeAt(record);
+    }
+    SaveList(urlsFile_, urlList_, gate_);
+    urlRows_.rebuild(urlList_);
+    SortAndRefreshUrls({});
+    if (!urlRows_.isEmpty())
+        SelectUrlRowNear(remembered);
+    UpdateToolButtons();
+}
+
+void TLumora::CutURL1Click() {
+    const QList<int> selected = SelectedUrlRows();
+    if (closing_ || selected.isEmpty())
+        return;
+    const UrlClipboard clipboard(services_.paths.clipFolder());
+    clipboard.clear();
+    const int remembered = SelectedRow(ListViewURLs);
+    LockWindow();
+    RecordList clipped;
+    for (int row : selected) {
+        const QByteArray key = urlRows_.key(row, urlList_);
+        const qsizetype record = FindUrlRecord(urlList_, key);
+        if (record < 0)
+            continue;
+        clipped.append(urlList_.takeAt(record));
+        clipboard.takeFiles(projectFolder_, key, true);
+    }
+    if (!clipped.isEmpty()) {
+        clipboard.writeRecords(clipped);
+        SaveList(urlsFile_, urlList_, gate_);
+        ReopenProject();
+        if (urlRows_.isEmpty())
+            RemoveReviewPages();
+        else
+            SelectUrlRowNear(remembered);
+    }
+    UnlockWindow();
+    UpdateToolButtons();
+}
+
+void TLumora::CopyURL1Click() {
+    const QList<int> selected = SelectedUrlRows();
+    if (closing_ || selected.isEmpty())
+        return;
+    const UrlClipboard clipboard(services_.paths.clipFolder());
+    clipboard.clear();
+    LockWindow();
+    RecordList clipped;
+    for (int row : selected) {
+        const qsizetype record = urlRows_.recordIndex(row);
+        if (record < 0 || record >= urlList_.size())
+            continue;
+        clipped.append(urlList_[record]);
+        clipboard.takeFiles(projectFolder_, TrimValue(ReadUrlField(urlList_[record], UrlField::Key)), false);
+    }
+    if (!clipped.isEmpty())
+        clipboard.writeRecords(clipped);
+    UnlockWindow();
+    UpdateToolButtons();
+}
+
+void TLumora::PasteURL1Click() {
+    const UrlClipboard clipboard(services_.paths.clipFolder());
+    if (closing_ || urlsFile_.isEmpty() || !clipboard.isFull())
+        return;
+    const RecordList lines = clipboard.readRecords();
+    const int remembered = std::max(0, SelectedRow(ListViewURLs));
+    LockWindow();
+    const QByteArray folderName = ProjectFolderName();
+    for (const QByteArray& line : lines) {
+        if (line.size() <= kUrlFixedLength - 1)
+            continue; // too short to hold the fixed fields
+        const QByteArray oldKey = TrimValue(ReadUrlField(line, UrlField::Key));
+        const QByteArray newKey = NewRecordKey();
+        urlList_.append(line);
+        WriteUrlField(urlList_, urlList_.size() - 1, newKey, UrlField::Key);
+        WriteUrlField(urlList_, urlList_.size() - 1, folderName, UrlField::ProjectFolder);
+        clipboard.giveFiles(oldKey, projectFolder_, newKey);
+    }
+    if (!lines.isEmpty()) {
+        SaveList(urlsFile_, urlList_, gate_);
+        urlRows_.rebuild(urlList_);
+        SortAndRefreshUrls({});
+        SelectUrlRowNear(remembered);
+    }
+    UnlockWindow();
+    UpdateToolButtons();
+}
+
+void TLumora::ToolButton26Click() {
+    if (closing_ || urlRows_.isEmpty())
+        return;
+    ListViewURLs->selectionModel()->select(AllRows(urlModel_),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    UpdateToolButtons();
+}
+
+void TLumora::ToolButton27Click() {
+    if (closing_ || urlRows_.isEmpty() || SelectedRow(ListViewURLs) < 0)
+        return;
+    ListViewURLs->selectionModel()->clearSelection();
+    UpdateToolButtons();
+}
+
+void TLumora::ToolButton28Click() {
+    if (closing_ || urlRows_.isEmpty())
+        return;
+    ListViewURLs->selectionModel()->select(AllRows(urlModel_),
+                                           QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    UpdateToolButtons();
+}
+
+} // namespace lumora
