@@ -55,8 +55,11 @@ int SortKeys::compare(const Entry& a, const Entry& b) const {
     const unsigned char* pa = text_.data() + a.offset;
     const unsigned char* pb = text_.data() + b.offset;
     const qsizetype common = std::min(a.length, b.length);
-    if (const int c = std::memcmp(pa, pb, static_cast<std::size_t>(common)))
-        return c;
+    // (An empty buffer has no data pointer, and memcmp must not be handed one.)
+    if (common > 0) {
+        if (const int c = std::memcmp(pa, pb, static_cast<std::size_t>(common)))
+            return c;
+    }
     // The shorter text goes on with filling spaces.
     for (qsizetype i = common; i < a.length; ++i) {
         if (pa[i] != kFlippedSpace)
