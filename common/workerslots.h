@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <sys/types.h>
+
+// The ten worker slots and the names under which kvt and qzupdate meet. Every name lives in a
+// namespace of its own per user and per installation, so that two installations, or two test
+// folders, never find each other's workers or blocks.
+namespace lumora {
+
+inline constexpr int kWorkerSlotCount = 10;
+inline constexpr qsizetype kSlotNameWidth = 24;
+
+// The worker's one argument for a slot: "qz0" to "qz9"; empty for a slot out of range.
+QString WorkerArgument(int slot);
+
+// The slot named by a worker argument, "qz0" to "qz9" exactly (case-sensitive); -1 for anything else.
+int SlotOfWorkerArgument(QStringView argument);
+
+// The slot's fixed 24-digit name, whose first digit is the slot number; empty out of range.
+QByteArray SlotName(int slot);
+
+// FNV-1a, 32 bits.
+quint32 Fnv1a32(QByteArrayView bytes);
+
+// "lumora-" + uid + "-" + the FNV-1a hash of the program folder's canonical path in 8 lowercase hex
+// digits. A folder that does not exist (no canonical path) hashes its cleaned absolute path.
+QString WorkerNamespace(const QString& programFolder, uid_t uid);
+// The namespace of the current (effective) user.
+QString WorkerNamespace(const QString& programFolder);
+
+// The POSIX shared-memory name of the slot's result block: "/" + namespace + "-" + slot name.
+QByteArray ResultBlockName(const QString& workerNamespace, int slot);
+
+// Where the slot's worker listens: $XDG_RUNTIME_DIR/<namespace>-<slot name>, or /tmp/... when
+// XDG_RUNTIME_DIR is unset or not an absolute path.
+QString WorkerSocketPath(const QString& workerNamespace, int slot);
+
+} // namespace lumora
