@@ -70,6 +70,20 @@ TEST(HasUrl, ComparesTrimmedAddressesExactly) {
     EXPECT_EQ(FindUrlRecord(list, test::FixtureKey(2)), -1);
 }
 
+TEST(TakeFirstRecordsWithKeys, RemovesOnlyTheFirstRecordOfEachKey) {
+    UrlList list{test::MakeUrlRecord({.key = test::FixtureKey(1), .url = "a"}),
+                 test::MakeUrlRecord({.key = test::FixtureKey(2), .url = "b"}),
+                 test::MakeUrlRecord({.key = test::FixtureKey(1), .url = "a again"}),
+                 test::MakeUrlRecord({.key = test::FixtureKey(3), .url = "c"})};
+    const auto taken =
+        TakeFirstRecordsWithKeys(list, {test::FixtureKey(1), test::FixtureKey(3), test::FixtureKey(9)});
+    ASSERT_EQ(taken.size(), 2);
+    EXPECT_EQ(ReadUrlField(taken.value(test::FixtureKey(1)), UrlField::Url), QByteArray("a"));
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(ReadUrlField(list[0], UrlField::Url), QByteArray("b"));
+    EXPECT_EQ(ReadUrlField(list[1], UrlField::Url), QByteArray("a again"));
+}
+
 TEST(UrlFiles, OnlyRecordKeysNameFiles) {
     EXPECT_EQ(UrlFilePath(QStringLiteral("/p"), test::FixtureKey(1), kUrlFiles[0]),
               QStringLiteral("/p/Icon/") + QString::fromLatin1(test::FixtureKey(1)) + QStringLiteral(".ico"));

@@ -5,6 +5,7 @@
 #include "common/timestamp.h"
 #include "workbench/store/records.h"
 
+#include <QSet>
 #include <QStringBuilder>
 
 namespace lumora {
@@ -50,6 +51,22 @@ bool HasUrl(const UrlList& list, const QByteArray& address) {
             return true;
     }
     return false;
+}
+
+QHash<QByteArray, QByteArray> TakeFirstRecordsWithKeys(UrlList& list, const QList<QByteArray>& keys) {
+    QSet<QByteArray> wanted(keys.begin(), keys.end());
+    QHash<QByteArray, QByteArray> taken;
+    UrlList kept;
+    kept.reserve(list.size());
+    for (QByteArray& record : list) {
+        const QByteArray key = TrimValue(ReadUrlField(record, UrlField::Key));
+        if (wanted.remove(key))
+            taken.insert(key, std::move(record));
+        else
+            kept.append(std::move(record));
+    }
+    list = std::move(kept);
+    return taken;
 }
 
 qsizetype FindUrlRecord(const UrlList& list, const QByteArray& key) {

@@ -3,6 +3,7 @@
 #include "workbench/store/recordlist.h"
 
 #include <QByteArray>
+#include <QHash>
 
 // Making and changing URL records in the open project's list. Nothing here saves: the caller
 // writes the fields it changes and then saves the list.
@@ -20,6 +21,10 @@ void ChangeUrlAddress(UrlList& list, qsizetype position, const QByteArray& addre
 
 // True when a record of the list holds exactly this (trimmed) address.
 bool HasUrl(const UrlList& list, const QByteArray& address);
+
+// Removes, for every key, the first record that holds it, in one pass over the list, and returns
+// the removed records by key. Keys that no record holds are left out of the result.
+QHash<QByteArray, QByteArray> TakeFirstRecordsWithKeys(UrlList& list, const QList<QByteArray>& keys);
 
 // The position of the first record with this key, or -1.
 qsizetype FindUrlRecord(const UrlList& list, const QByteArray& key);

@@ -180,6 +180,7 @@ private:
     void RemoveReviewPages();
     QByteArray ProjectFolderName() const;
     QList<int> SelectedUrlRows() const;
+    QList<QByteArray> KeysOfRows(const QList<int>& rows) const;
 
     WorkbenchServices services_;
     UserMessages& messages_;

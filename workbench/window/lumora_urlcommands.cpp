@@ -76,6 +76,14 @@ QList<int> TLumora::SelectedUrlRows() const {
     return rows;
 }
 
+QList<QByteArray> TLumora::KeysOfRows(const QList<int>& rows) const {
+    QList<QByteArray> keys;
+    keys.reserve(rows.size());
+    for (int row : rows)
+        keys.append(urlRows_.key(row, urlList_));
+    return keys;
+}
+
 void TLumora::ReopenProject() {
     openProjectRow_ = -1;
     OpenSelectedProject();
@@ -157,13 +165,10 @@ void TLumora::DeleteURL1Click() {
         return;
     const int remembered = SelectedRow(ListViewURLs);
     LockWindow();
-    for (int row : selected) {
-        const QByteArray key = urlRows_.key(row, urlList_);
-        const qsizetype record = FindUrlRecord(urlList_, key);
-        if (record >= 0)
-            urlList_.removeAt(record);
+    const QList<QByteArray> keys = KeysOfRows(selected);
+    TakeFirstRecordsWithKeys(urlList_, keys);
+    for (const QByteArray& key : keys)
         DeleteUrlFiles(projectFolder_, key);
-    }
     SaveList(urlsFile_, urlList_, gate_);
     ReopenProject();
     if (urlRows_.isEmpty())
@@ -177,11 +182,12 @@ void TLumora::DeleteURL1Click() {
 void TLumora::ToolButton25Click() {
     if (closing_ || urlRows_.isEmpty())
         return;
-    QList<QByteArray> failed;
-    for (qsizetype row = 0; row < urlRows_.size(); ++row) {
+    QList<int> failedRows;
+    for (int row = 0; row < urlRows_.size(); ++row) {
         if (urlRows_.state(row, urlList_) == UrlState::Failed)
-            failed.append(urlRows_.key(row, urlList_));
+            failedRows.append(row);
     }
+    const QList<QByteArray> failed = KeysOfRows(failedRows);
     if (failed.isEmpty())
         return;
     const QString question = QStringLiteral("Do you want to delete items (") %
@@ -189,11 +195,7 @@ void TLumora::ToolButton25Click() {
     if (!messages_.confirm(question))
         return;
     const int remembered = SelectedRow(ListViewURLs);
-    for (const QByteArray& key : failed) {
-        const qsizetype record = FindUrlRecord(urlList_, key);
-        if (record >= 0)
-            urlList_.removeAt(record);
-    }
+    TakeFirstRecordsWithKeys(urlList_, failed);
     SaveList(urlsFile_, urlList_, gate_);
     urlRows_.rebuild(urlList_);
     SortAndRefreshUrls({});
@@ -210,13 +212,14 @@ void TLumora::CutURL1Click() {
     clipboard.clear();
     const int remembered = SelectedRow(ListViewURLs);
     LockWindow();
+    const QList<QByteArray> keys = KeysOfRows(selected);
+    const QHash<QByteArray, QByteArray> taken = TakeFirstRecordsWithKeys(urlList_, keys);
     RecordList clipped;
-    for (int row : selected) {
-        const QByteArray key = urlRows_.key(row, urlList_);
-        const qsizetype record = FindUrlRecord(urlList_, key);
-        if (record < 0)
+    for (const QByteArray& key : keys) {
+        const auto record = taken.constFind(key);
+        if (record == taken.constEnd())
             continue;
-        clipped.append(urlList_.takeAt(record));
+        clipped.append(*record);
         clipboard.takeFiles(projectFolder_, key, true);
     }
     if (!clipped.isEmpty()) {
