@@ -305,4 +305,17 @@ bool SendFrame(const QString& socketPath, quint32 tag, QByteArrayView data, int 
     return connection && connection->send(tag, data, timeoutMs);
 }
 
+bool RemoveStaleSocket(const QString& socketPath) {
+    sockaddr_un address;
+    struct stat info {};
+    if (!SocketAddress(socketPath, address) || ::lstat(address.sun_path, &info) != 0 || !IsOurSocket(info))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool refused = ::connect(fd, AsSockaddr(address), sizeof address) != 0 && errno == ECONNREFUSED;
+    ::close(fd);
+    return refused && ::unlink(address.sun_path) == 0;
+}
+
 } // namespace lumora

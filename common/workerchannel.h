@@ -107,4 +107,8 @@ private:
 // One connection, one frame, one answer.
 bool SendFrame(const QString& socketPath, quint32 tag, QByteArrayView data, int timeoutMs);
 
+// Removes the socket file a killed worker left behind: only a socket of ours that refuses
+// connections. True when it was removed.
+bool RemoveStaleSocket(const QString& socketPath);
+
 } // namespace lumora
