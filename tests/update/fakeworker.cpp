@@ -6,7 +6,7 @@
 //   ignore-quit  answer, but never write a result; quit commands are only counted;
 //   stubborn     as ignore-quit, and SIGTERM is ignored too.
 // Everything it receives is left in the program folder: load.bin (the command text), quits.txt
-// (one line per quit command) and terms.txt (written when SIGTERM ends it).
+// (one line per quit command) and terms.txt (written when SIGTERM ends ignore-quit).
 
 #include "common/apppaths.h"
 #include "common/loadcommand.h"
@@ -75,7 +75,10 @@ int main(int argc, char** argv) {
     const QString programFolder = AppPaths::Locate().programFolder;
     const QByteArray terms = QFile::encodeName(programFolder + QStringLiteral("/terms.txt"));
     std::strncpy(termsFile, terms.constData(), sizeof termsFile - 1);
-    std::signal(SIGTERM, behaviour == "stubborn" ? SIG_IGN : NoteTermination);
+    if (behaviour == "ignore-quit")
+        std::signal(SIGTERM, NoteTermination);
+    else if (behaviour == "stubborn")
+        std::signal(SIGTERM, SIG_IGN);
     const QString workerNamespace = WorkerNamespace(programFolder);
     std::optional<ResultBlock> block = ResultBlock::Open(ResultBlockName(workerNamespace, slot));
     if (!block)

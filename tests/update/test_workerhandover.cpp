@@ -258,9 +258,23 @@ TEST_F(Handover, ThePreviousWorkerOfTheSlotIsEndedBeforeTheNextStarts) {
         const HandoverPoll result = pollUntilSettled(*handover);
         ASSERT_EQ(result.state, State::Complete) << previous;
         EXPECT_EQ(result.values.title, next.url) << previous << ": the result is the new worker's";
+        handover.reset();
         for (const char* file : {"quits.txt", "load.bin", "terms.txt"})
             QFile::remove(program.file(QString::fromLatin1(file)));
     }
+}
+
+TEST_F(Handover, StoppingARunQuitsTheWorkerAndFreesTheSlot) {
+    installWorker();
+    behave("ignore-quit");
+    auto handover = makeHandover(6);
+    ASSERT_TRUE(handover->handOver(command()));
+    handover->abandon();
+    EXPECT_EQ(quitsReceived(), QByteArray("quit\n"));
+    EXPECT_FALSE(handover->busy());
+    EXPECT_EQ(handover->poll().state, State::Idle);
+    handover->abandon();
+    EXPECT_EQ(quitsReceived(), QByteArray("quit\n")) << "a free slot has no worker to stop";
 }
 
 TEST_F(Handover, NoHandOverWithoutABlock) {
