@@ -1,0 +1,169 @@
+#include "browser/browsercontrol.h"
+
+#include "browser/snapshotscript.h"
+
+#include <QAction>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <memory>
+
+namespace lumora {
+
+namespace {
+
+const QString kHideScrollBarsScriptName = QStringLiteral("lumora-hide-scroll-bars");
+
+// Runs in the application's script world, so it works with the page's scripts switched off.
+QWebEngineScript HideScrollBarsScript() {
+    QWebEngineScript script;
+    script.setName(kHideScrollBarsScriptName);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(
+        QStringLiteral("if (document.documentElement) document.documentElement.style.overflow = "
+                       "'hidden';"));
+    return script;
+}
+
+} // namespace
+
+BrowserControl::BrowserControl(QWebEngineProfile* profile, QWidget* parent)
+    : QWidget(parent), m_view(new QWebEngineView(this)),
+      m_page(new BrowserPage(profile ? profile : QWebEngineProfile::defaultProfile(), this)) {
+    m_view->setPage(m_page);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    connectPage();
+}
+
+// The view goes before its page, and the page before the profile that the caller owns.
+BrowserControl::~BrowserControl() {
+    delete m_view;
+    delete m_page;
+}
+
+QWebEngineProfile* BrowserControl::NewOffTheRecordProfile(QObject* parent) {
+    return new QWebEngineProfile(parent);
+}
+
+void BrowserControl::connectPage() {
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+        m_loading = true;
+        Q_EMIT progressChanged(0, 100);
+    });
+    connect(m_page, &QWebEnginePage::loadProgress, this,
+            [this](int progress) { Q_EMIT progressChanged(progress, 100); });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_loading = false;
+        Q_EMIT documentComplete(m_page->url(), ok);
+    });
+    connect(m_page, &QWebEnginePage::titleChanged, this, &BrowserControl::titleChanged);
+    connect(m_page, &QWebEnginePage::linkHovered, this, &BrowserControl::statusTextChanged);
+    QAction* back = m_page->action(QWebEnginePage::Back);
+    connect(back, &QAction::changed, this, [this, back] { Q_EMIT backEnabledChanged(back->isEnabled()); });
+    QAction* forward = m_page->action(QWebEnginePage::Forward);
+    connect(forward, &QAction::changed, this,
+            [this, forward] { Q_EMIT forwardEnabledChanged(forward->isEnabled()); });
+    connect(m_view, &QWebEngineView::printFinished, this, &BrowserControl::printFinished);
+}
+
+bool BrowserControl::navigate(const QUrl& address) {
+    if (!address.isValid() || address.isRelative())
+        return false;
+    m_loading = true;
+    m_page->load(address);
+    return true;
+}
+
+void BrowserControl::stop() {
+    m_page->triggerAction(QWebEnginePage::Stop);
+}
+void BrowserControl::refresh() {
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
+void BrowserControl::goBack() {
+    m_page->triggerAction(QWebEnginePage::Back);
+}
+void BrowserControl::goForward() {
+    m_page->triggerAction(QWebEnginePage::Forward);
+}
+bool BrowserControl::canGoBack() const {
+    return m_page->action(QWebEnginePage::Back)->isEnabled();
+}
+bool BrowserControl::canGoForward() const {
+    return m_page->action(QWebEnginePage::Forward)->isEnabled();
+}
+QUrl BrowserControl::address() const {
+    return m_page->url();
+}
+QString BrowserControl::title() const {
+    return m_page->title();
+}
+
+void BrowserControl::setScrollBarsHidden(bool hidden) {
+    m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, !hidden);
+    QWebEngineScriptCollection& scripts = m_page->scripts();
+    for (const QWebEngineScript& script : scripts.find(kHideScrollBarsScriptName))
+        scripts.remove(script);
+    if (hidden)
+        scripts.insert(HideScrollBarsScript());
+}
+
+QImage BrowserControl::grabImage() {
+    return m_view->grab().toImage();
+}
+
+void BrowserControl::requestSnapshot(std::function<void(std::optional<DocumentSnapshot>)> done) {
+    m_page->runJavaScript(DocumentSnapshotScript(), QWebEngineScript::ApplicationWorld,
+                          [done = std::move(done)](const QVariant& result) {
+                              if (result.typeId() != QMetaType::QString) {
+                                  done(std::nullopt);
+                                  return;
+                              }
+                              done(ParseDocumentSnapshot(result.toString().toUtf8()));
+                          });
+}
+
+std::optional<DocumentSnapshot> BrowserControl::snapshot(int timeoutMs) {
+    // The answer may come after this call returned on timeout: it then writes into the shared
+    // state only, which outlives both.
+    struct Answer {
+        bool arrived = false;
+        std::optional<DocumentSnapshot> snapshot;
+        QEventLoop loop;
+    };
+    auto answer = std::make_shared<Answer>();
+    requestSnapshot([answer](std::optional<DocumentSnapshot> snapshot) {
+        answer->arrived = true;
+        answer->snapshot = std::move(snapshot);
+        answer->loop.quit();
+    });
+    if (!answer->arrived) {
+        QTimer::singleShot(timeoutMs, &answer->loop, &QEventLoop::quit);
+        answer->loop.exec();
+    }
+    return answer->arrived ? std::move(answer->snapshot) : std::nullopt;
+}
+
+void BrowserControl::print(QPrinter* printer) {
+    m_view->print(printer);
+}
+
+bool BrowserControl::saveAs(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).dir().exists())
+        return false;
+    m_page->save(path, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+    return true;
+}
+
+} // namespace lumora

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "browser/browserpage.h"
+#include "browser/documentsnapshot.h"
+
+#include <QImage>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QPrinter;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace lumora {
+
+// The browser control of both programs: a web view with its page, the operations and events
+// the windows and the worker use, and the page's document as a snapshot.
+//
+// The profile must outlive the control; none means the engine's default profile. The worker
+// gives each control an off-the-record profile (NewOffTheRecordProfile): no disk cache, no
+// cookies kept, no folder shared with another worker.
+class BrowserControl : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class ReadyState { Loading, Complete };
+
+    explicit BrowserControl(QWebEngineProfile* profile = nullptr, QWidget* parent = nullptr);
+    ~BrowserControl() override;
+
+    static QWebEngineProfile* NewOffTheRecordProfile(QObject* parent);
+
+    BrowserPage* page() const { return m_page; }
+    QWebEngineView* view() const { return m_view; }
+
+    // Starts loading; false when the address is not valid and nothing was started.
+    bool navigate(const QUrl& address);
+    void stop();
+    void refresh();
+    void goBack();
+    void goForward();
+    bool canGoBack() const;
+    bool canGoForward() const;
+
+    ReadyState readyState() const { return m_loading ? ReadyState::Loading : ReadyState::Complete; }
+    bool isLoading() const { return m_loading; }
+    QUrl address() const;
+    QString title() const;
+
+    // Hides the scroll bars for captures: the engine's own and the root element's overflow.
+    void setScrollBarsHidden(bool hidden);
+
+    // The page as it shows now, at the view's size; a null image when nothing can be drawn.
+    QImage grabImage();
+
+    // Reads the document through the snapshot script; the callback gets an empty result when
+    // the page gave nothing readable.
+    void requestSnapshot(std::function<void(std::optional<DocumentSnapshot>)> done);
+    // The same, waiting for the answer while processing events, at most timeoutMs.
+    std::optional<DocumentSnapshot> snapshot(int timeoutMs = 10000);
+
+    // Prints the page to the printer; printFinished tells the outcome.
+    void print(QPrinter* printer);
+    // Saves the page as one HTML file; false when the save could not be started.
+    bool saveAs(const QString& path);
+
+Q_SIGNALS:
+    void documentComplete(const QUrl& address, bool ok);
+    void progressChanged(int progress, int maximum);
+    void titleChanged(const QString& title);
+    void statusTextChanged(const QString& text);
+    void backEnabledChanged(bool enabled);
+    void forwardEnabledChanged(bool enabled);
+    void printFinished(bool ok);
+
+private:
+    void connectPage();
+
+    QWebEngineView* m_view;
+    BrowserPage* m_page;
+    bool m_loading = false;
+};
+
+} // namespace lumora

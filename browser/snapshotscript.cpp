@@ -1,0 +1,91 @@
+#include "browser/snapshotscript.h"
+
+#include "browser/documentsnapshot.h"
+
+namespace lumora {
+
+namespace {
+
+// Walks the top document and, one level down, each frame whose document this world may read
+// (another origin's frame throws and is skipped). Every text is cut to its limit and counted
+// against one budget shared by all documents; once spent, texts are left empty and the
+// snapshot says it was truncated. Outer texts are asked for only while budget remains, so a
+// page of deeply nested text costs no more than the budget allows.
+const char* const kWalk = R"JS(
+  const budget = { text: LIMITS.text, elements: LIMITS.elements };
+  let truncated = false;
+  function take(value, limit) {
+    let s = (value === null || value === undefined) ? '' : String(value);
+    const room = Math.min(limit, budget.text);
+    if (s.length > room) { s = s.substring(0, Math.max(room, 0)); truncated = true; }
+    budget.text -= s.length;
+    return s;
+  }
+  function bodySize(doc) {
+    try {
+      const nav = doc.defaultView.performance.getEntriesByType('navigation')[0];
+      if (nav && nav.decodedBodySize > 0) return nav.decodedBodySize;
+    } catch (e) {}
+    return null;
+  }
+  function readElement(el) {
+    const entry = { tag: String(el.tagName) };
+    if (budget.text > 0 && 'outerText' in el) entry.text = take(el.outerText, LIMITS.elementText);
+    else if ('outerText' in el) truncated = true;
+    if ((el.tagName === 'A' || el.tagName === 'AREA') && el.href) entry.href = take(el.href, LIMITS.value);
+    if (el.tagName === 'META') {
+      entry.name = take(el.getAttribute('name'), LIMITS.value);
+      entry.content = take(el.getAttribute('content'), LIMITS.value);
+    }
+    return entry;
+  }
+  function describe(doc, withFrames) {
+    const out = {
+      address: take(doc.URL, LIMITS.value), title: take(doc.title, LIMITS.value),
+      domain: take(doc.domain, LIMITS.value), charset: take(doc.characterSet, LIMITS.value),
+      lastModified: take(doc.lastModified, LIMITS.value), fileSize: bodySize(doc),
+      rootOuterHtml: '', rootOuterText: '', elements: [], frames: []
+    };
+    const root = doc.documentElement;
+    if (root) {
+      const html = root.outerHTML;
+      out.rootOuterHtml = html.length > LIMITS.rootHtml ? html.substring(0, LIMITS.rootHtml) : html;
+      if (html.length > LIMITS.rootHtml) truncated = true;
+      out.rootOuterText = take('outerText' in root ? root.outerText : root.textContent, LIMITS.text);
+    }
+    const all = doc.getElementsByTagName('*');
+    for (let i = 0; i < all.length; ++i) {
+      if (budget.elements <= 0) { truncated = true; break; }
+      budget.elements -= 1;
+      out.elements.push(readElement(all[i]));
+    }
+    if (withFrames) {
+      const frames = doc.defaultView.frames;
+      if (frames.length > LIMITS.frames) truncated = true;
+      for (let i = 0; i < Math.min(frames.length, LIMITS.frames); ++i) {
+        try {
+          const frameDoc = frames[i].document;
+          if (frameDoc) out.frames.push(describe(frameDoc, false));
+        } catch (e) {}
+      }
+    }
+    return out;
+  }
+  const snapshot = describe(document, true);
+  snapshot.truncated = truncated;
+  return JSON.stringify(snapshot);
+})();
+)JS";
+
+} // namespace
+
+QString DocumentSnapshotScript() {
+    using namespace snapshotlimits;
+    return u"(function () {\n  const LIMITS = { elements: " % QString::number(kMaxElements) % u", frames: " %
+           QString::number(kMaxFrames) % u", elementText: " % QString::number(kMaxElementText) %
+           u", rootHtml: " % QString::number(kMaxRootHtml) % u", text: " %
+           QString::number(kMaxTextCharacters) % u", value: " % QString::number(kMaxValueLength) % u" };" %
+           QString::fromUtf8(kWalk);
+}
+
+} // namespace lumora

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace lumora {
+
+// Prepares the process for Qt WebEngine. Call it before the application object exists:
+// Chromium reads its flags and the sandbox switch when the first page is made, and Qt wants
+// shared OpenGL contexts decided before the application starts.
+//
+// - Chromium refuses to run as root with its sandbox, so for an effective user id of 0 the
+//   sandbox is switched off (QTWEBENGINE_DISABLE_SANDBOX=1).
+// - Flags that keep Chromium's own traffic off the network (background requests, component
+//   updates, sync, first-run tasks) are appended to QTWEBENGINE_CHROMIUM_FLAGS, after any
+//   flags the caller set there, each only once.
+void PrepareWebEngineEnvironment();
+
+} // namespace lumora

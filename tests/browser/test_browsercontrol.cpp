@@ -1,0 +1,219 @@
+#include "browser/browsercontrol.h"
+#include "browser/webresource.h"
+#include "localwebserver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineProfile>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace lumora {
+namespace {
+
+using test::LocalWebServer;
+
+const QByteArray kIndexPage = R"(<!DOCTYPE html>
+<html><head><meta charset="windows-1251"><title>Index page</title>
+<meta name="description" content="A page to read">
+<meta name="Keywords" content="one, two"></head>
+<body><h1>Heading</h1><p>First paragraph</p>
+<a href="/second.html">Second page</a><a name="mark">no target</a>
+<iframe src="/same.html"></iframe>
+</body></html>)";
+
+const QByteArray kSamePage =
+    "<html><head><title>Same origin</title></head><body><p>In the frame</p></body></html>";
+const QByteArray kOtherPage =
+    "<html><head><title>Other origin</title></head><body><p>Hidden</p></body></html>";
+const QByteArray kSecondPage = "<html><head><title>Second</title></head><body>second</body></html>";
+
+// One control on an off-the-record profile, shown at a fixed size, and a server on 127.0.0.1.
+class BrowserControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.addPage("/index.html", kIndexPage, "text/html");
+        server.addPage("/same.html", kSamePage);
+        server.addPage("/other.html", kOtherPage);
+        server.addPage("/second.html", kSecondPage);
+        server.addPage("/script.html",
+                       "<html><head><title>Original</title></head><body>"
+                       "<script>document.title = 'Changed by script';</script></body></html>");
+        server.addPage("/popup.html",
+                       "<html><head><title>Opener</title></head><body>"
+                       "<script>window.open('/popped.html', '_blank');</script></body></html>");
+        server.addPage("/popped.html", kSecondPage);
+        server.addPage("/dialogs.html", "<html><head><title>Dialogs</title></head><body><script>"
+                                        "alert('hello'); document.title = 'confirm ' + confirm('sure?');"
+                                        "</script></body></html>");
+        server.addPage("/colour.html", "<html><head><title>Colour</title></head>"
+                                       "<body style='margin:0; background:#2060c0'>"
+                                       "<div style='width:100px; height:50px; background:#e03020'></div>"
+                                       "<div style='height:2000px'></div>"
+                                       "</body></html>");
+        ASSERT_TRUE(server.start());
+        profile = BrowserControl::NewOffTheRecordProfile(nullptr);
+        control = std::make_unique<BrowserControl>(profile);
+        control->resize(320, 240);
+        control->show();
+    }
+
+    void TearDown() override {
+        control.reset();
+        delete profile;
+    }
+
+    // Loads the address and waits for the document to complete.
+    bool load(const QUrl& address) {
+        QSignalSpy complete(control.get(), &BrowserControl::documentComplete);
+        if (!control->navigate(address))
+            return false;
+        return complete.wait(15000) && complete.first().at(1).toBool();
+    }
+
+    LocalWebServer server;
+    QWebEngineProfile* profile = nullptr;
+    std::unique_ptr<BrowserControl> control;
+};
+
+TEST_F(BrowserControlTest, snapshotReadsTheDocumentAndItsSameOriginFrames) {
+    // A second origin on the same server: the frame loads but its document cannot be read.
+    server.addPage("/cross.html", "<html><head><title>Frames</title></head><body>"
+                                  "<iframe src='" +
+                                      server.url(QStringLiteral("/same.html")).toEncoded() +
+                                      "'></iframe><iframe src='" +
+                                      server.urlOnLocalhost(QStringLiteral("/other.html")).toEncoded() +
+                                      "'></iframe></body></html>");
+    QSignalSpy titles(control.get(), &BrowserControl::titleChanged);
+    ASSERT_TRUE(load(server.url(QStringLiteral("/index.html"))));
+    EXPECT_EQ(control->readyState(), BrowserControl::ReadyState::Complete);
+    EXPECT_TRUE(titles.count() >= 1 && titles.last().at(0).toString() == u"Index page");
+
+    std::optional<DocumentSnapshot> snapshot = control->snapshot();
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->address, server.url(QStringLiteral("/index.html")).toString());
+    EXPECT_EQ(snapshot->title, u"Index page");
+    EXPECT_EQ(snapshot->domain, u"127.0.0.1");
+    EXPECT_EQ(snapshot->charset, u"windows-1251");
+    EXPECT_EQ(snapshot->protocolName, u"HyperText Transfer Protocol");
+    EXPECT_EQ(snapshot->fileSize, kIndexPage.size());
+    EXPECT_FALSE(snapshot->lastModified.isEmpty());
+    EXPECT_TRUE(snapshot->rootOuterHtml.startsWith(u"<html>"));
+    EXPECT_TRUE(snapshot->rootOuterText.contains(u"First paragraph"));
+    EXPECT_FALSE(snapshot->truncated);
+
+    QStringList tags;
+    for (const SnapshotElement& element : snapshot->elements)
+        tags << element.tagName;
+    EXPECT_EQ(tags.join(u' '), u"HTML HEAD META TITLE META META BODY H1 P A A IFRAME");
+    EXPECT_EQ(snapshot->elements[4].metaName, u"description");
+    EXPECT_EQ(snapshot->elements[4].metaContent, u"A page to read");
+    EXPECT_EQ(snapshot->elements[5].metaName, u"Keywords");
+    EXPECT_EQ(snapshot->elements[8].outerText, u"First paragraph");
+    EXPECT_EQ(snapshot->elements[9].href, server.url(QStringLiteral("/second.html")).toString());
+    EXPECT_EQ(snapshot->elements[9].outerText, u"Second page");
+    EXPECT_TRUE(snapshot->elements[10].href.isEmpty());
+    ASSERT_EQ(snapshot->frames.size(), 1u);
+    EXPECT_EQ(snapshot->frames[0].title, u"Same origin");
+
+    ASSERT_TRUE(load(server.url(QStringLiteral("/cross.html"))));
+    snapshot = control->snapshot();
+    ASSERT_TRUE(snapshot);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestCount("/other.html") > 0; }, 5000));
+    ASSERT_EQ(snapshot->frames.size(), 1u);
+    EXPECT_EQ(snapshot->frames[0].title, u"Same origin");
+}
+
+TEST_F(BrowserControlTest, backAndForwardFollowTheHistory) {
+    QSignalSpy backEnabled(control.get(), &BrowserControl::backEnabledChanged);
+    ASSERT_TRUE(load(server.url(QStringLiteral("/same.html"))));
+    EXPECT_FALSE(control->canGoBack());
+    ASSERT_TRUE(load(server.url(QStringLiteral("/second.html"))));
+    EXPECT_TRUE(control->canGoBack());
+    EXPECT_FALSE(control->canGoForward());
+    EXPECT_TRUE(backEnabled.count() >= 1 && backEnabled.last().at(0).toBool());
+
+    QSignalSpy complete(control.get(), &BrowserControl::documentComplete);
+    control->goBack();
+    ASSERT_TRUE(complete.wait(15000));
+    EXPECT_EQ(control->title(), u"Same origin");
+    EXPECT_TRUE(control->canGoForward());
+    EXPECT_FALSE(control->canGoBack());
+}
+
+TEST_F(BrowserControlTest, pageScriptsRunOnlyWithoutTheNoScriptsFlag) {
+    TWebResource resource(control->page());
+    ASSERT_TRUE(load(server.url(QStringLiteral("/script.html"))));
+    EXPECT_EQ(control->title(), u"Changed by script");
+
+    resource.setOptions(TWebResource::kStartupSet);
+    QSignalSpy complete(control.get(), &BrowserControl::documentComplete);
+    control->refresh();
+    ASSERT_TRUE(complete.wait(15000));
+    EXPECT_EQ(control->title(), u"Original");
+    // The snapshot runs in the application's own script world, which page settings do not stop.
+    const std::optional<DocumentSnapshot> snapshot = control->snapshot();
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->title, u"Original");
+}
+
+TEST_F(BrowserControlTest, popUpOnLoadIsSwallowed) {
+    const int windowsBefore = QApplication::topLevelWidgets().size();
+    ASSERT_TRUE(load(server.url(QStringLiteral("/popup.html"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control->page()->swallowedPopups() == 1; }, 5000));
+    EXPECT_EQ(control->title(), u"Opener");
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
+    EXPECT_EQ(server.requestCount("/popped.html"), 0);
+}
+
+TEST_F(BrowserControlTest, navigationFilterRefusesBeforeAnyRequest) {
+    control->page()->setNavigationFilter(
+        [](const QUrl& url, bool) { return !url.path().contains(u"second"); });
+    ASSERT_TRUE(load(server.url(QStringLiteral("/same.html"))));
+    QSignalSpy complete(control.get(), &BrowserControl::documentComplete);
+    EXPECT_TRUE(control->navigate(server.url(QStringLiteral("/second.html"))));
+    complete.wait(3000);
+    EXPECT_EQ(server.requestCount("/second.html"), 0);
+    EXPECT_EQ(control->title(), u"Same origin");
+
+    EXPECT_FALSE(control->navigate(QUrl(QStringLiteral("relative/page.html"))));
+    EXPECT_FALSE(control->navigate(QUrl()));
+}
+
+TEST_F(BrowserControlTest, silentPageAnswersScriptDialogsUnseen) {
+    TWebResource resource(control->page());
+    resource.setOptions(TWebResource::Members({17}));
+    ASSERT_TRUE(load(server.url(QStringLiteral("/dialogs.html"))));
+    EXPECT_EQ(control->title(), u"confirm false");
+    EXPECT_EQ(control->page()->suppressedDialogs(), 2);
+}
+
+TEST_F(BrowserControlTest, grabImageDrawsThePageAtTheViewSize) {
+    control->setScrollBarsHidden(true);
+    ASSERT_TRUE(load(server.url(QStringLiteral("/colour.html"))));
+    const QColor background(0x20, 0x60, 0xc0);
+    const QColor box(0xe0, 0x30, 0x20);
+    QImage image;
+    // The first frame reaches the view a little after the document completes.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            image = control->grabImage();
+            return !image.isNull() && image.pixelColor(10, 10) == box &&
+                   image.pixelColor(200, 200) == background;
+        },
+        10000));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(320, 240) * image.devicePixelRatio());
+    EXPECT_EQ(image.pixelColor(310, 230), background); // no scroll bar drawn in the corner
+
+    const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(image.save(folder % u"/browser-grab.png"));
+    }
+}
+
+} // namespace
+} // namespace lumora
