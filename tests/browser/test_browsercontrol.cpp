@@ -126,6 +126,24 @@ TEST_F(BrowserControlTest, snapshotReadsTheDocumentAndItsSameOriginFrames) {
     EXPECT_EQ(snapshot->frames[0].title, u"Same origin");
 }
 
+TEST_F(BrowserControlTest, snapshotOfAHostilePageStaysWithinTheLimits) {
+    using namespace snapshotlimits;
+    QByteArray page = "<html><head><title>Many links</title></head><body><p>" +
+                      QByteArray(kMaxElementText + 500, 'w') + "</p>";
+    for (int i = 0; i < kMaxElements + 1000; ++i)
+        page += "<a href='/l" + QByteArray::number(i) + "'>link</a>";
+    server.addPage("/hostile.html", page + "</body></html>");
+    ASSERT_TRUE(load(server.url(QStringLiteral("/hostile.html"))));
+
+    const std::optional<DocumentSnapshot> snapshot = control->snapshot();
+    ASSERT_TRUE(snapshot);
+    EXPECT_TRUE(snapshot->truncated);
+    ASSERT_EQ(snapshot->elements.size(), static_cast<size_t>(kMaxElements));
+    EXPECT_EQ(snapshot->elements[4].tagName, u"P");
+    EXPECT_EQ(snapshot->elements[4].outerText.size(), kMaxElementText);
+    EXPECT_EQ(snapshot->elements.back().tagName, u"A");
+}
+
 TEST_F(BrowserControlTest, backAndForwardFollowTheHistory) {
     QSignalSpy backEnabled(control.get(), &BrowserControl::backEnabledChanged);
     ASSERT_TRUE(load(server.url(QStringLiteral("/same.html"))));
@@ -160,11 +178,16 @@ TEST_F(BrowserControlTest, pageScriptsRunOnlyWithoutTheNoScriptsFlag) {
 }
 
 TEST_F(BrowserControlTest, popUpOnLoadIsSwallowed) {
-    const int windowsBefore = QApplication::topLevelWidgets().size();
     ASSERT_TRUE(load(server.url(QStringLiteral("/popup.html"))));
     EXPECT_TRUE(QTest::qWaitFor([&] { return control->page()->swallowedPopups() == 1; }, 5000));
     EXPECT_EQ(control->title(), u"Opener");
-    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
+    // The engine keeps a hidden helper widget of its own; the control is the only window shown.
+    QList<QWidget*> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            shown << widget;
+    }
+    EXPECT_EQ(shown, QList<QWidget*>{control.get()});
     EXPECT_EQ(server.requestCount("/popped.html"), 0);
 }
 
