@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -75,6 +76,17 @@ void BrowserControl::connectPage() {
     connect(forward, &QAction::changed, this,
             [this, forward] { Q_EMIT forwardEnabledChanged(forward->isEnabled()); });
     connect(m_view, &QWebEngineView::printFinished, this, &BrowserControl::printFinished);
+    // Only this page's own saves go ahead; a download nobody accepts is cancelled by the engine.
+    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this,
+            [this](QWebEngineDownloadRequest* download) {
+                if (download->page() != m_page || !download->isSavePageDownload())
+                    return;
+                connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
+                    if (download->isFinished())
+                        Q_EMIT saveFinished(download->state() ==
+                                            QWebEngineDownloadRequest::DownloadCompleted);
+                });
+            });
 }
 
 bool BrowserControl::navigate(const QUrl& address) {

@@ -63,7 +63,8 @@ public:
 
     // Prints the page to the printer; printFinished tells the outcome.
     void print(QPrinter* printer);
-    // Saves the page as one HTML file; false when the save could not be started.
+    // Saves the page as one HTML file; false when the save could not be started, else
+    // saveFinished tells the outcome.
     bool saveAs(const QString& path);
 
 Q_SIGNALS:
@@ -74,6 +75,7 @@ Q_SIGNALS:
     void backEnabledChanged(bool enabled);
     void forwardEnabledChanged(bool enabled);
     void printFinished(bool ok);
+    void saveFinished(bool ok);
 
 private:
     void connectPage();

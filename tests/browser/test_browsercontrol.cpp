@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineProfile>
 #include <gtest/gtest.h>
@@ -211,6 +213,24 @@ TEST_F(BrowserControlTest, silentPageAnswersScriptDialogsUnseen) {
     ASSERT_TRUE(load(server.url(QStringLiteral("/dialogs.html"))));
     EXPECT_EQ(control->title(), u"confirm false");
     EXPECT_EQ(control->page()->suppressedDialogs(), 2);
+}
+
+TEST_F(BrowserControlTest, saveAsWritesThePageIntoAnExistingFolder) {
+    ASSERT_TRUE(load(server.url(QStringLiteral("/index.html"))));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_FALSE(control->saveAs(folder.filePath(QStringLiteral("missing/page.htm"))));
+
+    QSignalSpy saved(control.get(), &BrowserControl::saveFinished);
+    const QString path = folder.filePath(QStringLiteral("page.htm"));
+    ASSERT_TRUE(control->saveAs(path));
+    ASSERT_TRUE(saved.wait(10000));
+    EXPECT_TRUE(saved.first().at(0).toBool());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray html = file.readAll();
+    EXPECT_TRUE(html.contains("<title>Index page</title>"));
+    EXPECT_TRUE(html.contains("First paragraph"));
 }
 
 TEST_F(BrowserControlTest, grabImageDrawsThePageAtTheViewSize) {
