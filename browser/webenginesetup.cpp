@@ -17,25 +17,25 @@ const QList<QByteArray> kQuietNetworkFlags = {
     QByteArrayLiteral("--no-first-run"),
 };
 
-void AppendChromiumFlags() {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
-    const QList<QByteArray> present = flags.split(' ');
+} // namespace
+
+QByteArray WithQuietNetworkFlags(const QByteArray& flags) {
+    QByteArray result = flags.trimmed();
+    const QList<QByteArray> present = result.split(' ');
     for (const QByteArray& flag : kQuietNetworkFlags) {
         if (present.contains(flag))
             continue;
-        if (!flags.isEmpty())
-            flags += ' ';
-        flags += flag;
+        if (!result.isEmpty())
+            result += ' ';
+        result += flag;
     }
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    return result;
 }
-
-} // namespace
 
 void PrepareWebEngineEnvironment() {
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    AppendChromiumFlags();
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", WithQuietNetworkFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

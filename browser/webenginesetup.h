@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 namespace lumora {
 
 // Prepares the process for Qt WebEngine. Call it before the application object exists:
@@ -12,5 +14,9 @@ namespace lumora {
 //   updates, sync, first-run tasks) are appended to QTWEBENGINE_CHROMIUM_FLAGS, after any
 //   flags the caller set there, each only once.
 void PrepareWebEngineEnvironment();
+
+// The Chromium flags with those that keep its own traffic off the network appended, in order,
+// each one only when it is not there yet.
+QByteArray WithQuietNetworkFlags(const QByteArray& flags);
 
 } // namespace lumora
