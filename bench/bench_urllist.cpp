@@ -90,7 +90,10 @@ int main(int argc, char** argv) {
         urls.append(Record(i));
         textBytes += urls.last().size() + 2;
     }
+    QElapsedTimer saving;
+    saving.start();
     SaveList(projects + QStringLiteral("/00000000/urls.dat"), urls, gate);
+    std::printf("save the list (compress and write): %lld ms\n", static_cast<long long>(saving.elapsed()));
     urls = UrlList();
     ProjectCatalogue catalogue{QByteArray(kProjectRecordLength, ' ')};
     WriteProjectField(catalogue, 0, "benchproject0000000", ProjectField::Key);

@@ -1,4 +1,3 @@
-#include "common/shellopen.h"
 #include "workbench/store/secretstore.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
@@ -6,8 +5,6 @@
 #include "workbench/window/terminationsignals.h"
 #include "workbench/window/widgetmessages.h"
 
-#include <QDesktopServices>
-#include <QDialog>
 #include <QDir>
 
 int main(int argc, char** argv) {
@@ -25,18 +22,6 @@ int main(int argc, char** argv) {
     services.paths = paths;
     services.messages = &messages;
     services.secretKeyFile = SecretStore::DefaultKeyFilePath();
-    services.openUrl = [](const QUrl& url) {
-        return QDesktopServices::openUrl(url);
-    };
-    services.runModal = [](QDialog& dialog) {
-        dialog.exec();
-    };
-    services.findProgram = [](const QString& extension) {
-        return FindAssociatedProgram(extension);
-    };
-    services.openWith = [](const QString& program, const QString& target) {
-        OpenWithShell(program, target);
-    };
     TLumora window(std::move(services));
     if (!window.Start())
         return 1;

@@ -1,5 +1,6 @@
 #include "workbench/window/lumora.h"
 
+#include "common/shellopen.h"
 #include "common/usermessages.h"
 #include "workbench/window/aboutwindow.h"
 #include "workbench/window/icons.h"
@@ -7,6 +8,8 @@
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/trayicon.h"
 
+#include <QDesktopServices>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -74,9 +77,34 @@ QWidget* ToolStrip(int height, QWidget* parent) {
 
 } // namespace
 
+namespace {
+
+// A service the caller leaves out does what the desktop program does.
+WorkbenchServices WithDefaults(WorkbenchServices services) {
+    if (!services.openUrl)
+        services.openUrl = [](const QUrl& url) {
+            return QDesktopServices::openUrl(url);
+        };
+    if (!services.runModal)
+        services.runModal = [](QDialog& dialog) {
+            dialog.exec();
+        };
+    if (!services.findProgram)
+        services.findProgram = [](const QString& extension) {
+            return FindAssociatedProgram(extension);
+        };
+    if (!services.openWith)
+        services.openWith = [](const QString& program, const QString& target) {
+            OpenWithShell(program, target);
+        };
+    return services;
+}
+
+} // namespace
+
 TLumora::TLumora(WorkbenchServices services, QWidget* parent)
-    : QMainWindow(parent), services_(std::move(services)), messages_(*services_.messages), gate_(counter_),
-      secrets_(services_.secretKeyFile) {
+    : QMainWindow(parent), services_(WithDefaults(std::move(services))), messages_(*services_.messages),
+      gate_(counter_), secrets_(services_.secretKeyFile) {
     setWindowTitle(ProgramCaption());
     setWindowIcon(icons::Application());
     setMinimumSize(556, 240);

@@ -35,7 +35,8 @@ class UrlListModel;
 class UserMessages;
 
 // What the main window needs from outside: where its files are, how it talks to the user and how it
-// hands a file or address to the desktop. Tests pass their own.
+// hands a file or address to the desktop. Tests pass their own; the functions left empty do what
+// the desktop program does.
 struct WorkbenchServices {
     AppPaths paths;
     UserMessages* messages = nullptr;
