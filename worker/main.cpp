@@ -1,4 +1,4 @@
-#include "worker/slotargument.h"
+#include "common/workerslots.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -8,6 +8,6 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    const int slot = arguments.size() > 1 ? lumora::SlotFromArgument(arguments.at(1)) : -1;
+    const int slot = arguments.size() > 1 ? lumora::SlotOfWorkerArgument(arguments.at(1)) : -1;
     return slot >= 0 ? 0 : 2;
 }
