@@ -1,4 +1,5 @@
 #include "common/apppaths.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 
 #include <QDir>
@@ -8,25 +9,7 @@
 namespace lumora {
 namespace {
 
-// Restores an environment variable when the test ends.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
+using test::ScopedEnv;
 
 TEST(AppPaths, WritableProgramFolderKeepsTheData) {
     test::TempFolder folder;

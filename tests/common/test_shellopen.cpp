@@ -1,4 +1,5 @@
 #include "common/shellopen.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 
 #include <QDeadlineTimer>
@@ -11,28 +12,7 @@
 namespace lumora {
 namespace {
 
-// Restores an environment variable when the test ends.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
+using test::ScopedEnv;
 
 // Writes a shell script and makes it executable; returns its path.
 QString WriteScript(const test::TempFolder& folder, const QString& name, const QByteArray& body) {

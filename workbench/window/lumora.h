@@ -179,6 +179,9 @@ private:
     void ReopenProject();
     void SelectUrlRowNear(int row);
     void RemoveReviewPages();
+    // After URLs left the list: saves it, opens the project again and selects the row nearest the
+    // remembered one, or removes the review pages when no URL is left.
+    void SaveAndReopenAfterRemoval(int remembered);
     QByteArray ProjectFolderName() const;
     QList<int> SelectedUrlRows() const;
     QList<QByteArray> KeysOfRows(const QList<int>& rows) const;

@@ -95,6 +95,15 @@ void TLumora::SelectUrlRowNear(int row) {
     SelectRow(ListViewURLs, std::clamp(row, 0, static_cast<int>(urlRows_.size()) - 1));
 }
 
+void TLumora::SaveAndReopenAfterRemoval(int remembered) {
+    SaveList(urlsFile_, urlList_, gate_);
+    ReopenProject();
+    if (urlRows_.isEmpty())
+        RemoveReviewPages();
+    else
+        SelectUrlRowNear(remembered);
+}
+
 void TLumora::RemoveReviewPages() {
     for (const char* page : {"preview1.html", "preview2.html", "preview3.html"})
         QFile::remove(projectFolder_ + QLatin1Char('/') + QLatin1String(page));
@@ -169,12 +178,7 @@ void TLumora::DeleteURL1Click() {
     TakeFirstRecordsWithKeys(urlList_, keys);
     for (const QByteArray& key : keys)
         DeleteUrlFiles(projectFolder_, key);
-    SaveList(urlsFile_, urlList_, gate_);
-    ReopenProject();
-    if (urlRows_.isEmpty())
-        RemoveReviewPages();
-    else
-        SelectUrlRowNear(remembered);
+    SaveAndReopenAfterRemoval(remembered);
     UnlockWindow();
     UpdateToolButtons();
 }
@@ -224,12 +228,7 @@ void TLumora::CutURL1Click() {
     }
     if (!clipped.isEmpty()) {
         clipboard.writeRecords(clipped);
-        SaveList(urlsFile_, urlList_, gate_);
-        ReopenProject();
-        if (urlRows_.isEmpty())
-            RemoveReviewPages();
-        else
-            SelectUrlRowNear(remembered);
+        SaveAndReopenAfterRemoval(remembered);
     }
     UnlockWindow();
     UpdateToolButtons();
