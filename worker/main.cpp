@@ -1,13 +1,26 @@
+#include "browser/webenginesetup.h"
+#include "common/apppaths.h"
+#include "common/netrequest.h"
 #include "common/workerslots.h"
+#include "worker/qzsaver.h"
+#include "worker/workerapplication.h"
 
-#include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 
-// The worker takes one job in one slot. Its capture window and the protocol with the workbench are
-// built on top of this entry point; without them it has nothing to wait for and ends at once.
+// qzupdate qzN: captures one page for the workbench in slot N, then ends.
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The worker's window is never seen: it draws on the offscreen platform, whatever the desktop.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    lumora::PrepareWebEngineEnvironment();
+    lumora::WorkerApplication app(argc, argv);
+    const lumora::AppPaths paths = lumora::AppPaths::Locate();
+    app.setShowErrors(QFile::exists(paths.showErrorsFile()));
+    lumora::InitNetworkRequests();
+
     const QStringList arguments = QCoreApplication::arguments();
     const int slot = arguments.size() > 1 ? lumora::SlotOfWorkerArgument(arguments.at(1)) : -1;
-    return slot >= 0 ? 0 : 2;
+    lumora::TQZSaver form(slot, paths.programFolder, paths.projectsFolder());
+    form.show();
+    return app.exec();
 }

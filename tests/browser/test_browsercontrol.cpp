@@ -1,6 +1,6 @@
 #include "browser/browsercontrol.h"
 #include "browser/webresource.h"
-#include "localwebserver.h"
+#include "tests/support/localwebserver.h"
 
 #include <QApplication>
 #include <QDir>

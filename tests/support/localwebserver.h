@@ -3,12 +3,13 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -16,8 +17,17 @@ class Server;
 
 namespace lumora::test {
 
-// An HTTP server on 127.0.0.1 at a free port, serving fixed pages, for the browser tests.
-// Pages are added before start(); the server stops when the object goes.
+// One fixed answer of the test server.
+struct Reply {
+    int status = 200;
+    QByteArray body;
+    std::string contentType = "text/html; charset=utf-8";
+    std::vector<std::pair<std::string, std::string>> headers;
+    int delayMs = 0; // the answer waits this long (a slow server)
+};
+
+// An HTTP server on 127.0.0.1 at a free port, serving fixed answers, for the tests that load
+// pages. Answers are added before start(); the server stops when the object goes.
 class LocalWebServer {
 public:
     LocalWebServer();
@@ -25,8 +35,12 @@ public:
 
     void addPage(const std::string& path, const QByteArray& body,
                  const std::string& contentType = "text/html; charset=utf-8");
+    void addReply(const std::string& path, const Reply& reply);
+    // A redirection answer (301, 302, ...) to the target.
+    void addRedirect(const std::string& path, int status, const std::string& target);
     bool start();
 
+    int port() const { return m_port; }
     // The page's address on 127.0.0.1 or, for a second origin of the same server, on localhost.
     QUrl url(const QString& path) const;
     QUrl urlOnLocalhost(const QString& path) const;

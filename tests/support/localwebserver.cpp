@@ -1,5 +1,6 @@
-#include "localwebserver.h"
+#include "tests/support/localwebserver.h"
 
+#include <QStringBuilder>
 #include <chrono>
 #include <httplib.h>
 
@@ -20,10 +21,22 @@ LocalWebServer::~LocalWebServer() {
 
 void LocalWebServer::addPage(const std::string& path, const QByteArray& body,
                              const std::string& contentType) {
-    m_server->Get(
-        path, [body = body.toStdString(), contentType](const httplib::Request&, httplib::Response& reply) {
-            reply.set_content(body, contentType);
-        });
+    addReply(path, Reply{200, body, contentType, {}, 0});
+}
+
+void LocalWebServer::addReply(const std::string& path, const Reply& reply) {
+    m_server->Get(path, [reply](const httplib::Request&, httplib::Response& response) {
+        if (reply.delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+        response.status = reply.status;
+        for (const auto& [name, value] : reply.headers)
+            response.set_header(name, value);
+        response.set_content(reply.body.toStdString(), reply.contentType);
+    });
+}
+
+void LocalWebServer::addRedirect(const std::string& path, int status, const std::string& target) {
+    addReply(path, Reply{status, QByteArray("moved"), "text/plain", {{"Location", target}}, 0});
 }
 
 bool LocalWebServer::start() {

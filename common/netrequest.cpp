@@ -1,0 +1,131 @@
+#include "common/netrequest.h"
+
+#include <QSaveFile>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace lumora {
+
+namespace {
+
+struct CurlDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
+int AbortWhenAsked(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* abort = static_cast<const std::atomic<bool>*>(flag);
+    return abort && abort->load(std::memory_order_acquire) ? 1 : 0;
+}
+
+// The settings every request shares: protocols, proxy, time limit, no signals, the abort flag.
+CurlHandle NewRequest(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
+                      const std::atomic<bool>* abort) {
+    InitNetworkRequests();
+    CurlHandle curl(curl_easy_init());
+    if (!curl)
+        return curl;
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, address.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(timeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(timeoutSeconds));
+    if (proxy.user.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
+    } else {
+        curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxy.user.constData());
+        curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxy.password.constData());
+    }
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &AbortWhenAsked);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
+    return curl;
+}
+
+size_t StopAtBody(char*, size_t, size_t, void*) {
+    return CURL_WRITEFUNC_ERROR;
+}
+
+struct Download {
+    QSaveFile* file;
+    qint64 maxBytes;
+    qint64 received = 0;
+    bool tooLong = false;
+};
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
+    auto* download = static_cast<Download*>(target);
+    const qint64 length = qint64(size * count);
+    download->received += length;
+    if (download->received > download->maxBytes) {
+        download->tooLong = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return download->file->write(data, length) == length ? size_t(length) : CURL_WRITEFUNC_ERROR;
+}
+
+} // namespace
+
+void InitNetworkRequests() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::optional<int> RequestHttpStatus(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
+                                     const std::atomic<bool>* abort) {
+    CurlHandle curl = NewRequest(address, proxy, timeoutSeconds, abort);
+    if (!curl)
+        return std::nullopt;
+    CURL* c = curl.get();
+    HeaderList headers(curl_slist_append(nullptr, "Cache-Control: no-cache"));
+    headers.reset(curl_slist_append(headers.release(), "Pragma: no-cache"));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &StopAtBody);
+    const CURLcode result = curl_easy_perform(c);
+    // Stopping at the first body byte ends the transfer with a write error: the headers are in.
+    if (result != CURLE_OK && result != CURLE_WRITE_ERROR)
+        return std::nullopt;
+    if (abort && abort->load(std::memory_order_acquire))
+        return std::nullopt;
+    long status = 0;
+    if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+        status = 0;
+    if (result == CURLE_WRITE_ERROR && status == 0)
+        return std::nullopt;
+    return int(status);
+}
+
+bool DownloadToFile(const QByteArray& address, const QString& fileName, const ProxyLogin& proxy,
+                    int timeoutSeconds, qint64 maxBytes, const std::atomic<bool>* abort) {
+    CurlHandle curl = NewRequest(address, proxy, timeoutSeconds, abort);
+    if (!curl)
+        return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    Download download{&file, maxBytes};
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteToFile);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &download);
+    if (curl_easy_perform(c) != CURLE_OK) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace lumora

@@ -1,0 +1,316 @@
+#include "common/resultblock.h"
+#include "common/workerchannel.h"
+#include "common/workerslots.h"
+#include "tests/support/localwebserver.h"
+#include "tests/support/printbytes.h"
+#include "tests/worker/workerfixture.h"
+
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace lumora {
+namespace {
+
+using test::Reply;
+
+const QByteArray kLongTitle = "Long title " + QByteArray(289, 'x'); // 300 characters
+
+// A page with everything the record and the outline read: repeated and differently cased meta
+// names, a 300-character title, headings repeated in another case, links with and without text,
+// nested blocks and a same-origin frame.
+QByteArray RichPage() {
+    return "<!DOCTYPE html><html><head><title>" + kLongTitle +
+           "</title>"
+           "<meta name=\"description\" content=\"first description\">"
+           "<meta name=\"Description\" content=\"  second description  \">"
+           "<meta name=\" keywords\" content=\"spaced name\">"
+           "<meta name=\"keywords\" content=\"alpha, beta\">"
+           "</head><body style=\"background:#3060c0;margin:0\">"
+           "<h1>Hello World</h1><h2>hello world</h2>"
+           "<p>First paragraph.</p>"
+           "<a href=\"/target.html\">Target link</a><a href=\"/no-text.html\"></a>"
+           "<a href=\"other.html\">  Other page  </a>"
+           "<div>Outer block<p>Inner paragraph</p></div>"
+           "<iframe src=\"/site/frame.html\" width=\"300\" height=\"100\"></iframe>"
+           "</body></html>";
+}
+
+QByteArray SimplePage(const QByteArray& title, const QByteArray& extra = {}) {
+    return "<html><head><title>" + title + "</title></head><body><h1>" + title + "</h1>" + extra +
+           "</body></html>";
+}
+
+QByteArray Ico() {
+    QImage icon(16, 16, QImage::Format_RGB888);
+    icon.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    icon.save(&buffer, "ICO");
+    return bytes;
+}
+
+class Qzupdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Three sites: one without an icon, one that answers its icon address with an HTML page,
+        // one with a real icon. The icon address names the site's domain alone.
+        noIcon.addPage("/site/sub/page.html", RichPage());
+        noIcon.addPage("/site/frame.html",
+                       "<html><body><h3>Frame heading</h3><p>Frame text</p></body></html>");
+        noIcon.addRedirect("/moved.html", 301, "/site/sub/page.html");
+        noIcon.addRedirect("/found.html", 302, "/site/sub/page.html");
+        noIcon.addReply("/missing.html", Reply{404, SimplePage("Not here")});
+        noIcon.addPage("/empty.html", "");
+        noIcon.addPage("/popup.html", SimplePage("Stays", "<script>window.open('/other.html')</script>"
+                                                          "<a href=\"/x.html\" target=\"_blank\">x</a>"));
+        noIcon.addPage("/slow.html", SimplePage("Slow", "<img src=\"/slow-image.png\">"));
+        noIcon.addReply("/slow-image.png", Reply{200, "", "image/png", {}, 5000});
+        htmlIcon.addPage("/page.html", SimplePage("Html icon"));
+        htmlIcon.addPage("/favicon.ico", "<HTML><body>Not found</body></HTML>");
+        realIcon.addPage("/page.html", SimplePage("Real icon"));
+        realIcon.addPage("/favicon.ico", Ico(), "image/x-icon");
+        ASSERT_TRUE(noIcon.start() && htmlIcon.start() && realIcon.start());
+    }
+
+    QByteArray url(const test::LocalWebServer& server, const char* path) const {
+        return server.url(QString::fromLatin1(path)).toString().toUtf8();
+    }
+    QByteArray fileOf(const QByteArray& key, const char* folderAndSuffix) const {
+        const QString name = QString::fromLatin1(folderAndSuffix).arg(QString::fromLatin1(key));
+        return test::ReadAll(folder.projectFile(name));
+    }
+    bool exists(const QByteArray& key, const char* folderAndSuffix) const {
+        return QFile::exists(
+            folder.projectFile(QString::fromLatin1(folderAndSuffix).arg(QString::fromLatin1(key))));
+    }
+
+    test::WorkerFolder folder;
+    test::LocalWebServer noIcon;
+    test::LocalWebServer htmlIcon;
+    test::LocalWebServer realIcon;
+};
+
+TEST_F(Qzupdate, aRichPageLeavesItsRecordAndEveryFile) {
+    const QByteArray key = "richpage00000000001";
+    const HandoverPoll result =
+        test::Capture(folder, folder.command(url(noIcon, "/site/sub/page.html"), key));
+
+    ASSERT_EQ(result.state, HandoverPoll::State::Complete);
+    EXPECT_EQ(result.blockText.left(4), QByteArray("7301"));
+    const ResultValues& v = result.values;
+    EXPECT_EQ(v.resultCode, QByteArray("7"));
+    EXPECT_EQ(v.pageStatus, QByteArray("200"));
+    EXPECT_EQ(v.statusTime.size(), 19);
+    EXPECT_EQ(v.recordTime.size(), 19);
+    EXPECT_EQ(v.title, kLongTitle.left(256));
+    EXPECT_EQ(v.description, QByteArray("second description"));
+    EXPECT_EQ(v.keywords, QByteArray("alpha, beta"));
+    EXPECT_EQ(v.charset, QByteArray("UTF-8"));
+    EXPECT_EQ(v.protocol, QByteArray("HyperText Transfer Protocol"));
+    EXPECT_EQ(v.lastModified.size(), 19);
+    EXPECT_GT(v.fileSize.toInt(), RichPage().size() - 10);
+
+    const QByteArray base = "http://127.0.0.1:" + QByteArray::number(noIcon.port());
+    const QByteArray sep = "\x01\x07\r\n";
+    EXPECT_EQ(fileOf(key, "Data/%1.dt"),
+              "Hello World\r\nFrame heading\r\n" + sep +                          // headings
+                  "First paragraph.\r\nInner paragraph\r\nFrame text\r\n" + sep + // paragraphs
+                  "\"" + base + "/target.html\">Target link<\r\n\"" + base +      // links
+                  "/site/sub/other.html\">Other page<\r\n" + sep +
+                  "Outer block Inner paragraph\r\n") // blocks
+        << fileOf(key, "Data/%1.dt").toStdString();
+
+    const QString screenshotFile =
+        folder.projectFile(QStringLiteral("Screenshot/%1.png").arg(QString::fromLatin1(key)));
+    const QString thumbnailFile =
+        folder.projectFile(QStringLiteral("Screenshot/%1.jpg").arg(QString::fromLatin1(key)));
+    test::KeepForViewing(screenshotFile, QStringLiteral("worker-rich-screenshot.png"));
+    test::KeepForViewing(thumbnailFile, QStringLiteral("worker-rich-thumbnail.jpg"));
+    const QImage screenshot(screenshotFile);
+    ASSERT_EQ(screenshot.size(), QSize(800, 600));
+    // The body's background fills the view; no scroll bar shows at the right edge.
+    EXPECT_EQ(screenshot.pixelColor(400, 590), QColor(0x30, 0x60, 0xc0));
+    EXPECT_EQ(screenshot.pixelColor(797, 300), QColor(0x30, 0x60, 0xc0));
+    const QImage thumbnail(thumbnailFile);
+    ASSERT_EQ(thumbnail.size(), QSize(250, 187));
+    EXPECT_LE(std::abs(thumbnail.pixelColor(125, 180).blue() - 0xc0), 8);
+
+    EXPECT_TRUE(fileOf(key, "Data/%1.htm").contains("<h1>Hello World</h1>"));
+    const QByteArray text = fileOf(key, "Data/%1.txt");
+    EXPECT_TRUE(text.contains("Hello World\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\r\n"));
+    EXPECT_FALSE(text.contains("\r\n\r\n\r\n")) << "a run of blank lines shrinks to one";
+    EXPECT_FALSE(exists(key, "Icon/%1.ico")) << "the site answers its icon address with 404";
+    EXPECT_EQ(noIcon.requestCount("/favicon.ico"), 1);
+}
+
+TEST_F(Qzupdate, eachKindOfAnswerGivesItsResultCodeAndFiles) {
+    struct Case {
+        const char* what;
+        LoadCommand command;
+        QByteArray code;
+        QByteArray status;
+        std::vector<const char*> files;   // files the job leaves
+        std::vector<const char*> missing; // files it must not leave
+    };
+    const auto key = [](int n) -> QByteArray {
+        return QByteArray("casekey") + QByteArray::number(n).rightJustified(12, '0');
+    };
+    LoadCommand textOnly = folder.command(url(realIcon, "/page.html"), key(6));
+    textOnly.screenshotFormat = "0";
+    textOnly.thumbnailFormat = "0";
+    LoadCommand screenshotOnly = folder.command(url(htmlIcon, "/page.html"), key(7));
+    screenshotOnly.thumbnailFormat = "0";
+    const std::vector<Case> cases = {
+        {"301 is reported, not followed",
+         folder.command(url(noIcon, "/moved.html"), key(0)),
+         "4",
+         "301",
+         {},
+         {"Data/%1.dt", "Data/%1.htm", "Screenshot/%1.png"}},
+        {"302 is loaded",
+         folder.command(url(noIcon, "/found.html"), key(1)),
+         "7",
+         "302",
+         {"Data/%1.dt", "Data/%1.htm", "Data/%1.txt", "Screenshot/%1.png", "Screenshot/%1.jpg"},
+         {}},
+        {"404 with a body is captured",
+         folder.command(url(noIcon, "/missing.html"), key(2)),
+         "7",
+         "404",
+         {"Data/%1.dt", "Data/%1.htm", "Data/%1.txt", "Screenshot/%1.png"},
+         {}},
+        {"no server answers",
+         folder.command("http://127.0.0.1:1/nothing", key(3)),
+         "0",
+         "",
+         {},
+         {"Data/%1.dt", "Screenshot/%1.png"}},
+        {"an empty document has no text file",
+         folder.command(url(noIcon, "/empty.html"), key(4)),
+         "6",
+         "200",
+         {"Data/%1.dt", "Screenshot/%1.png", "Screenshot/%1.jpg"},
+         {"Data/%1.txt"}},
+        {"spaces only", folder.command("   ", key(5)), "1", "", {}, {"Data/%1.dt"}},
+        {"text only: no images, a real icon",
+         textOnly,
+         "6",
+         "200",
+         {"Data/%1.dt", "Data/%1.htm", "Data/%1.txt", "Icon/%1.ico"},
+         {"Screenshot/%1.png", "Screenshot/%1.jpg"}},
+        {"screenshot only; the icon address answers with a page",
+         screenshotOnly,
+         "6",
+         "200",
+         {"Data/%1.txt", "Screenshot/%1.png"},
+         {"Screenshot/%1.jpg", "Icon/%1.ico"}},
+        {"a pop-up on load changes nothing",
+         folder.command(url(noIcon, "/popup.html"), key(8)),
+         "7",
+         "200",
+         {"Screenshot/%1.png"},
+         {}},
+    };
+    std::vector<LoadCommand> commands;
+    for (const Case& c : cases)
+        commands.push_back(c.command);
+    const std::vector<HandoverPoll> results = test::CaptureAll(folder, commands);
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const ResultValues& v = results[i].values;
+        EXPECT_EQ(v.resultCode, c.code) << c.what;
+        EXPECT_EQ(v.pageStatus, c.status) << c.what;
+        for (const char* file : c.files)
+            EXPECT_TRUE(exists(c.command.urlKey, file)) << c.what << ": " << file;
+        for (const char* file : c.missing)
+            EXPECT_FALSE(exists(c.command.urlKey, file)) << c.what << ": " << file;
+    }
+    EXPECT_EQ(results[8].values.title, QByteArray("Stays"));
+    EXPECT_EQ(noIcon.requestCount("/other.html"), 0);
+    EXPECT_EQ(fileOf(key(6), "Icon/%1.ico").size(), Ico().size());
+    EXPECT_EQ(htmlIcon.requestCount("/favicon.ico"), 3) << "status check and download, twice over two jobs";
+}
+
+TEST_F(Qzupdate, aCommandThatNamesNoSafePlaceWritesNothing) {
+    const QByteArray page = url(noIcon, "/site/sub/page.html");
+    test::TempFolder outside;
+    LoadCommand outsideProjects = folder.command(page, "outside000000000001");
+    outsideProjects.projectFolder = QFile::encodeName(outside.path());
+    LoadCommand badKey = folder.command(page, "../../../../tmp/x");
+    LoadCommand upwards = folder.command(page, "upwards000000000001");
+    upwards.projectFolder += "/../..";
+    const std::vector<HandoverPoll> results = test::CaptureAll(folder, {outsideProjects, badKey, upwards});
+    for (const HandoverPoll& result : results)
+        EXPECT_EQ(result.values.resultCode, QByteArray("1"));
+    EXPECT_TRUE(QDir(outside.path()).isEmpty());
+    EXPECT_EQ(noIcon.requestCount("/site/sub/page.html"), 0);
+}
+
+TEST_F(Qzupdate, theQuitCommandStopsALoadingPage) {
+    SecondsCounter clock;
+    WorkerHandoverOptions options;
+    options.programFolder = folder.programFolder();
+    options.clock = &clock;
+    WorkerHandover handover(5, options);
+    ASSERT_TRUE(handover.createBlock());
+    ASSERT_TRUE(handover.handOver(folder.command(url(noIcon, "/slow.html"), "slowpage00000000001")));
+    // A second load command while the job runs changes nothing.
+    const QDeadlineTimer jobStarted(10000);
+    while (noIcon.requestCount("/slow.html") == 0 && !jobStarted.hasExpired())
+        QThread::msleep(10);
+    ASSERT_TRUE(SendFrame(
+        handover.socketPath(), kLoadTag,
+        EncodeLoadCommand(folder.command(url(realIcon, "/page.html"), "other00000000000001")), 5000));
+    const QDeadlineTimer imageAsked(10000);
+    while (noIcon.requestCount("/slow-image.png") == 0 && !imageAsked.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(SendFrame(handover.socketPath(), kQuitTag, QuitCommandData(), 5000));
+
+    HandoverPoll result = handover.poll();
+    const QDeadlineTimer bound(4000);
+    while (result.state != HandoverPoll::State::Complete && !bound.hasExpired()) {
+        QThread::msleep(20);
+        result = handover.poll();
+    }
+    // The load stops at once (the image would take 5 seconds); the stop request still stands when
+    // the job looks at it after loading, so the record says 0 with the page's status.
+    EXPECT_FALSE(bound.hasExpired());
+    EXPECT_EQ(result.values.resultCode, QByteArray("0"));
+    EXPECT_EQ(result.values.pageStatus, QByteArray("200"));
+    EXPECT_EQ(result.values.title, QByteArray());
+    EXPECT_EQ(realIcon.requestCount("/page.html"), 0);
+}
+
+// The one slow test: a worker that gets no command ends after 30 seconds, with a record of code 0
+// when its block exists and with nothing when its argument named no slot.
+TEST_F(Qzupdate, aWorkerWithoutACommandEndsAfterThirtySeconds) {
+    const QString workerNamespace = WorkerNamespace(folder.programFolder());
+    std::optional<ResultBlock> block = ResultBlock::Create(ResultBlockName(workerNamespace, 3));
+    ASSERT_TRUE(block);
+    QProcess waiting;
+    QProcess noSlot;
+    waiting.start(folder.programFolder() + QStringLiteral("/qzupdate"), {QStringLiteral("qz3")});
+    noSlot.start(folder.programFolder() + QStringLiteral("/qzupdate"), {QStringLiteral("QZ3")});
+    ASSERT_TRUE(waiting.waitForStarted() && noSlot.waitForStarted());
+
+    EXPECT_TRUE(waiting.waitForFinished(45000));
+    EXPECT_TRUE(noSlot.waitForFinished(15000));
+    ASSERT_TRUE(block->isComplete());
+    const ResultValues values = ParseResultRecord(block->read());
+    EXPECT_EQ(values.resultCode, QByteArray("0"));
+    EXPECT_EQ(values.recordTime.size(), 19);
+    EXPECT_EQ(values.pageStatus, QByteArray());
+    EXPECT_FALSE(QFile::exists(WorkerSocketPath(workerNamespace, 3)));
+}
+
+} // namespace
+} // namespace lumora

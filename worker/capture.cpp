@@ -1,0 +1,166 @@
+#include "worker/capture.h"
+
+#include "browser/browsercontrol.h"
+#include "common/imageresample.h"
+#include "common/loadcommand.h"
+#include "worker/jobwait.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QWebEngineScript>
+#include <cstring>
+#include <memory>
+
+namespace lumora {
+
+namespace {
+
+// A screenshot larger than this on either side is not drawn: the engine cannot lay out such a
+// view, and the bitmaps alone would take gigabytes.
+constexpr int kMaxScreenshotSide = 8192;
+
+// Starts counting painted frames in the script world of the capture, and answers the view's
+// layout size and whether two animation frames have passed since the count started: by then
+// the compositor has painted the layout at that size.
+const char kFrameProbe[] = R"JS((function () {
+  if (window.__lumoraProbe !== MARK) {
+    window.__lumoraProbe = MARK;
+    window.__lumoraPainted = false;
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () { window.__lumoraPainted = true; });
+    });
+  }
+  return JSON.stringify([window.innerWidth, window.innerHeight, window.__lumoraPainted === true]);
+})())JS";
+
+int DecimalOrZero(const QByteArray& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+struct FrameState {
+    QSize layout;
+    bool painted = false;
+};
+
+std::optional<FrameState> ProbeFrame(BrowserControl& browser, int mark, const JobWait& wait) {
+    auto answer = std::make_shared<std::optional<FrameState>>();
+    auto arrived = std::make_shared<bool>(false);
+    QString code = QString::fromLatin1(kFrameProbe);
+    code.replace(u"MARK"_qs, QString::number(mark));
+    browser.page()->runJavaScript(
+        code, QWebEngineScript::ApplicationWorld, [answer, arrived](const QVariant& v) {
+            *arrived = true;
+            const QJsonArray values = QJsonDocument::fromJson(v.toString().toUtf8()).array();
+            if (values.size() == 3)
+                *answer =
+                    FrameState{QSize(values.at(0).toInt(), values.at(1).toInt()), values.at(2).toBool()};
+        });
+    wait.untilMs([&] { return *arrived; }, 1000);
+    return *answer;
+}
+
+// A 24-bit image of exactly the given size: the grab where it reaches, white elsewhere.
+QImage FitToSize(const QImage& grab, QSize size) {
+    QImage image(size, QImage::Format_RGB888);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, grab);
+    return image;
+}
+
+void DeleteFile(const QString& fileName) {
+    if (!fileName.isEmpty())
+        QFile::remove(fileName);
+}
+
+} // namespace
+
+QString ScreenshotExtension(const QByteArray& format) {
+    if (format == "PNG")
+        return QStringLiteral(".png");
+    if (format == "BMP24" || format == "BMP16")
+        return QStringLiteral(".bmp");
+    return QStringLiteral(".jpg");
+}
+
+QImage ShiftCopy(const QImage& render) {
+    const QImage source = render.convertToFormat(QImage::Format_RGB888);
+    QImage output(source.size(), QImage::Format_RGB888);
+    const int width = source.width();
+    const int height = source.height();
+    if (output.isNull() || width == 0 || height == 0)
+        return output;
+    constexpr int kShift = 2;
+    for (int y = 0; y < height; ++y) {
+        const uchar* in = source.constScanLine(std::min(y + kShift, height - 1));
+        uchar* out = output.scanLine(y);
+        const int copied = std::max(width - kShift, 0);
+        std::memcpy(out, in + 3 * std::min(kShift, width - 1), size_t(3) * size_t(copied));
+        for (int x = copied; x < width; ++x)
+            std::memcpy(out + 3 * x, in + 3 * (width - 1), 3);
+    }
+    return output;
+}
+
+CapturePlan PlanCapture(const LoadCommand& command) {
+    CapturePlan plan;
+    const QString folder =
+        QString::fromUtf8(command.projectFolder) + u"/Screenshot/" + QString::fromUtf8(command.urlKey);
+    if (command.screenshotFormat != "0") {
+        plan.screenshotFile = folder + ScreenshotExtension(command.screenshotFormat);
+        plan.screenshotSize =
+            QSize(DecimalOrZero(command.screenshotWidth), DecimalOrZero(command.screenshotHeight));
+    }
+    if (command.thumbnailFormat != "0")
+        plan.thumbnailFile = folder + u".jpg";
+    return plan;
+}
+
+QImage DrawView(BrowserControl& browser, const ResizeView& resize, QSize size, const JobWait& wait,
+                int limitMs) {
+    if (size.isEmpty() || size.width() > kMaxScreenshotSide || size.height() > kMaxScreenshotSide)
+        return {};
+    resize(size);
+    static int mark = 0;
+    ++mark;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < limitMs && !wait.stopRequested()) {
+        const std::optional<FrameState> frame = ProbeFrame(browser, mark, wait);
+        if (frame && frame->layout == size && frame->painted)
+            break;
+        wait.pause(JobWait::kPollMs);
+    }
+    const QImage grab = browser.grabImage();
+    if (grab.isNull())
+        return {};
+    return FitToSize(grab, size);
+}
+
+bool CaptureImages(BrowserControl& browser, const ResizeView& resize, const CapturePlan& plan,
+                   const JobWait& wait) {
+    if (!plan.screenshotFile.isEmpty()) {
+        DeleteFile(plan.screenshotFile);
+        const QImage render = DrawView(browser, resize, plan.screenshotSize, wait, 1500);
+        if (!render.isNull())
+            ShiftCopy(render).save(plan.screenshotFile);
+    }
+    if (!plan.thumbnailFile.isEmpty()) {
+        DeleteFile(plan.thumbnailFile);
+        const QImage render = DrawView(browser, resize, kThumbnailLayoutSize, wait, 2000);
+        QImage thumbnail(kThumbnailSize, QImage::Format_RGB888);
+        if (!render.isNull() && ReduceImage(ShiftCopy(render), thumbnail))
+            thumbnail.save(plan.thumbnailFile, "JPEG", kThumbnailJpegQuality);
+    }
+    return !plan.screenshotFile.isEmpty() && QFile::exists(plan.screenshotFile) &&
+           !plan.thumbnailFile.isEmpty() && QFile::exists(plan.thumbnailFile);
+}
+
+} // namespace lumora

@@ -1,0 +1,225 @@
+#include "worker/capturejob.h"
+
+#include "browser/browsercontrol.h"
+#include "browser/webresource.h"
+#include "common/timestamp.h"
+#include "worker/jobwait.h"
+#include "worker/navigationaddress.h"
+#include "worker/outline.h"
+#include "worker/pagevalues.h"
+#include "worker/visibletext.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <atomic>
+#include <future>
+
+namespace lumora {
+
+namespace {
+
+// The longest wait for the engine to write the page's source; saving a page is quick.
+constexpr int kSaveWaitMs = 15000;
+constexpr int kIconDownloadSeconds = 20;
+
+QByteArray Utf8(const QString& text) {
+    return text.toUtf8();
+}
+
+bool IsLoadedStatus(const QByteArray& status) {
+    return status == "200" || status == "302" || status == "404";
+}
+
+int DecimalOrZero(const QByteArray& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+QString CaptureJob::dataFile(const char* suffix) const {
+    return folder_ + u"/Data/" + QString::fromUtf8(command_.urlKey) + QString::fromLatin1(suffix);
+}
+
+int CaptureJob::run(const LoadCommand& command) {
+    command_ = command;
+    proxy_ = ProxyLogin{command.proxyUser, command.proxyPassword};
+    // The command comes from outside: a job that would write anywhere but into a project folder,
+    // or under a name that is no record key, does nothing at all.
+    if (!IsSafeLoadCommand(command, s_.projectsFolder))
+        return jobcode::kNoAddress;
+    folder_ = QFileInfo(QFile::decodeName(command.projectFolder)).canonicalFilePath();
+
+    if (command.screenshotFormat != "0")
+        s_.resizeView(PlanCapture(command).screenshotSize);
+    s_.showStage(QString::fromUtf8(command.url));
+    if (command.screenshotFormat == "0" && command.thumbnailFormat == "0") {
+        s_.webResource.setOptions(TWebResource::kEmptySet);
+        s_.webResource.setOptions(TWebResource::kTextOnlySet);
+    }
+
+    std::optional<DocumentSnapshot> document;
+    int code = loadPage(document);
+    s_.showLoadCode(code);
+    s_.showStage(QStringLiteral("1111111111111111111"));
+    if (s_.wait.stopRequested())
+        return jobcode::kStopped;
+    if (code >= jobcode::kStopped && code <= jobcode::kNoDocument)
+        return code;
+    if (!document)
+        return jobcode::kNoDocument;
+
+    saveOutline(*document);
+    readDocumentValues(*document);
+    s_.showStage(QStringLiteral("2222222222222222222222222"));
+
+    bool stopped = false;
+    saveSiteIcon(*document, stopped);
+    if (stopped)
+        return code;
+    s_.showStage(QStringLiteral("333333333333333333333333"));
+
+    code = CaptureImages(s_.browser, s_.resizeView, PlanCapture(command_), s_.wait) ? jobcode::kComplete
+                                                                                    : jobcode::kIncomplete;
+
+    const QString sourceFile = dataFile(".htm");
+    QFile::remove(sourceFile);
+    if (saveSource(*document, sourceFile)) {
+        if (values_.fileSize.trimmed().isEmpty() || values_.fileSize.trimmed() == "0") {
+            const qint64 size = QFileInfo(sourceFile).size();
+            if (size != 0)
+                values_.fileSize = QByteArray::number(size);
+        }
+    } else {
+        code = jobcode::kIncomplete;
+    }
+
+    const QString textFile = dataFile(".txt");
+    QFile::remove(textFile);
+    if (!SaveVisibleText(VisibleTextLines(DocumentVisibleText(*document)), textFile))
+        code = jobcode::kIncomplete;
+    return code;
+}
+
+int CaptureJob::loadPage(std::optional<DocumentSnapshot>& document) {
+    const QString address = NormalizeNavigationAddress(QString::fromUtf8(command_.url));
+    if (IsBlankAddress(address))
+        return jobcode::kNoAddress;
+
+    statusCheck_.start(Utf8(address), proxy_, &values_.pageStatus);
+    if (!waitForStatusCheck())
+        return jobcode::kStopped;
+    values_.statusTime = NewTimeStamp();
+    if (!IsLoadedStatus(values_.pageStatus))
+        return DecimalOrZero(values_.pageStatus);
+    if (s_.wait.stopRequested())
+        return jobcode::kStopped;
+
+    if (!s_.browser.navigate(QUrl(address)))
+        return jobcode::kRefused;
+    const JobWait::End end = s_.wait.untilSeconds(
+        [this] { return s_.browser.readyState() == BrowserControl::ReadyState::Complete; }, kLoadWaitSeconds);
+    if (end == JobWait::End::Stopped) {
+        s_.browser.stop();
+        return jobcode::kStoppedLoading;
+    }
+    // A page still loading at the limit is taken as far as it got.
+    s_.browser.stop();
+    document = s_.browser.snapshot();
+    if (!document)
+        return jobcode::kNoDocument;
+    return DecimalOrZero(values_.pageStatus);
+}
+
+bool CaptureJob::waitForStatusCheck() {
+    const JobWait::End end =
+        s_.wait.untilSeconds([this] { return !statusCheck_.isRunning(); }, kStatusWaitSeconds);
+    if (end == JobWait::End::Stopped)
+        return false;
+    if (end == JobWait::End::TimedOut)
+        statusCheck_.abandon();
+    return true;
+}
+
+void CaptureJob::saveOutline(const DocumentSnapshot& document) {
+    Outline outline;
+    CollectOutline(document, outline);
+    const QString fileName = dataFile(".dt");
+    QFile::remove(fileName);
+    QSaveFile file(fileName);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(OutlineFileText(outline));
+        file.commit();
+    }
+}
+
+void CaptureJob::readDocumentValues(const DocumentSnapshot& document) {
+    values_.title = Utf8(document.title);
+    values_.charset = Utf8(document.charset);
+    values_.protocol = Utf8(document.protocolName);
+    values_.lastModified = Utf8(document.lastModified);
+    values_.fileSize = document.fileSize ? QByteArray::number(*document.fileSize) : QByteArray();
+    const MetaValues meta = ReadMetaValues(document);
+    values_.description = Utf8(meta.description);
+    values_.keywords = Utf8(meta.keywords);
+}
+
+void CaptureJob::saveSiteIcon(const DocumentSnapshot& document, bool& stopped) {
+    const QByteArray iconAddress = Utf8(SiteIconAddress(document.address, document.domain));
+    const QString iconFile = folder_ + u"/Icon/" + QString::fromUtf8(command_.urlKey) + u".ico";
+    QByteArray iconStatus = "0";
+    statusCheck_.start(iconAddress, proxy_, &iconStatus);
+    if (!waitForStatusCheck()) {
+        stopped = true;
+        return;
+    }
+    if (iconStatus != "200")
+        return;
+    QFile::remove(iconFile);
+    // The download runs beside the event loop, so that a quit command still reaches the job.
+    auto abort = std::make_shared<std::atomic<bool>>(false);
+    std::future<bool> download = std::async(std::launch::async, [iconAddress, iconFile, proxy = proxy_,
+                                                                 abort] {
+        return DownloadToFile(iconAddress, iconFile, proxy, kIconDownloadSeconds, kMaxIconBytes, abort.get());
+    });
+    s_.wait.untilMs([&] { return download.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                    (kIconDownloadSeconds + 1) * 1000);
+    abort->store(true, std::memory_order_release);
+    if (download.get() && QFile::exists(iconFile))
+        DropHtmlFile(iconFile);
+}
+
+// The engine saves the page as the server sent it. When it cannot (it refuses to save an error
+// page, for one), the document as the browser holds it is written instead.
+bool CaptureJob::saveSource(const DocumentSnapshot& document, const QString& fileName) {
+    bool finished = false;
+    bool saved = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(&s_.browser, &BrowserControl::saveFinished, [&finished, &saved](bool ok) {
+            finished = true;
+            saved = ok;
+        });
+    if (s_.browser.saveAs(fileName))
+        s_.wait.untilMs([&] { return finished; }, kSaveWaitMs);
+    QObject::disconnect(connection);
+    if (saved && QFile::exists(fileName))
+        return true;
+    QFile::remove(fileName);
+    if (document.rootOuterHtml.isEmpty())
+        return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(document.rootOuterHtml.toUtf8());
+    return file.commit();
+}
+
+QByteArray CaptureJob::resultRecord(int resultCode) {
+    values_.resultCode = QByteArray::number(resultCode);
+    values_.recordTime = NewTimeStamp();
+    return BuildResultRecord(values_);
+}
+
+} // namespace lumora

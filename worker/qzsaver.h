@@ -1,0 +1,88 @@
+#pragma once
+
+#include "common/loadcommand.h"
+#include "common/resultblock.h"
+#include "common/secondscounter.h"
+#include "common/workerchannel.h"
+#include "worker/jobwait.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QWebEngineProfile;
+
+namespace lumora {
+
+class BrowserControl;
+class TWebResource;
+
+// The worker's form. It lives for one job: it listens for its commands on its slot's socket,
+// opens its slot's result block, waits for one load command, runs the capture job, writes the
+// result record into the block and closes. It never shows on the user's screen: the worker draws
+// on the offscreen platform.
+class TQZSaver : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kStartDelayMs = 100;
+    static constexpr int kCommandWaitMs = 30000;
+    static constexpr int kLoadLimitSeconds = 360;
+    static constexpr int kWorkerLimitMs = kLoadLimitSeconds * 1000 + 60000;
+
+    // slot: 0 to 9, or -1 when the argument named no slot. The paths are the program folder (the
+    // namespace of the socket and block) and the Projects folder (where the job may write).
+    TQZSaver(int slot, const QString& programFolder, const QString& projectsFolder);
+    ~TQZSaver() override;
+
+    const QByteArray& slotName() const { return slotName_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void HandleFrame(const Frame& frame);
+    void AppLoadedTmrTimer();
+    void StartTmrTimer();
+    void BusyControlTimer();
+    void TimeOutControlTimer();
+    void Button1Click();
+    void Button2Click();
+    void setPanelSize(QSize size);
+    void closeWithRecord(const std::optional<QByteArray>& record);
+    void shutdown();
+
+    int slot_;
+    QByteArray slotName_;
+    QString namespace_;
+    QString projectsFolder_;
+    LoadCommand command_;
+    bool busy_ = false;
+    bool stopRequest_ = false;
+    bool shutDown_ = false;
+
+    SecondsCounter ticks_;
+    JobWait wait_{ticks_, stopRequest_};
+    std::optional<ResultBlock> block_;
+    WorkerListener listener_;
+
+    QLabel* Label1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QWebEngineProfile* profile_ = nullptr;
+    BrowserControl* IntWebBr = nullptr;
+    std::unique_ptr<TWebResource> webResource_;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QTimer AppLoadedTmr;
+    QTimer StartTmr;
+    QTimer BusyControl;
+    QTimer TimeOutControl;
+};
+
+} // namespace lumora

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/netrequest.h"
+
+#include <QByteArray>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace lumora {
+
+// The page-status check: one thread that asks for an address's HTTP status, up to three times,
+// and leaves the answer as decimal text. At most one check runs at a time; starting a new one
+// abandons the running one. An abandoned check is told to abort, and whatever it finds afterwards
+// is thrown away: it can no longer change any answer.
+class StatusCheck {
+public:
+    static constexpr int kAttempts = 3;
+    static constexpr int kPauseBeforeAttemptMs = 100;
+    static constexpr int kRequestTimeoutSeconds = 20;
+
+    StatusCheck() = default;
+    ~StatusCheck();
+    StatusCheck(const StatusCheck&) = delete;
+    StatusCheck& operator=(const StatusCheck&) = delete;
+
+    // Starts a check of the address. The answer goes to *statusText when the check ends in time;
+    // the text stays as it was when no attempt got an answer.
+    void start(const QByteArray& address, const ProxyLogin& proxy, QByteArray* statusText);
+    // False once the check has ended; its answer is then in the status text.
+    bool isRunning();
+    // Stops waiting for the running check; its late answer is discarded.
+    void abandon();
+
+private:
+    struct Run;
+    static void Perform(std::shared_ptr<Run> run, QByteArray address, ProxyLogin proxy);
+    void collect();
+
+    std::shared_ptr<Run> run_;
+    QByteArray* statusText_ = nullptr;
+    std::thread thread_;
+    // Abandoned threads end soon after their abort flag is set; they are joined here, not left
+    // running past the object.
+    std::vector<std::thread> abandoned_;
+};
+
+} // namespace lumora
