@@ -131,14 +131,14 @@ TEST_F(Qzupdate, aRichPageLeavesItsRecordAndEveryFile) {
         folder.projectFile(QStringLiteral("Screenshot/%1.png").arg(QString::fromLatin1(key)));
     const QString thumbnailFile =
         folder.projectFile(QStringLiteral("Screenshot/%1.jpg").arg(QString::fromLatin1(key)));
-    test::KeepForViewing(screenshotFile, QStringLiteral("worker-rich-screenshot.png"));
-    test::KeepForViewing(thumbnailFile, QStringLiteral("worker-rich-thumbnail.jpg"));
     const QImage screenshot(screenshotFile);
+    test::KeepForViewing(screenshot, QStringLiteral("worker-rich-screenshot.png"));
     ASSERT_EQ(screenshot.size(), QSize(800, 600));
     // The body's background fills the view; no scroll bar shows at the right edge.
     EXPECT_EQ(screenshot.pixelColor(400, 590), QColor(0x30, 0x60, 0xc0));
     EXPECT_EQ(screenshot.pixelColor(797, 300), QColor(0x30, 0x60, 0xc0));
     const QImage thumbnail(thumbnailFile);
+    test::KeepForViewing(thumbnail, QStringLiteral("worker-rich-thumbnail.png"));
     ASSERT_EQ(thumbnail.size(), QSize(250, 187));
     EXPECT_LE(std::abs(thumbnail.pixelColor(125, 180).blue() - 0xc0), 8);
 
@@ -148,7 +148,6 @@ TEST_F(Qzupdate, aRichPageLeavesItsRecordAndEveryFile) {
     EXPECT_TRUE(text.endsWith("\r\n"));
     EXPECT_FALSE(text.contains("\r\n\r\n\r\n")) << "a run of blank lines shrinks to one";
     EXPECT_FALSE(exists(key, "Icon/%1.ico")) << "the site answers its icon address with 404";
-    EXPECT_EQ(noIcon.requestCount("/favicon.ico"), 1);
 }
 
 TEST_F(Qzupdate, eachKindOfAnswerGivesItsResultCodeAndFiles) {

@@ -58,13 +58,12 @@ std::vector<HandoverPoll> CaptureAll(const WorkerFolder& folder, const std::vect
     return results;
 }
 
-void KeepForViewing(const QString& file, const QString& name) {
+void KeepForViewing(const QImage& image, const QString& name) {
     const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    QFile::remove(folder + u'/' + name);
-    QFile::copy(file, folder + u'/' + name);
+    EXPECT_TRUE(image.save(folder + u'/' + name, "PNG"));
 }
 
 HandoverPoll Capture(const WorkerFolder& folder, const LoadCommand& command) {

@@ -6,6 +6,7 @@
 #include "tests/support/tempfolder.h"
 #include "workbench/update/workerhandover.h"
 
+#include <QImage>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -35,8 +36,8 @@ private:
 std::vector<HandoverPoll> CaptureAll(const WorkerFolder& folder, const std::vector<LoadCommand>& commands,
                                      int boundSeconds = 120);
 
-// Copies a captured file into the folder that LUMORA_SCREENSHOT_DIR names, to be looked at.
-void KeepForViewing(const QString& file, const QString& name);
+// Saves a captured image as PNG into the folder that LUMORA_SCREENSHOT_DIR names, to be looked at.
+void KeepForViewing(const QImage& image, const QString& name);
 
 // The same for one command.
 HandoverPoll Capture(const WorkerFolder& folder, const LoadCommand& command);
