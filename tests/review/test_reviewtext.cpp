@@ -1,0 +1,95 @@
+#include "workbench/review/reviewtext.h"
+
+#include <QStringBuilder>
+#include <gtest/gtest.h>
+
+namespace lumora {
+namespace {
+
+// U+1F600, one character of two UTF-16 units.
+const QString kSmile = QString::fromUtf8("\xF0\x9F\x98\x80");
+
+TEST(ReviewTextTest, CharactersAreCountedAndCutWholeAcrossSurrogatePairs) {
+    const QString text = QStringLiteral("ab") + kSmile + QStringLiteral("c");
+    EXPECT_EQ(CharacterCount(text), 4);
+    EXPECT_EQ(FirstCharacters(text, 3).toString(), QStringLiteral("ab") + kSmile);
+    EXPECT_EQ(FirstCharacters(text, 2).toString(), QStringLiteral("ab"));
+    EXPECT_EQ(FirstCharacters(text, 10).toString(), text);
+    EXPECT_EQ(FirstCharacters(text, 0).toString(), QString());
+}
+
+TEST(ReviewTextTest, CutWithEllipsisKeepsTextUpToTheLengthAndCutsLongerText) {
+    struct Case {
+        QString text;
+        qsizetype length;
+        QString expected;
+    };
+    const QString a110(110, u'a');
+    const Case cases[] = {
+        {a110, 110, a110},
+        {a110 + u'b', 110, a110 + QStringLiteral("...")},
+        {QString(), 5, QString()},
+        {QString(5, u'x') + kSmile, 5, QStringLiteral("xxxxx...")},
+        {kSmile + kSmile + kSmile, 2, kSmile + kSmile + QStringLiteral("...")},
+        {kSmile + kSmile, 2, kSmile + kSmile},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CutWithEllipsis(c.text, c.length), c.expected) << c.text.toStdString();
+}
+
+TEST(ReviewTextTest, TrimTextRemovesSpacesAndControlCharactersAtBothEnds) {
+    EXPECT_EQ(TrimText(u" \t\r\n a b \x01 ").toString(), QStringLiteral("a b"));
+    EXPECT_EQ(TrimText(u" \t ").toString(), QString());
+    EXPECT_EQ(TrimText(u"\u00A0x\u00A0").toString(), QStringLiteral("\u00A0x\u00A0")); // not a control
+}
+
+TEST(ReviewTextTest, EscapingLeavesNoMarkupAndKeepsOtherTextAsUtf8) {
+    struct Case {
+        QString text;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("<b>Bold</b>"), "&lt;b&gt;Bold&lt;/b&gt;"},
+        {QStringLiteral("a & b"), "a &amp; b"},
+        {QStringLiteral("&amp;"), "&amp;amp;"},
+        {QStringLiteral("say \"hi\" it's"), "say &quot;hi&quot; it's"},
+        {QStringLiteral("\"><script>alert(1)</script>"), "&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;"},
+        {QString::fromUtf8("K\xC3\xB6ln \xE2\x80\x93 ") + kSmile,
+         "K\xC3\xB6ln \xE2\x80\x93 \xF0\x9F\x98\x80"},
+        {QStringLiteral("tab\there"), "tab\there"},
+        {QStringLiteral("line\r\nbreak"), "line  break"},
+        {QString(QStringLiteral("nul")) + QChar(0) + QStringLiteral("byte\x01"), "nul byte "},
+        {QString(), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapeHtml(c.text), c.expected) << c.text.toStdString();
+}
+
+TEST(ReviewTextTest, ScriptAddressesAreRecognisedAsABrowserReadsThem) {
+    struct Case {
+        QString address;
+        bool script;
+    };
+    const Case cases[] = {
+        {QStringLiteral("javascript:alert(1)"), true},
+        {QStringLiteral("JavaScript:alert(1)"), true},
+        {QStringLiteral("  \x01javascript:x"), true},
+        {QStringLiteral("java\tscr\nipt:x"), true},
+        {QStringLiteral("vbscript:msgbox"), true},
+        {QStringLiteral("data:text/html,<script>x</script>"), true},
+        {QStringLiteral("http://example.test/javascript:x"), false},
+        {QStringLiteral("https://example.test/"), false},
+        {QStringLiteral("mailto:me@example.test"), false},
+        {QStringLiteral("javascript"), false},
+        {QStringLiteral("data"), false},
+        {QStringLiteral("page.htm?u=javascript:x"), false},
+        {QString(), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsScriptAddress(c.address), c.script) << c.address.toStdString();
+        EXPECT_EQ(LinkTarget(c.address).toString(), c.script ? QString() : c.address);
+    }
+}
+
+} // namespace
+} // namespace lumora

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// What the review pages are made from, as plain values: the window gathers them, tests write them
+// directly.
+namespace lumora {
+
+// One URL of the list, its values trimmed.
+struct ReviewRow {
+    QString key;
+    QString pageTitle;
+    QString url;
+};
+
+struct ReviewInput {
+    QString projectTitle;  // trimmed; empty when no project is selected
+    QString projectFolder; // the folder the pages are written into; no trailing "/"
+    QList<ReviewRow> rows; // in the URL list's display order
+};
+
+// The row of a UrlRecord: its key, page title and address, trimmed. The address is the record's
+// whole address, also beyond the 512 bytes that a URL list row shows of it.
+ReviewRow ReviewRowOfRecord(const QByteArray& urlRecord);
+
+// The files of one URL that a review item refers to, named after its key.
+struct ReviewFiles {
+    // Paths relative to the page, as the page writes them: "./Icon/<key>.ico" and so on.
+    QString icon;
+    QString screenshot;
+    QString thumbnail;
+    QString outline; // the outline file below the project folder; empty for a damaged key
+    bool iconExists = false;
+    bool thumbnailExists = false;
+};
+
+// The existence tests look below the project folder only, and only for a key that is a record
+// key: a damaged record never sends them elsewhere.
+ReviewFiles ReviewFilesOf(const QString& projectFolder, const QString& key);
+
+} // namespace lumora
