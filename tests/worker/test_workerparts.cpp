@@ -1,0 +1,277 @@
+#include "browser/documentsnapshot.h"
+#include "common/loadcommand.h"
+#include "tests/support/localwebserver.h"
+#include "tests/support/printbytes.h"
+#include "tests/support/tempfolder.h"
+#include "worker/captureplan.h"
+#include "worker/navigationaddress.h"
+#include "worker/outline.h"
+#include "worker/pagevalues.h"
+#include "worker/statuscheck.h"
+#include "worker/visibletext.h"
+
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace lumora {
+namespace {
+
+SnapshotElement Element(const char* tag, const char* text, const char* href = "") {
+    return SnapshotElement{QString::fromUtf8(tag), QString::fromUtf8(text), QString::fromUtf8(href), {}, {}};
+}
+
+SnapshotElement Meta(const char* name, const char* content) {
+    return SnapshotElement{
+        QStringLiteral("META"), {}, {}, QString::fromUtf8(name), QString::fromUtf8(content)};
+}
+
+TEST(NormalizeNavigationAddress, addsHttpOnlyWhereNoSchemeIsGiven) {
+    const struct {
+        const char* address;
+        const char* expected;
+    } cases[] = {
+        {"", "about:blank"},
+        {"    ", "about:blank"},
+        {"About:Blank", "About:Blank"},
+        {"about:config", "about:config"},
+        {"HTTPS://example.org", "HTTPS://example.org"},
+        {"mailto:me@example.org", "mailto:me@example.org"},
+        {"chrome://settings", "chrome://settings"},
+        {"example.org/page", "http://example.org/page"},
+        {" example.org", "http:// example.org"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalizeNavigationAddress(QString::fromUtf8(c.address)), QString::fromUtf8(c.expected))
+            << c.address;
+    EXPECT_TRUE(IsBlankAddress(QStringLiteral("ABOUT:BLANK")));
+    EXPECT_TRUE(IsBlankAddress(QStringLiteral("   ")));
+    EXPECT_FALSE(IsBlankAddress(QStringLiteral(" about:blank")));
+}
+
+TEST(Outline, collectsEachSectionOnceInDocumentThenFrameOrder) {
+    DocumentSnapshot frame;
+    frame.elements = {Element("H3", "Frame heading"), Element("H1", "HELLO WORLD"),
+                      Element("P", "Frame text")};
+    DocumentSnapshot page;
+    page.elements = {
+        Element("HTML", "everything"),
+        Element("H1", "  Hello   World  "),
+        Element("h2", "hello world"),
+        Element("P", "  "),
+        Element("P", "First"),
+        Element("A", "Target", "http://h/target"),
+        Element("A", "", "http://h/no-text"),
+        Element("A", "No target"),
+        Element("A", " target ", "http://h/TARGET"),
+        Element("DIV", "Outer Inner"),
+        Element("P", "Inner"),
+        Element("SPAN", "ignored"),
+        Element("H7", "not a heading"),
+    };
+    page.frames = {frame};
+    Outline outline;
+    CollectOutline(page, outline);
+
+    EXPECT_EQ(outline.headings.entries(), QStringList({u"Hello World"_qs, u"Frame heading"_qs}));
+    EXPECT_EQ(outline.paragraphs.entries(), QStringList({u"First"_qs, u"Inner"_qs, u"Frame text"_qs}));
+    // The second link differs only in case: the whole entry is compared without regard to it.
+    EXPECT_EQ(outline.links.entries(), QStringList({u"\"http://h/target\">Target<"_qs}));
+    EXPECT_EQ(outline.blocks.entries(), QStringList({u"Outer Inner"_qs}));
+    EXPECT_EQ(OutlineFileText(outline), QByteArray("Hello World\r\nFrame heading\r\n\x01\x07\r\n"
+                                                   "First\r\nInner\r\nFrame text\r\n\x01\x07\r\n"
+                                                   "\"http://h/target\">Target<\r\n"
+                                                   "\x01\x07\r\nOuter Inner\r\n"));
+    EXPECT_EQ(OutlineFileText(Outline{}), QByteArray("\x01\x07\r\n\x01\x07\r\n\x01\x07\r\n"));
+}
+
+TEST(Outline, entriesAreCleanedAndLongWordsBroken) {
+    EXPECT_EQ(OutlineEntryText(u"\n\t Two\nlines \r\n"_qs), u"Two lines"_qs);
+    EXPECT_EQ(OutlineEntryText(QString(40, u'a')), QString(31, u'a') + u' ' + QString(9, u'a'));
+    EXPECT_EQ(OutlineEntryText(u" \t\r\n"_qs), QString());
+}
+
+TEST(VisibleTextLines, aRunOfBlankLinesShrinksToItsLowestLine) {
+    const struct {
+        QString text;
+        QStringList lines;
+    } cases[] = {
+        {u"a\r\n\r\n\r\nb"_qs, {u"a"_qs, u""_qs, u"b"_qs}},
+        {u"a\n \n\t\nb\n"_qs, {u"a"_qs, u"\t"_qs, u"b"_qs, u""_qs}},
+        {u"  keep  \rsecond"_qs, {u"  keep  "_qs, u"second"_qs}},
+        {u" \r\n\t\n"_qs, {}},
+        {QString(), {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VisibleTextLines(c.text), c.lines) << c.text.toStdString();
+}
+
+TEST(VisibleTextLines, fileHoldsEachLineWithCrLfAndNothingForNoLines) {
+    test::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("k.txt"));
+    EXPECT_FALSE(SaveVisibleText({}, file));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(SaveVisibleText({u"Grüße"_qs, u""_qs, u"end"_qs}, file));
+    EXPECT_EQ(test::ReadAll(file), QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                              "e\r\n\r\nend\r\n"));
+}
+
+TEST(ReadMetaValues, theLastOfEachNameWinsAndNamesMatchExactlyInLowerCase) {
+    DocumentSnapshot page;
+    page.elements = {Meta("description", "first"), Meta("Description", "  second  "),
+                     Meta(" keywords", "spaced"), Meta("KEYWORDS", "a, b"), Meta("author", "someone")};
+    const MetaValues values = ReadMetaValues(page);
+    EXPECT_EQ(values.description, u"second"_qs);
+    EXPECT_EQ(values.keywords, u"a, b"_qs);
+    EXPECT_EQ(ReadMetaValues(DocumentSnapshot{}).description, QString());
+}
+
+TEST(SiteIconAddress, takesSchemeDomainAndPortButNoPath) {
+    const struct {
+        const char* page;
+        const char* domain;
+        const char* expected;
+    } cases[] = {
+        {"http://127.0.0.1:8080/site/sub/page.html", "127.0.0.1", "http://127.0.0.1:8080/favicon.ico"},
+        {" HTTPS://Example.org/a/b?c ", "example.org", "https://example.org/favicon.ico"},
+        {"unknown://x/y", "x", "//x/favicon.ico"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SiteIconAddress(QString::fromUtf8(c.page), QString::fromUtf8(c.domain)),
+                  QString::fromUtf8(c.expected))
+            << c.page;
+}
+
+QByteArray Utf16Le(const char* text, bool mark) {
+    const QString s = QString::fromUtf8(text);
+    QByteArray bytes = mark ? QByteArray("\xFF\xFE") : QByteArray();
+    for (QChar c : s) {
+        bytes += char(c.unicode() & 0xFF);
+        bytes += char(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+TEST(DropHtmlFile, deletesAnIconThatIsAnHtmlPage) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool html;
+    } cases[] = {
+        {"html page", "<!DOCTYPE html>\n<HTML lang=en><body>404</body>", false},
+        {"bare html tag", "x<HtMl>y", true},
+        {"utf-16 with mark", Utf16Le("<html><body>gone", true), true},
+        {"utf-16 without mark", Utf16Le("  <html>", false), true},
+        {"icon bytes", QByteArray("\x00\x00\x01\x00\x01\x00\x10\x10", 8) + QByteArray(64, '\x7f'), false},
+        {"empty", QByteArray(), false},
+    };
+    test::TempFolder folder;
+    for (const auto& c : cases) {
+        EXPECT_EQ(LooksLikeHtmlPage(c.bytes), c.html) << c.what;
+        const QString file = folder.write(QStringLiteral("k.ico"), c.bytes);
+        DropHtmlFile(file);
+        EXPECT_EQ(QFile::exists(file), !c.html) << c.what;
+    }
+    DropHtmlFile(folder.file(QStringLiteral("missing.ico")));
+}
+
+TEST(ShiftCopy, outputPixelIsTheRenderPixelTwoToTheRightAndBelow) {
+    QImage render(6, 5, QImage::Format_RGB888);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 6; ++x)
+            render.setPixelColor(x, y, QColor(x * 40, y * 50, 7));
+    }
+    const QImage output = ShiftCopy(render);
+    ASSERT_EQ(output.size(), render.size());
+    EXPECT_EQ(output.format(), QImage::Format_RGB888);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const QColor expected = render.pixelColor(std::min(x + 2, 5), std::min(y + 2, 4));
+            EXPECT_EQ(output.pixelColor(x, y), expected) << x << "," << y;
+        }
+    }
+    QImage tiny(1, 1, QImage::Format_RGB32);
+    tiny.fill(Qt::green);
+    EXPECT_EQ(ShiftCopy(tiny).pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_TRUE(ShiftCopy(QImage()).isNull());
+}
+
+TEST(PlanCapture, namesTheFilesAfterTheKeyInTheScreenshotFolder) {
+    LoadCommand command;
+    command.projectFolder = "/p/00000001";
+    command.urlKey = "0123456789abcdefghi";
+    command.screenshotFormat = "PNG";
+    command.screenshotWidth = "800";
+    command.screenshotHeight = "x";
+    command.thumbnailFormat = "JPG";
+    CapturePlan plan = PlanCapture(command);
+    EXPECT_EQ(plan.screenshotFile, u"/p/00000001/Screenshot/0123456789abcdefghi.png"_qs);
+    EXPECT_EQ(plan.screenshotSize, QSize(800, 0));
+    EXPECT_EQ(plan.thumbnailFile, u"/p/00000001/Screenshot/0123456789abcdefghi.jpg"_qs);
+
+    command.screenshotFormat = "0";
+    command.thumbnailFormat = "0";
+    plan = PlanCapture(command);
+    EXPECT_TRUE(plan.screenshotFile.isEmpty());
+    EXPECT_TRUE(plan.thumbnailFile.isEmpty());
+
+    for (const auto& [format, extension] : {std::pair{"BMP24", ".bmp"}, {"BMP16", ".bmp"}, {"GIF", ".jpg"}})
+        EXPECT_EQ(ScreenshotExtension(format), QString::fromLatin1(extension)) << format;
+}
+
+class StatusCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.addPage("/ok.html", "ok");
+        server.addRedirect("/moved.html", 302, "/ok.html");
+        server.addReply("/slow.html", test::Reply{200, "late", "text/html", {}, 1000});
+        ASSERT_TRUE(server.start());
+    }
+    QByteArray url(const char* path) const {
+        return server.url(QString::fromLatin1(path)).toString().toUtf8();
+    }
+
+    static bool WaitUntilEnded(StatusCheck& check, int ms) {
+        for (int waited = 0; check.isRunning() && waited < ms; waited += 10)
+            QThread::msleep(10);
+        return !check.isRunning();
+    }
+
+    test::LocalWebServer server;
+};
+
+TEST_F(StatusCheckTest, leavesTheAnswerInTheStatusText) {
+    StatusCheck check;
+    QByteArray status;
+    check.start(url("/moved.html"), {}, &status);
+    ASSERT_TRUE(WaitUntilEnded(check, 5000));
+    EXPECT_EQ(status, QByteArray("302"));
+
+    QByteArray untouched = "kept";
+    check.start("http://127.0.0.1:1/", {}, &untouched);
+    ASSERT_TRUE(WaitUntilEnded(check, 5000));
+    EXPECT_EQ(untouched, QByteArray("kept")) << "three attempts without an answer store nothing";
+}
+
+TEST_F(StatusCheckTest, anAbandonedCheckChangesNothingAfterwards) {
+    StatusCheck check;
+    QByteArray first = "first";
+    check.start(url("/slow.html"), {}, &first);
+    QThread::msleep(300);
+    QByteArray second;
+    check.start(url("/ok.html"), {}, &second); // abandons the first
+    ASSERT_TRUE(WaitUntilEnded(check, 5000));
+    EXPECT_EQ(second, QByteArray("200"));
+    QThread::msleep(1200); // the slow server has answered by now
+    EXPECT_FALSE(check.isRunning());
+    EXPECT_EQ(first, QByteArray("first"));
+
+    check.start(url("/slow.html"), {}, &first);
+    check.abandon();
+    EXPECT_FALSE(check.isRunning());
+    QThread::msleep(1200);
+    EXPECT_EQ(first, QByteArray("first"));
+}
+
+} // namespace
+} // namespace lumora

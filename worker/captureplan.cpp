@@ -1,0 +1,61 @@
+#include "worker/captureplan.h"
+
+#include "common/loadcommand.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lumora {
+
+namespace {
+
+int DecimalOrZero(const QByteArray& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+QString ScreenshotExtension(const QByteArray& format) {
+    if (format == "PNG")
+        return QStringLiteral(".png");
+    if (format == "BMP24" || format == "BMP16")
+        return QStringLiteral(".bmp");
+    return QStringLiteral(".jpg");
+}
+
+QImage ShiftCopy(const QImage& render) {
+    const QImage source = render.convertToFormat(QImage::Format_RGB888);
+    QImage output(source.size(), QImage::Format_RGB888);
+    const int width = source.width();
+    const int height = source.height();
+    if (output.isNull() || width == 0 || height == 0)
+        return output;
+    constexpr int kShift = 2;
+    for (int y = 0; y < height; ++y) {
+        const uchar* in = source.constScanLine(std::min(y + kShift, height - 1));
+        uchar* out = output.scanLine(y);
+        const int copied = std::max(width - kShift, 0);
+        std::memcpy(out, in + 3 * std::min(kShift, width - 1), size_t(3) * size_t(copied));
+        for (int x = copied; x < width; ++x)
+            std::memcpy(out + 3 * x, in + 3 * (width - 1), 3);
+    }
+    return output;
+}
+
+CapturePlan PlanCapture(const LoadCommand& command) {
+    CapturePlan plan;
+    const QString folder =
+        QString::fromUtf8(command.projectFolder) + u"/Screenshot/" + QString::fromUtf8(command.urlKey);
+    if (command.screenshotFormat != "0") {
+        plan.screenshotFile = folder + ScreenshotExtension(command.screenshotFormat);
+        plan.screenshotSize =
+            QSize(DecimalOrZero(command.screenshotWidth), DecimalOrZero(command.screenshotHeight));
+    }
+    if (command.thumbnailFormat != "0")
+        plan.thumbnailFile = folder + u".jpg";
+    return plan;
+}
+
+} // namespace lumora
