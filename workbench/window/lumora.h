@@ -112,6 +112,13 @@ public:
     void ToolButton27Click(); // Deselect All
     void ToolButton28Click(); // Invert Selection
 
+    // The review pages.
+    void GeneratePreview1Click();
+    // Writes the three review pages of the open project, advancing ProgressBar1 by one for every
+    // URL row of each page. False when there is no open project folder or a page could not be
+    // written (the user has been told which).
+    bool GenerateReviews();
+
     // The URL list.
     void ListViewURLsSelectItem();
     void ListViewURLsColumnClick(int section);

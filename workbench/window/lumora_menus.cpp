@@ -113,6 +113,7 @@ void TLumora::BuildMenus() {
     connect(Menu.Exit1, &QAction::triggered, this, &TLumora::Exit1Click);
     connect(Menu.Help_1, &QAction::triggered, this, &TLumora::Help_1Click);
     connect(Menu.About1, &QAction::triggered, this, &TLumora::About1Click);
+    connect(Menu.GeneratePreview1, &QAction::triggered, this, &TLumora::GeneratePreview1Click);
 
     TrayMenu = new QMenu(this);
     Menu.ShowWindow2 = Entry(TrayMenu, "Show Window", "ShowWindow2");

@@ -1,0 +1,60 @@
+// The review pages of the open project: the Generate Review command, and the generation that
+// other commands run when they have changed what the pages show.
+
+#include "common/fixedtext.h"
+#include "common/usermessages.h"
+#include "workbench/review/reviewpages.h"
+#include "workbench/store/records.h"
+#include "workbench/window/listselection.h"
+#include "workbench/window/lumora.h"
+#include "workbench/window/mainstatusbar.h"
+
+#include <QProgressBar>
+#include <QTreeView>
+#include <algorithm>
+
+namespace lumora {
+
+bool TLumora::GenerateReviews() {
+    // A damaged project record names no folder: there is nowhere to write.
+    if (projectFolder_.isEmpty())
+        return false;
+    ReviewInput input;
+    const int project = SelectedRow(ListViewPreview);
+    if (project >= 0 && project < projectRows_.size())
+        input.projectTitle =
+            QString::fromUtf8(TrimValue(ReadProjectField(projectRows_[project], ProjectField::Title)));
+    input.projectFolder = projectFolder_;
+    input.rows.reserve(urlRows_.size());
+    for (qsizetype row = 0; row < urlRows_.size(); ++row)
+        input.rows.append(ReviewRowOfRecord(urlList_[urlRows_.recordIndex(row)]));
+
+    QProgressBar* bar = StatusBar1->progressBar();
+    QString error;
+    if (lumora::GenerateReviews(
+            input, [bar] { bar->setValue(bar->value() + 1); }, &error))
+        return true;
+    messages_.error(error);
+    return false;
+}
+
+void TLumora::GeneratePreview1Click() {
+    if (closing_ || !idle_ || projectRows_.isEmpty() || SelectedRow(ListViewPreview) < 0)
+        return;
+    QProgressBar* bar = StatusBar1->progressBar();
+    bar->setRange(0, static_cast<int>(std::max<qsizetype>(3 * urlRows_.size(), 1)));
+    bar->setValue(0);
+    bar->show();
+    LockWindow(); // with the hourglass
+    UpdateToolButtons();
+    const bool written = GenerateReviews();
+    ListViewPreviewSelectItem();
+    bar->hide();
+    UnlockWindow();
+    UpdateToolButtons();
+    // A page that could not be written has been reported; the window is usable again either way.
+    if (written)
+        messages_.show(MessageKind::Information, QStringLiteral("Ok!      "), QString());
+}
+
+} // namespace lumora
