@@ -60,6 +60,7 @@ QWebEngineProfile* BrowserControl::NewOffTheRecordProfile(QObject* parent) {
 void BrowserControl::connectPage() {
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
         m_loading = true;
+        m_rendererGone = false;
         Q_EMIT progressChanged(0, 100);
     });
     connect(m_page, &QWebEnginePage::loadProgress, this,
@@ -68,6 +69,16 @@ void BrowserControl::connectPage() {
         m_loading = false;
         Q_EMIT documentComplete(m_page->url(), ok);
     });
+    // A renderer that crashes or is killed (out of memory, for one) ends the load at once; its
+    // document is gone, so nothing can be read from it any more.
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
+                m_rendererGone = true;
+                if (!m_loading)
+                    return;
+                m_loading = false;
+                Q_EMIT documentComplete(m_page->url(), false);
+            });
     connect(m_page, &QWebEnginePage::titleChanged, this, &BrowserControl::titleChanged);
     connect(m_page, &QWebEnginePage::linkHovered, this, &BrowserControl::statusTextChanged);
     QAction* back = m_page->action(QWebEnginePage::Back);
@@ -136,6 +147,10 @@ QImage BrowserControl::grabImage() {
 }
 
 void BrowserControl::requestSnapshot(std::function<void(std::optional<DocumentSnapshot>)> done) {
+    if (m_rendererGone) {
+        done(std::nullopt);
+        return;
+    }
     m_page->runJavaScript(DocumentSnapshotScript(), QWebEngineScript::ApplicationWorld,
                           [done = std::move(done)](const QVariant& result) {
                               if (result.typeId() != QMetaType::QString) {

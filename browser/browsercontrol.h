@@ -46,6 +46,8 @@ public:
 
     ReadyState readyState() const { return m_loading ? ReadyState::Loading : ReadyState::Complete; }
     bool isLoading() const { return m_loading; }
+    // True after the page's renderer has died, until the next load starts.
+    bool rendererGone() const { return m_rendererGone; }
     QUrl address() const;
     QString title() const;
 
@@ -83,6 +85,7 @@ private:
     QWebEngineView* m_view;
     BrowserPage* m_page;
     bool m_loading = false;
+    bool m_rendererGone = false;
 };
 
 } // namespace lumora

@@ -44,7 +44,7 @@ std::optional<DocumentSnapshot> ReadDocument(const QJsonObject& object, bool wit
     if (size.isDouble() && size.toDouble() >= 0)
         snapshot.fileSize = static_cast<qint64>(size.toDouble());
     snapshot.rootOuterHtml = TextOf(object, QLatin1StringView("rootOuterHtml"), kMaxRootHtml);
-    snapshot.rootOuterText = TextOf(object, QLatin1StringView("rootOuterText"), kMaxTextCharacters);
+    snapshot.rootOuterText = TextOf(object, QLatin1StringView("rootOuterText"), kMaxRootText);
 
     const QJsonArray elements = object.value(QLatin1StringView("elements")).toArray();
     for (const QJsonValue& value : elements) {

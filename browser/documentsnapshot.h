@@ -40,6 +40,7 @@ constexpr int kMaxElements = 20000;         // elements listed, all documents to
 constexpr int kMaxFrames = 32;              // frames of the top document; frames in frames are not read
 constexpr int kMaxElementText = 8192;       // characters of one element's outer text
 constexpr int kMaxRootHtml = 4000000;       // characters of the root element's outer HTML
+constexpr int kMaxRootText = 8000000;       // characters of the root element's outer text
 constexpr int kMaxTextCharacters = 8000000; // all other texts together (outer texts, addresses, values)
 constexpr int kMaxValueLength = 2048;       // one address, title, href or meta value
 } // namespace snapshotlimits

@@ -7,10 +7,10 @@ namespace lumora {
 namespace {
 
 // Walks the top document and, one level down, each frame whose document this world may read
-// (another origin's frame throws and is skipped). Every text is cut to its limit and counted
-// against one budget shared by all documents; once spent, texts are left empty and the
-// snapshot says it was truncated. Outer texts are asked for only while budget remains, so a
-// page of deeply nested text costs no more than the budget allows.
+// (another origin's frame throws and is skipped). The root's HTML and text have limits of their
+// own; every other text is cut to its limit and counted against one budget shared by all
+// documents. Once that is spent, texts are left empty and the snapshot says it was truncated. Outer texts are
+// asked for only while budget remains, so a page of deeply nested text costs no more than the budget allows.
 const char* const kWalk = R"JS(
   const budget = { text: LIMITS.text, elements: LIMITS.elements };
   let truncated = false;
@@ -51,7 +51,9 @@ const char* const kWalk = R"JS(
       const html = root.outerHTML;
       out.rootOuterHtml = html.length > LIMITS.rootHtml ? html.substring(0, LIMITS.rootHtml) : html;
       if (html.length > LIMITS.rootHtml) truncated = true;
-      out.rootOuterText = take('outerText' in root ? root.outerText : root.textContent, LIMITS.text);
+      const text = 'outerText' in root ? root.outerText : root.textContent;
+      out.rootOuterText = text.length > LIMITS.rootText ? text.substring(0, LIMITS.rootText) : text;
+      if (text.length > LIMITS.rootText) truncated = true;
     }
     const all = doc.getElementsByTagName('*');
     for (let i = 0; i < all.length; ++i) {
@@ -83,9 +85,9 @@ QString DocumentSnapshotScript() {
     using namespace snapshotlimits;
     return u"(function () {\n  const LIMITS = { elements: " % QString::number(kMaxElements) % u", frames: " %
            QString::number(kMaxFrames) % u", elementText: " % QString::number(kMaxElementText) %
-           u", rootHtml: " % QString::number(kMaxRootHtml) % u", text: " %
-           QString::number(kMaxTextCharacters) % u", value: " % QString::number(kMaxValueLength) % u" };" %
-           QString::fromUtf8(kWalk);
+           u", rootHtml: " % QString::number(kMaxRootHtml) % u", rootText: " % QString::number(kMaxRootText) %
+           u", text: " % QString::number(kMaxTextCharacters) % u", value: " %
+           QString::number(kMaxValueLength) % u" };" % QString::fromUtf8(kWalk);
 }
 
 } // namespace lumora

@@ -215,6 +215,20 @@ TEST_F(BrowserControlTest, silentPageAnswersScriptDialogsUnseen) {
     EXPECT_EQ(control->page()->suppressedDialogs(), 2);
 }
 
+TEST_F(BrowserControlTest, aRendererThatDiesEndsTheLoadAndLeavesNoDocument) {
+    ASSERT_TRUE(load(server.url(u"/index.html"_qs)));
+    QSignalSpy complete(control.get(), &BrowserControl::documentComplete);
+    ASSERT_TRUE(control->navigate(QUrl(u"chrome://crash"_qs)));
+    ASSERT_TRUE(complete.wait(15000));
+    EXPECT_FALSE(complete.first().at(1).toBool());
+    EXPECT_TRUE(control->rendererGone());
+    EXPECT_EQ(control->readyState(), BrowserControl::ReadyState::Complete);
+    EXPECT_FALSE(control->snapshot(100));
+
+    ASSERT_TRUE(load(server.url(u"/second.html"_qs))) << "the next load gets a new renderer";
+    EXPECT_FALSE(control->rendererGone());
+}
+
 TEST_F(BrowserControlTest, saveAsWritesThePageIntoAnExistingFolder) {
     ASSERT_TRUE(load(server.url(QStringLiteral("/index.html"))));
     QTemporaryDir folder;

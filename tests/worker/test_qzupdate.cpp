@@ -239,6 +239,28 @@ TEST_F(Qzupdate, eachKindOfAnswerGivesItsResultCodeAndFiles) {
     EXPECT_EQ(htmlIcon.requestCount("/favicon.ico"), 3) << "status check and download, twice over two jobs";
 }
 
+TEST_F(Qzupdate, hostilePagesCompleteWithBoundedFiles) {
+    QByteArray links = "<html><head><title>Links</title></head><body>";
+    for (int i = 0; i < 100000; ++i)
+        links += "<a href=\"/l" + QByteArray::number(i) + "\">link " + QByteArray::number(i) + "</a>\n";
+    test::LocalWebServer hostile;
+    hostile.addPage("/links.html", links + "</body></html>");
+    hostile.addPage("/deep.html", "<html><body>" + QByteArray("<div>").repeated(5000) + "deep" +
+                                      QByteArray("</div>").repeated(5000) + "</body></html>");
+    ASSERT_TRUE(hostile.start());
+    const std::vector<HandoverPoll> results =
+        test::CaptureAll(folder, {folder.command(url(hostile, "/links.html"), "hostilelinks0000001"),
+                                  folder.command(url(hostile, "/deep.html"), "hostiledeep00000001")});
+    EXPECT_EQ(results[0].values.resultCode, QByteArray("7"));
+    EXPECT_EQ(results[1].values.resultCode, QByteArray("7"));
+    // The outline stops at the element limit of the document snapshot; the source is whole.
+    const QByteArray outline = fileOf("hostilelinks0000001", "Data/%1.dt");
+    EXPECT_GT(outline.count("\">link "), 10000);
+    EXPECT_LT(outline.count("\">link "), 100000);
+    EXPECT_EQ(fileOf("hostilelinks0000001", "Data/%1.htm").size(), links.size() + 14);
+    EXPECT_TRUE(fileOf("hostiledeep00000001", "Data/%1.dt").contains("\x01\x07\r\ndeep\r\n"));
+}
+
 TEST_F(Qzupdate, aCommandThatNamesNoSafePlaceWritesNothing) {
     const QByteArray page = url(noIcon, "/site/sub/page.html");
     test::TempFolder outside;
