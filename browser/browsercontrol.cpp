@@ -161,25 +161,34 @@ void BrowserControl::requestSnapshot(std::function<void(std::optional<DocumentSn
                           });
 }
 
-std::optional<DocumentSnapshot> BrowserControl::snapshot(int timeoutMs) {
+std::optional<QVariant> BrowserControl::evaluate(const QString& script, int timeoutMs) {
+    if (m_rendererGone)
+        return std::nullopt;
     // The answer may come after this call returned on timeout: it then writes into the shared
     // state only, which outlives both.
     struct Answer {
         bool arrived = false;
-        std::optional<DocumentSnapshot> snapshot;
+        QVariant value;
         QEventLoop loop;
     };
     auto answer = std::make_shared<Answer>();
-    requestSnapshot([answer](std::optional<DocumentSnapshot> snapshot) {
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
         answer->arrived = true;
-        answer->snapshot = std::move(snapshot);
+        answer->value = value;
         answer->loop.quit();
     });
     if (!answer->arrived) {
         QTimer::singleShot(timeoutMs, &answer->loop, &QEventLoop::quit);
         answer->loop.exec();
     }
-    return answer->arrived ? std::move(answer->snapshot) : std::nullopt;
+    return answer->arrived ? std::optional<QVariant>(answer->value) : std::nullopt;
+}
+
+std::optional<DocumentSnapshot> BrowserControl::snapshot(int timeoutMs) {
+    const std::optional<QVariant> json = evaluate(DocumentSnapshotScript(), timeoutMs);
+    if (!json || json->typeId() != QMetaType::QString)
+        return std::nullopt;
+    return ParseDocumentSnapshot(json->toString().toUtf8());
 }
 
 void BrowserControl::print(QPrinter* printer) {

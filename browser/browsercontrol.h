@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QUrl>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -62,6 +63,10 @@ public:
     void requestSnapshot(std::function<void(std::optional<DocumentSnapshot>)> done);
     // The same, waiting for the answer while processing events, at most timeoutMs.
     std::optional<DocumentSnapshot> snapshot(int timeoutMs = 10000);
+    // Runs a script in the application's script world (it runs with the page's scripts off too)
+    // and waits for its value while processing events, at most timeoutMs. Empty when no answer
+    // came in time or the renderer is gone.
+    std::optional<QVariant> evaluate(const QString& script, int timeoutMs);
 
     // Prints the page to the printer; printFinished tells the outcome.
     void print(QPrinter* printer);

@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QWebEngineScript>
-#include <memory>
 
 namespace lumora {
 
@@ -19,6 +18,8 @@ namespace {
 // A screenshot larger than this on either side is not drawn: the engine cannot lay out such a
 // view, and the bitmaps alone would take gigabytes.
 constexpr int kMaxScreenshotSide = 8192;
+// A frame takes about 16 ms; the layout and paint are asked for at about that pace.
+constexpr int kFramePollMs = 10;
 
 // Starts counting painted frames in the script world of the capture, and answers the view's
 // layout size and whether two animation frames have passed since the count started: by then
@@ -39,21 +40,16 @@ struct FrameState {
     bool painted = false;
 };
 
-std::optional<FrameState> ProbeFrame(BrowserControl& browser, int mark, const JobWait& wait) {
-    auto answer = std::make_shared<std::optional<FrameState>>();
-    auto arrived = std::make_shared<bool>(false);
+std::optional<FrameState> ProbeFrame(BrowserControl& browser, int mark) {
     QString code = QString::fromLatin1(kFrameProbe);
     code.replace(u"MARK"_qs, QString::number(mark));
-    browser.page()->runJavaScript(
-        code, QWebEngineScript::ApplicationWorld, [answer, arrived](const QVariant& v) {
-            *arrived = true;
-            const QJsonArray values = QJsonDocument::fromJson(v.toString().toUtf8()).array();
-            if (values.size() == 3)
-                *answer =
-                    FrameState{QSize(values.at(0).toInt(), values.at(1).toInt()), values.at(2).toBool()};
-        });
-    wait.untilMs([&] { return *arrived; }, 1000);
-    return *answer;
+    const std::optional<QVariant> answer = browser.evaluate(code, 1000);
+    if (!answer)
+        return std::nullopt;
+    const QJsonArray values = QJsonDocument::fromJson(answer->toString().toUtf8()).array();
+    if (values.size() != 3)
+        return std::nullopt;
+    return FrameState{QSize(values.at(0).toInt(), values.at(1).toInt()), values.at(2).toBool()};
 }
 
 // A 24-bit image of exactly the given size: the grab where it reaches, white elsewhere.
@@ -84,10 +80,10 @@ QImage DrawView(BrowserControl& browser, const ResizeView& resize, QSize size, c
     QElapsedTimer elapsed;
     elapsed.start();
     while (elapsed.elapsed() < limitMs && !wait.stopRequested()) {
-        const std::optional<FrameState> frame = ProbeFrame(browser, mark, wait);
+        const std::optional<FrameState> frame = ProbeFrame(browser, mark);
         if (frame && frame->layout == size && frame->painted)
             break;
-        wait.pause(JobWait::kPollMs);
+        wait.pause(kFramePollMs);
     }
     const QImage grab = browser.grabImage();
     if (grab.isNull())

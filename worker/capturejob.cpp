@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <atomic>
 #include <future>
@@ -38,6 +39,15 @@ int DecimalOrZero(const QByteArray& text) {
 }
 
 } // namespace
+
+CaptureJob::CaptureJob(JobSetting setting) : s_(std::move(setting)) {
+    // The check ends on its own thread; the wait on this one hears of it through the event loop.
+    const JobWait* wait = &s_.wait;
+    statusCheck_.setEndedNotifier([context = QPointer<QObject>(&s_.browser), wait] {
+        QMetaObject::invokeMethod(
+            context, [wait] { wait->wake(); }, Qt::QueuedConnection);
+    });
+}
 
 QString CaptureJob::dataFile(const char* suffix) const {
     return folder_ + u"/Data/" + QString::fromUtf8(command_.urlKey) + QString::fromLatin1(suffix);
@@ -197,9 +207,10 @@ bool CaptureJob::saveSource(const DocumentSnapshot& document, const QString& fil
     bool finished = false;
     bool saved = false;
     const QMetaObject::Connection connection =
-        QObject::connect(&s_.browser, &BrowserControl::saveFinished, [&finished, &saved](bool ok) {
+        QObject::connect(&s_.browser, &BrowserControl::saveFinished, [this, &finished, &saved](bool ok) {
             finished = true;
             saved = ok;
+            s_.wait.wake();
         });
     if (s_.browser.saveAs(fileName))
         s_.wait.untilMs([&] { return finished; }, kSaveWaitMs);

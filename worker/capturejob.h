@@ -53,7 +53,7 @@ public:
     static constexpr qint64 kLoadWaitSeconds = 360;
     static constexpr qint64 kMaxIconBytes = 1024 * 1024;
 
-    explicit CaptureJob(JobSetting setting) : s_(std::move(setting)) {}
+    explicit CaptureJob(JobSetting setting);
 
     // Runs the job and answers its result code.
     int run(const LoadCommand& command);

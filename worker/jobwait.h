@@ -8,8 +8,8 @@ namespace lumora {
 class SecondsClock;
 
 // The waits of a capture job. Each runs the thread's event loop, so that the browser, the
-// protocol socket and the timers go on working, and checks its condition every 50 ms and after
-// every event batch; an idle wait costs no processor time. Every wait ends early when the stop
+// protocol socket and the timers go on working, and checks its condition every 50 ms (sooner for
+// a shorter wait); an idle wait costs no processor time. Every wait ends early when the stop
 // request is set.
 class JobWait {
 public:
@@ -26,12 +26,16 @@ public:
     void pause(int ms) const;
 
     bool stopRequested() const { return stop_; }
+    // Checks the condition of the running wait now; an event handler calls it when something the
+    // wait may be waiting for has happened.
+    void wake() const;
 
 private:
-    End run(const std::function<bool()>& done, const std::function<bool()>& timedOut) const;
+    End run(const std::function<bool()>& done, const std::function<bool()>& timedOut, int pollMs) const;
 
     const SecondsClock& clock_;
     const bool& stop_;
+    mutable std::function<void()> wake_;
 };
 
 } // namespace lumora

@@ -58,6 +58,7 @@ TQZSaver::TQZSaver(int slot, const QString& programFolder, const QString& projec
     profile_ = BrowserControl::NewOffTheRecordProfile(this);
     IntWebBr = new BrowserControl(profile_, Panel1);
     IntWebBr->setGeometry(Panel1->rect());
+    connect(IntWebBr, &BrowserControl::documentComplete, this, [this] { wait_.wake(); });
     connect(IntWebBr, &BrowserControl::progressChanged, this, [this](int progress, int maximum) {
         if (stopRequest_) {
             IntWebBr->stop();
@@ -72,7 +73,7 @@ TQZSaver::TQZSaver(int slot, const QString& programFolder, const QString& projec
     AppLoadedTmr.setSingleShot(true);
     AppLoadedTmr.setInterval(kStartDelayMs);
     StartTmr.setSingleShot(true);
-    StartTmr.setInterval(kStartDelayMs);
+    StartTmr.setInterval(0);
     BusyControl.setInterval(kBusyCheckIntervalMs);
     TimeOutControl.setSingleShot(true);
     TimeOutControl.setInterval(kWorkerLimitMs);
@@ -108,13 +109,21 @@ void TQZSaver::HandleFrame(const Frame& frame) {
 }
 
 void TQZSaver::AppLoadedTmrTimer() {
-    if (!slotName_.isEmpty())
-        block_ = ResultBlock::Open(ResultBlockName(namespace_, slot_));
+    openBlock();
     BusyControl.start();
     TimeOutControl.start();
 }
 
+// A command can come before AppLoadedTmr has fired; its job still reports into the block.
+void TQZSaver::openBlock() {
+    if (blockOpened_ || slotName_.isEmpty())
+        return;
+    blockOpened_ = true;
+    block_ = ResultBlock::Open(ResultBlockName(namespace_, slot_));
+}
+
 void TQZSaver::StartTmrTimer() {
+    openBlock();
     stopRequest_ = false;
     busy_ = true;
     ProgressBar1->setValue(0);

@@ -29,6 +29,8 @@ class TQZSaver : public QWidget {
     Q_OBJECT
 
 public:
+    // The result block is opened this long after start-up; a job starts as soon as the command's
+    // handler has returned.
     static constexpr int kStartDelayMs = 100;
     static constexpr int kCommandWaitMs = 30000;
     static constexpr int kLoadLimitSeconds = 360;
@@ -53,6 +55,7 @@ private:
     void TimeOutControlTimer();
     void Button1Click();
     void Button2Click();
+    void openBlock();
     void setPanelSize(QSize size);
     void closeWithRecord(const std::optional<QByteArray>& record);
     void shutdown();
@@ -65,6 +68,7 @@ private:
     bool busy_ = false;
     bool stopRequest_ = false;
     bool shutDown_ = false;
+    bool blockOpened_ = false;
 
     SecondsCounter ticks_;
     JobWait wait_{ticks_, stopRequest_};

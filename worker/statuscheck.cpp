@@ -21,7 +21,7 @@ void StatusCheck::start(const QByteArray& address, const ProxyLogin& proxy, QByt
     abandon();
     statusText_ = statusText;
     run_ = std::make_shared<Run>();
-    thread_ = std::thread(&StatusCheck::Perform, run_, address, proxy);
+    thread_ = std::thread(&StatusCheck::Perform, run_, address, proxy, notifier_);
 }
 
 bool StatusCheck::isRunning() {
@@ -53,14 +53,18 @@ void StatusCheck::collect() {
     statusText_ = nullptr;
 }
 
-void StatusCheck::Perform(std::shared_ptr<Run> run, QByteArray address, ProxyLogin proxy) {
+void StatusCheck::Perform(std::shared_ptr<Run> run, QByteArray address, ProxyLogin proxy,
+                          std::function<void()> notifier) {
     for (int attempt = 0; attempt < kAttempts && !run->abort.load(std::memory_order_acquire); ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPauseBeforeAttemptMs));
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPauseBeforeRetryMs));
         run->status = RequestHttpStatus(address, proxy, kRequestTimeoutSeconds, &run->abort);
         if (run->status)
             break;
     }
     run->running.store(false, std::memory_order_release);
+    if (notifier && !run->abort.load(std::memory_order_acquire))
+        notifier();
 }
 
 } // namespace lumora

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -17,13 +18,18 @@ namespace lumora {
 class StatusCheck {
 public:
     static constexpr int kAttempts = 3;
-    static constexpr int kPauseBeforeAttemptMs = 100;
+    // The first attempt goes out at once; a failed one is tried again after a short pause.
+    static constexpr int kPauseBeforeRetryMs = 100;
     static constexpr int kRequestTimeoutSeconds = 20;
 
     StatusCheck() = default;
     ~StatusCheck();
     StatusCheck(const StatusCheck&) = delete;
     StatusCheck& operator=(const StatusCheck&) = delete;
+
+    // Called on the check's own thread when a check that was not abandoned ends; the waiter may
+    // look at isRunning() then instead of at its next tick.
+    void setEndedNotifier(std::function<void()> notifier) { notifier_ = std::move(notifier); }
 
     // Starts a check of the address. The answer goes to *statusText when the check ends in time;
     // the text stays as it was when no attempt got an answer.
@@ -35,9 +41,11 @@ public:
 
 private:
     struct Run;
-    static void Perform(std::shared_ptr<Run> run, QByteArray address, ProxyLogin proxy);
+    static void Perform(std::shared_ptr<Run> run, QByteArray address, ProxyLogin proxy,
+                        std::function<void()> notifier);
     void collect();
 
+    std::function<void()> notifier_;
     std::shared_ptr<Run> run_;
     QByteArray* statusText_ = nullptr;
     std::thread thread_;
