@@ -13,8 +13,8 @@ QStringList Lines(std::initializer_list<const char*> lines) {
     return list;
 }
 
-OutlineFile Outline(QStringList paragraphs, QStringList blocks) {
-    return {std::move(paragraphs), {}, std::move(blocks)};
+OutlineFile Outline(const QStringList& paragraphs, const QStringList& blocks) {
+    return {paragraphs.join(u'\n'), {}, blocks.join(u'\n')};
 }
 
 // "word " repeated, cut to exactly n characters: spaces every fifth character.
@@ -51,8 +51,8 @@ TEST(PlainExcerptTest, TakesTheLongerSectionAndCutsItAtTheLimit) {
          Words(1000).left(Words(1000).lastIndexOf(u' ')) + QStringLiteral("...")},
         {"no space up to the limit gives just the dots", Outline({}, {QString(1000, u'a')}), 1000,
          QStringLiteral("...")},
-        {"line breaks become spaces and places to cut", Outline({}, Lines({"ab\rcd\nef"})), 8,
-         QStringLiteral("ab cd...")},
+        {"a carriage return inside a line becomes a space and a place to cut",
+         Outline({}, Lines({"ab\rcd", "ef"})), 8, QStringLiteral("ab cd...")},
         {"a pair of surrogates is one character",
          Outline({}, {QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80 x")}), 5,
          QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80 x")},
@@ -90,8 +90,16 @@ TEST(FormattedExcerptTest, StartsWithTheIndentAndMarksLineBreaks) {
          indent + "ab  " + lineBreak + "cd"},
         {"reaching the limit through the markup cuts at the carriage return",
          Outline({}, Lines({"ab", "cd"})), 52, indent + "ab..."},
-        {"a line feed is no place to cut", Outline({}, Lines({"ab\ncd"})), 40, "..."},
         {"no space up to the limit gives just the dots", Outline({}, {QString(1500, u'a')}), 1500, "..."},
+        // "ab", CR: the limit falls between the carriage return and its line feed.
+        {"a limit right after a carriage return cuts there", Outline({}, Lines({"ab", "cd"})), 27,
+         indent + "ab..."},
+        {"a pair of surrogates is one character",
+         Outline({}, {QString::fromUtf8("\xF0\x9F\x98\x80 \xF0\x9F\x98\x80x")}), 28,
+         indent + "\xF0\x9F\x98\x80..."},
+        {"a pair of surrogates short of the limit stays whole",
+         Outline({}, {QString::fromUtf8("\xF0\x9F\x98\x80 \xF0\x9F\x98\x80x")}), 29,
+         indent + "\xF0\x9F\x98\x80 \xF0\x9F\x98\x80x"},
         {"escaped characters count once", Outline({}, Lines({"a&b c"})), 30, indent + "a&amp;b c"},
     };
     for (const Case& c : cases)

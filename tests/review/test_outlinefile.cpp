@@ -20,13 +20,15 @@ TEST(OutlineFileTest, LinesAreSplitIntoSectionsAtSeparatorLines) {
         const char* name;
         QByteArray text;
         QStringList paragraphs;
-        QStringList links;
+        QList<QByteArray> links;
         QStringList blocks;
     };
     const Case cases[] = {
         {"as the worker writes it",
          "h\r\n\x01\x07\r\np1\r\np2\r\n\x01\x07\r\n\"http://x.test/\">x<\r\n\x01\x07\r\nb1\r\n",
-         Lines({"p1", "p2"}), Lines({"\"http://x.test/\">x<"}), Lines({"b1"})},
+         Lines({"p1", "p2"}),
+         {"\"http://x.test/\">x<"},
+         Lines({"b1"})},
         {"empty sections", "\x01\x07\r\n\x01\x07\r\n\x01\x07\r\n", {}, {}, {}},
         {"empty file", "", {}, {}, {}},
         {"no separator: everything is headings", "p1\r\np2\r\n", {}, {}, {}},
@@ -59,10 +61,21 @@ TEST(OutlineFileTest, LinesAreSplitIntoSectionsAtSeparatorLines) {
     };
     for (const Case& c : cases) {
         const OutlineFile outline = ParseOutline(c.text);
-        EXPECT_EQ(outline.paragraphs, c.paragraphs) << c.name;
-        EXPECT_EQ(outline.links, c.links) << c.name;
-        EXPECT_EQ(outline.blocks, c.blocks) << c.name;
+        EXPECT_EQ(OutlineLines(outline.paragraphs), c.paragraphs) << c.name;
+        EXPECT_EQ(OutlineLines(outline.links), c.links) << c.name;
+        EXPECT_EQ(OutlineLines(outline.blocks), c.blocks) << c.name;
     }
+}
+
+TEST(OutlineFileTest, CountsTheCharactersOfParagraphsAndBlocksWithTheirLineFeeds) {
+    // U+1F600 is one character of two UTF-16 units; an invalid byte one replacement character.
+    const OutlineFile outline = ParseOutline("h\r\n\x01\x07\r\n\xF0\x9F\x98\x80"
+                                             "a\r\nb\r\n\x01\x07\r\n\x01\x07\r\nK\xC3\xB6ln \xFF\r\n");
+    EXPECT_EQ(outline.paragraphCharacters, 4);
+    EXPECT_EQ(outline.blockCharacters, 6);
+    const OutlineFile empty = ParseOutline("");
+    EXPECT_EQ(empty.paragraphCharacters, 0);
+    EXPECT_EQ(empty.blockCharacters, 0);
 }
 
 TEST(OutlineFileTest, MissingAndEmptyFilesReadAsEmptyOutlines) {
@@ -86,10 +99,10 @@ TEST(OutlineFileTest, BinaryFileIsReadWithoutHarm) {
     noise.insert(2000, "\r\n\x01\x07\r\n");
     const OutlineFile outline = ReadOutlineFile(folder.write(QStringLiteral("noise.dt"), noise));
     EXPECT_FALSE(outline.paragraphs.isEmpty());
-    for (const QString& line : outline.paragraphs + outline.links + outline.blocks) {
+    for (const QString& line : OutlineLines(outline.paragraphs) + OutlineLines(outline.blocks))
         EXPECT_FALSE(line.contains(u'\r'));
-        EXPECT_FALSE(line.contains(u'\n'));
-    }
+    for (const QByteArray& line : OutlineLines(outline.links))
+        EXPECT_FALSE(line.contains('\r'));
 }
 
 TEST(OutlineFileTest, EnormousFileIsReadUpToTheLimitAndTheLineCutThereIsLeftOut) {
@@ -97,7 +110,7 @@ TEST(OutlineFileTest, EnormousFileIsReadUpToTheLimitAndTheLineCutThereIsLeftOut)
     const QByteArray head = "\x01\x07\r\nfirst paragraph\r\nsecond paragraph\r\n";
     QByteArray text = head + QByteArray(kMaxOutlineBytes, 'x') + "\r\nafter the limit\r\n\x01\x07\r\n";
     const OutlineFile outline = ReadOutlineFile(folder.write(QStringLiteral("huge.dt"), text));
-    EXPECT_EQ(outline.paragraphs, Lines({"first paragraph", "second paragraph"}));
+    EXPECT_EQ(OutlineLines(outline.paragraphs), Lines({"first paragraph", "second paragraph"}));
     EXPECT_TRUE(outline.links.isEmpty());
 
     // A file of exactly the limit is read whole.
@@ -105,8 +118,9 @@ TEST(OutlineFileTest, EnormousFileIsReadUpToTheLimitAndTheLineCutThereIsLeftOut)
     text += QByteArray(kMaxOutlineBytes - head.size() - 2, 'y') + "\r\n";
     ASSERT_EQ(text.size(), kMaxOutlineBytes);
     const OutlineFile whole = ReadOutlineFile(folder.write(QStringLiteral("limit.dt"), text));
-    ASSERT_EQ(whole.paragraphs.size(), 3);
-    EXPECT_EQ(whole.paragraphs[2].size(), kMaxOutlineBytes - head.size() - 2);
+    const QStringList lines = OutlineLines(whole.paragraphs);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[2].size(), kMaxOutlineBytes - head.size() - 2);
 }
 
 } // namespace

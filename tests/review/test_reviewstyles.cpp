@@ -69,29 +69,32 @@ TEST(GalleryPageTest, RowsHoldFiveCellsAndTheLastRowIsClosedOnce) {
 
 TEST(GrayGraniteLinkTest, KeepsLinkLinesOfTheQuotedFormOnlyWithAddressAndTextEscaped) {
     struct Case {
-        QString line;
+        QByteArray line;
         std::optional<QByteArray> anchor;
     };
     const Case cases[] = {
-        {QStringLiteral("\"http://x.test/a\">Text<"), QByteArray("\"http://x.test/a\">Text<")},
-        {QStringLiteral("  \"http://x.test/a\">Text<\t "), QByteArray("\"http://x.test/a\">Text<")},
-        {QStringLiteral("\"http://x.test/?a=1&b=2\">A & <b>B</b><"),
+        {"\"http://x.test/a\">Text<", QByteArray("\"http://x.test/a\">Text<")},
+        {"  \"http://x.test/a\">Text<\t ", QByteArray("\"http://x.test/a\">Text<")},
+        {"\"http://x.test/?a=1&b=2\">A & <b>B</b><",
          QByteArray("\"http://x.test/?a=1&amp;b=2\">A &amp; &lt;b&gt;B&lt;/b&gt;<")},
-        {QStringLiteral("\"http://x.test/\"onmouseover=\"x\">T<"),
+        {"\"http://x.test/\"onmouseover=\"x\">T<",
          QByteArray("\"http://x.test/&quot;onmouseover=&quot;x\">T<")},
-        {QStringLiteral("\"http://x.test/\">a \">b\"<"),
-         QByteArray("\"http://x.test/\">a &quot;&gt;b&quot;<")},
-        {QStringLiteral("\"http://x.test/\"><"), QByteArray("\"http://x.test/\"><")},
-        {QStringLiteral("\"http://x.test/\">no end"), std::nullopt},
-        {QStringLiteral("http://x.test/\">no opening quote<"), std::nullopt},
-        {QStringLiteral("\"http://x.test/ no closing quote<"), std::nullopt},
-        {QStringLiteral("\"<"), std::nullopt},
-        {QStringLiteral("\">"), std::nullopt},
-        {QString(), std::nullopt},
-        {QStringLiteral("\"javascript:alert(1)\">Click<"), std::nullopt},
-        {QStringLiteral("\" JavaScript:alert(1)\">Click<"), std::nullopt},
-        {QStringLiteral("\"data:text/html,x\">Click<"), std::nullopt},
-        {QStringLiteral("\"mailto:me@x.test\">Mail<"), QByteArray("\"mailto:me@x.test\">Mail<")},
+        {"\"http://x.test/\">a \">b\"<", QByteArray("\"http://x.test/\">a &quot;&gt;b&quot;<")},
+        {"\"http://x.test/\"><", QByteArray("\"http://x.test/\"><")},
+        {"\"http://x.test/\">no end", std::nullopt},
+        {"http://x.test/\">no opening quote<", std::nullopt},
+        {"\"http://x.test/ no closing quote<", std::nullopt},
+        {"\"<", std::nullopt},
+        {"\">", std::nullopt},
+        {"", std::nullopt},
+        {"\"javascript:alert(1)\">Click<", std::nullopt},
+        {"\" JavaScript:alert(1)\">Click<", std::nullopt},
+        {"\"data:text/html,x\">Click<", std::nullopt},
+        {"\"mailto:me@x.test\">Mail<", QByteArray("\"mailto:me@x.test\">Mail<")},
+        {"\"http://x.test/K\xC3\xB6ln\">K\xC3\xB6ln \xE2\x80\x93 &<",
+         QByteArray("\"http://x.test/K\xC3\xB6ln\">K\xC3\xB6ln \xE2\x80\x93 &amp;<")},
+        // Bytes that are no UTF-8 are not copied into the page.
+        {"\"http://x.test/\">a\xFF<b<", QByteArray("\"http://x.test/\">a\xEF\xBF\xBD&lt;b<")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GraniteLinkAnchor(c.line), c.anchor) << c.line.toStdString();

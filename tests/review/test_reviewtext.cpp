@@ -60,9 +60,22 @@ TEST(ReviewTextTest, EscapingLeavesNoMarkupAndKeepsOtherTextAsUtf8) {
         {QStringLiteral("line\r\nbreak"), "line  break"},
         {QString(QStringLiteral("nul")) + QChar(0) + QStringLiteral("byte\x01"), "nul byte "},
         {QString(), ""},
+        // Half a surrogate pair cannot be written as UTF-8.
+        {QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b") + QChar(0xDE00), "a\xEF\xBF\xBD"
+                                                                                    "b\xEF\xBF\xBD"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(EscapeHtml(c.text), c.expected) << c.text.toStdString();
+        if (!c.text.isValidUtf16())
+            continue; // no UTF-8 to give
+        QByteArray page = "page:";
+        AppendEscapedUtf8(page, c.text.toUtf8());
+        EXPECT_EQ(page, QByteArray("page:" + c.expected)) << c.text.toStdString();
+    }
+    // UTF-8 text that is not valid is read with replacement characters before it is copied.
+    QByteArray page;
+    AppendEscapedUtf8(page, "a\xFF<\xC3");
+    EXPECT_EQ(page, "a\xEF\xBF\xBD&lt;\xEF\xBF\xBD");
 }
 
 TEST(ReviewTextTest, ScriptAddressesAreRecognisedAsABrowserReadsThem) {
@@ -87,6 +100,7 @@ TEST(ReviewTextTest, ScriptAddressesAreRecognisedAsABrowserReadsThem) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsScriptAddress(c.address), c.script) << c.address.toStdString();
+        EXPECT_EQ(IsScriptAddress(QByteArrayView(c.address.toUtf8())), c.script) << c.address.toStdString();
         EXPECT_EQ(LinkTarget(c.address).toString(), c.script ? QString() : c.address);
     }
 }

@@ -9,31 +9,37 @@ namespace lumora {
 
 namespace {
 
-// The length of the lines joined by a separator of the given length, without joining them.
-qsizetype JoinedLength(const QStringList& lines, qsizetype separatorLength) {
-    if (lines.isEmpty())
-        return 0;
-    qsizetype length = separatorLength * (lines.size() - 1);
-    for (const QString& line : lines)
-        length += CharacterCount(line);
-    return length;
+qsizetype Characters(const QString& section, qsizetype counted) {
+    return counted >= 0 ? counted : CharacterCount(section);
 }
 
-QString ChosenText(const OutlineFile& outline, QStringView blockSeparator) {
-    if (JoinedLength(outline.paragraphs, 1) > JoinedLength(outline.blocks, blockSeparator.size()))
-        return outline.paragraphs.join(u' ');
-    return outline.blocks.join(blockSeparator);
-}
+// The section whose lines make the longer text: the paragraphs joined by spaces or the blocks
+// joined by spaces or by CR LF (one character more at every join); the blocks when both are
+// equally long. Only the chosen section's beginning is ever needed, so nothing is joined here:
+// its line feeds stand where its lines join.
+struct Chosen {
+    const QString& text;
+    bool blocks;
+};
 
-bool IsSecondHalfOfPair(QStringView text, qsizetype i) {
-    return i > 0 && text[i].isLowSurrogate() && text[i - 1].isHighSurrogate();
+Chosen ChosenSection(const OutlineFile& outline, bool blocksByLineBreaks) {
+    const qsizetype paragraphs = Characters(outline.paragraphs, outline.paragraphCharacters);
+    qsizetype blocks = Characters(outline.blocks, outline.blockCharacters);
+    if (blocksByLineBreaks)
+        blocks += outline.blocks.count(u'\n');
+    if (paragraphs > blocks)
+        return {outline.paragraphs, false};
+    return {outline.blocks, true};
 }
 
 } // namespace
 
+// Trimming the joined text is trimming the section: line feeds, spaces and CR LF are all trimmed
+// alike. Every join is then one space, so the first characters of the section are those of the
+// joined text.
 QString PlainExcerpt(const OutlineFile& outline, qsizetype limit) {
-    const QString chosen = ChosenText(outline, u" ");
-    QString text = FirstCharacters(TrimText(chosen), limit).toString();
+    const Chosen chosen = ChosenSection(outline, false);
+    QString text = FirstCharacters(TrimText(chosen.text), limit).toString();
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
     if (CharacterCount(text) < limit)
@@ -42,36 +48,52 @@ QString PlainExcerpt(const OutlineFile& outline, qsizetype limit) {
     return text.left(std::max<qsizetype>(lastSpace, 0)) % QLatin1String("...");
 }
 
+// The walk reads the trimmed section and stops when the text (the indent included, the markup
+// not) reaches the limit. A line feed of the blocks stands for a CR LF pair: two characters, the
+// first a place to cut.
 QByteArray FormattedExcerpt(const OutlineFile& outline, qsizetype limit) {
-    const QString chosen = ChosenText(outline, u"\r\n");
-    const QStringView text =
-        FirstCharacters(TrimText(chosen), std::max<qsizetype>(limit - kExcerptIndent.size(), 0));
+    const Chosen chosen = ChosenSection(outline, true);
+    const QStringView text = TrimText(chosen.text);
+    qsizetype budget = std::max<qsizetype>(limit - kExcerptIndent.size(), 0); // characters of text
 
     QByteArray html = kExcerptIndent.toByteArray();
     qsizetype length = kExcerptIndent.size();
     qsizetype lastCut = -1; // where in the HTML the last space that may end the text stands
     qsizetype runStart = 0;
     const auto flushRun = [&](qsizetype end) {
-        AppendEscaped(html, text.sliced(runStart, end - runStart));
-        runStart = end + 1;
+        if (end > runStart)
+            AppendEscaped(html, text.sliced(runStart, end - runStart));
+        runStart = std::max(runStart, end + 1);
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    const auto cutSpace = [&] {
+        lastCut = html.size();
+        html += ' ';
+        ++length;
+        --budget;
+    };
+    qsizetype i = 0;
+    for (; i < text.size() && budget > 0; ++i) {
         const QChar c = text[i];
-        if (c == u' ' || c == u'\r') {
+        if (c == u' ' || c == u'\r' || (c == u'\n' && !chosen.blocks)) {
             flushRun(i);
-            lastCut = html.size();
-            html += ' ';
-            ++length;
+            cutSpace();
         } else if (c == u'\n') {
             flushRun(i);
+            cutSpace(); // the carriage return
+            if (budget == 0)
+                break;
             html += ' ';
             html += kExcerptLineBreak;
             length += 1 + kExcerptLineBreak.size();
-        } else if (!IsSecondHalfOfPair(text, i)) {
+            --budget;
+        } else {
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i; // the pair is one character
             ++length;
+            --budget;
         }
     }
-    flushRun(text.size());
+    flushRun(i);
     if (length < limit)
         return html;
     return (lastCut >= 0 ? html.left(lastCut) : QByteArray()) + "...";

@@ -5,6 +5,7 @@
 #include "workbench/review/excerpt.h"
 #include "workbench/review/pageframe.h"
 #include "workbench/review/reviewpages.h"
+#include "workbench/review/reviewstyle.h"
 #include "workbench/review/reviewtext.h"
 
 namespace lumora {
@@ -20,7 +21,7 @@ constexpr char kStyleSheet2[] = "a:hover { color:#FF8040 }\r\n"
                                 "</style>\r\n";
 
 constexpr qsizetype kTitleLineLength = 28;
-constexpr int kColumns = 5;
+constexpr qsizetype kColumns = 5;
 constexpr qsizetype kTooltipLength = 1000;
 
 // One line of the title from the front of the rest, which loses what the line took.
@@ -41,17 +42,23 @@ QString TakeTitleLine(QStringView& rest) {
     return line;
 }
 
-void AppendCell(QByteArray& page, const ReviewRow& row, const ReviewFiles& files) {
-    const QString title = BreakLongWords(row.pageTitle);
-    const GalleryTitle lines = SplitGalleryTitle(title);
-    const QString tooltip = BreakLongWords(PlainExcerpt(ReadOutlineFile(files.outline), kTooltipLength));
+QByteArray PageStart(const QString& projectTitle) {
+    return ReviewPageStart(projectTitle, {kStyleSheet1, kStyleSheet2}, ReviewBodyStart(1));
+}
 
+void AppendCell(QByteArray& page, ReviewItem& item, qsizetype index) {
+    const ReviewRow& row = item.row();
+    const ReviewFiles& files = item.files();
+    const GalleryTitle lines = SplitGalleryTitle(item.title());
+
+    if (index % kColumns == 0)
+        page += "<tr>";
     page += "<td><p><a href=\"";
     AppendEscaped(page, files.screenshot);
     page += "\"><img src=\"";
     AppendEscaped(page, files.thumbnail);
     page += "\" alt=\"";
-    AppendEscaped(page, tooltip);
+    AppendEscaped(page, item.plainExcerpt(kTooltipLength));
     page += "\"></a><br><a href=\"";
     AppendEscaped(page, LinkTarget(row.url));
     page += "\">";
@@ -59,6 +66,13 @@ void AppendCell(QByteArray& page, const ReviewRow& row, const ReviewFiles& files
     page += "<br>";
     AppendEscaped(page, lines.line2);
     page += "</a><br><br></p></td>\r\n";
+    if (index % kColumns == kColumns - 1)
+        page += "</tr>\r\n";
+}
+
+// A row that the last cell left open is closed before the frame's end.
+QByteArray PageEnd(qsizetype itemCount) {
+    return itemCount % kColumns == 0 ? QByteArray(kReviewPageEnd) : "</tr>\r\n" + QByteArray(kReviewPageEnd);
 }
 
 } // namespace
@@ -71,26 +85,6 @@ GalleryTitle SplitGalleryTitle(QStringView title) {
     return lines;
 }
 
-QByteArray GalleryPage(const ReviewInput& input, const ReviewStep& step) {
-    QByteArray page = ReviewPageStart(input.projectTitle, {kStyleSheet1, kStyleSheet2}, ReviewBodyStart(1));
-    int column = 1;
-    for (const ReviewRow& row : input.rows) {
-        if (column == 1)
-            page += "<tr>";
-        AppendCell(page, row, ReviewFilesOf(input.projectFolder, row.key));
-        if (column == kColumns) {
-            page += "</tr>\r\n";
-            column = 1;
-        } else {
-            ++column;
-        }
-        if (step)
-            step();
-    }
-    if (column > 1)
-        page += "</tr>\r\n";
-    page += kReviewPageEnd;
-    return page;
-}
+const ReviewStyle kGalleryStyle{"preview2.html", PageStart, AppendCell, PageEnd};
 
 } // namespace lumora

@@ -1,10 +1,12 @@
 // The "Gray Granite" review: a framed block per URL with its icon and title, its thumbnail and
 // text, a column of the page's links beside them, and its address below.
 
+#include "common/fixedtext.h"
 #include "common/urltext.h"
 #include "workbench/review/excerpt.h"
 #include "workbench/review/pageframe.h"
 #include "workbench/review/reviewpages.h"
+#include "workbench/review/reviewstyle.h"
 #include "workbench/review/reviewtext.h"
 
 namespace lumora {
@@ -48,7 +50,15 @@ constexpr qsizetype kLinkTextLength = 90;
 constexpr qsizetype kPlainExcerptLength = 650;
 constexpr qsizetype kFormattedExcerptLength = 1200;
 
-void AppendHeadRow(QByteArray& page, const ReviewRow& row, const ReviewFiles& files) {
+QByteArray PageStart(const QString& projectTitle) {
+    return ReviewPageStart(
+        projectTitle,
+        {kStyleSheet1, kStyleSheet2, kStyleSheet3, kStyleSheet4, kStyleSheet5, kStyleSheet6, kStyleSheet7},
+        ReviewBodyStart(3));
+}
+
+void AppendHeadRow(QByteArray& page, ReviewItem& item) {
+    const ReviewFiles& files = item.files();
     if (files.iconExists) {
         page += "<tr>\r\n<td class=left><img class=small align=\"left\" alt=\"\" src=\"";
         AppendEscaped(page, files.icon);
@@ -56,31 +66,63 @@ void AppendHeadRow(QByteArray& page, const ReviewRow& row, const ReviewFiles& fi
     } else {
         page += "<tr>\r\n<td class=left><p class=title><b>&nbsp;";
     }
-    AppendEscaped(page, CutWithEllipsis(BreakLongWords(row.pageTitle), kTitleLength));
+    AppendEscaped(page, CutWithEllipsis(item.title(), kTitleLength));
     page += "</b></p></td>\r\n<td class=mid></td>\r\n"
             "<td class=right><p><b>&nbsp;Links:</b></p></td></tr>\r\n";
 }
 
-void AppendBodyRow(QByteArray& page, const ReviewFiles& files, const OutlineFile& outline) {
+// The inside of the anchor of a link line ("address">text<), its address and text escaped; false
+// and nothing appended for a line without that form or with a script address.
+bool AppendLinkAnchor(QByteArray& page, QByteArrayView line) {
+    const QByteArrayView link = TrimValue(line);
+    if (link.size() < 4 || !link.startsWith('"') || !link.endsWith('<'))
+        return false;
+    const qsizetype close = link.indexOf("\">", 1);
+    if (close < 0 || close + 2 > link.size() - 1)
+        return false;
+    const QByteArrayView address = link.sliced(1, close - 1);
+    const QByteArrayView text = link.sliced(close + 2, link.size() - 1 - (close + 2));
+    if (IsScriptAddress(address))
+        return false;
+    page += '"';
+    AppendEscapedUtf8(page, address);
+    page += "\">";
+    AppendEscapedUtf8(page, text);
+    page += '<';
+    return true;
+}
+
+void AppendLinkLine(QByteArray& page, QByteArrayView line) {
+    const qsizetype start = page.size();
+    page += "<div><a href=";
+    if (AppendLinkAnchor(page, line))
+        page += "/a><br></div>\r\n";
+    else
+        page.truncate(start);
+}
+
+void AppendBodyRow(QByteArray& page, ReviewItem& item) {
+    const ReviewFiles& files = item.files();
     if (files.thumbnailExists) {
         page += "<tr>\r\n<td class=left2><a href=\"";
         AppendEscaped(page, files.screenshot);
         page += "\"><img class=big align=\"left\" alt=\"\" src=\"";
         AppendEscaped(page, files.thumbnail);
         page += "\"></a><p>";
-        AppendEscaped(page, BreakLongWords(PlainExcerpt(outline, kPlainExcerptLength)));
+        AppendEscaped(page, item.plainExcerpt(kPlainExcerptLength));
     } else {
         page += "<tr>\r\n<td class=left2><p>";
-        page += FormattedExcerpt(outline, kFormattedExcerptLength);
+        page += item.formattedExcerpt(kFormattedExcerptLength);
     }
     page += "</p></td>\r\n<td class=mid2><p>&nbsp;&nbsp;<br></p></td>\r\n"
             "<td class=right2 rowspan=\"2\">\r\n<div class=list>";
-    for (const QString& line : outline.links) {
-        if (const std::optional<QByteArray> anchor = GraniteLinkAnchor(line)) {
-            page += "<div><a href=";
-            page += *anchor;
-            page += "/a><br></div>\r\n";
-        }
+    const QByteArray& links = item.outline().links;
+    for (qsizetype start = 0; start < links.size();) {
+        qsizetype end = links.indexOf('\n', start);
+        if (end < 0)
+            end = links.size();
+        AppendLinkLine(page, QByteArrayView(links).sliced(start, end - start));
+        start = end + 1;
     }
     page += "</div></td>\r\n</tr>\r\n";
 }
@@ -98,43 +140,26 @@ constexpr char kSpacerRow[] = "<tr><td height=\"19\" bgcolor=\"#FFFFFF\" width=\
                               "<td height=\"19\" width=\"212\" bgcolor=\"#FFFFFF\"></td>\r\n"
                               "</tr>\r\n";
 
+void AppendItem(QByteArray& page, ReviewItem& item, qsizetype) {
+    AppendHeadRow(page, item);
+    AppendBodyRow(page, item);
+    AppendFootRow(page, item.row());
+    page += kSpacerRow;
+}
+
+QByteArray PageEnd(qsizetype) {
+    return kReviewPageEnd;
+}
+
 } // namespace
 
-std::optional<QByteArray> GraniteLinkAnchor(QStringView line) {
-    const QStringView link = TrimText(line);
-    if (link.size() < 4 || !link.startsWith(u'"') || !link.endsWith(u'<'))
+std::optional<QByteArray> GraniteLinkAnchor(QByteArrayView line) {
+    QByteArray anchor;
+    if (!AppendLinkAnchor(anchor, line))
         return std::nullopt;
-    const qsizetype close = link.indexOf(u"\">", 1);
-    if (close < 0 || close + 2 > link.size() - 1)
-        return std::nullopt;
-    const QStringView address = link.sliced(1, close - 1);
-    const QStringView text = link.sliced(close + 2, link.size() - 1 - (close + 2));
-    if (IsScriptAddress(address))
-        return std::nullopt;
-    QByteArray anchor = "\"";
-    AppendEscaped(anchor, address);
-    anchor += "\">";
-    AppendEscaped(anchor, text);
-    anchor += '<';
     return anchor;
 }
 
-QByteArray GrayGranitePage(const ReviewInput& input, const ReviewStep& step) {
-    QByteArray page = ReviewPageStart(
-        input.projectTitle,
-        {kStyleSheet1, kStyleSheet2, kStyleSheet3, kStyleSheet4, kStyleSheet5, kStyleSheet6, kStyleSheet7},
-        ReviewBodyStart(3));
-    for (const ReviewRow& row : input.rows) {
-        const ReviewFiles files = ReviewFilesOf(input.projectFolder, row.key);
-        AppendHeadRow(page, row, files);
-        AppendBodyRow(page, files, ReadOutlineFile(files.outline));
-        AppendFootRow(page, row);
-        page += kSpacerRow;
-        if (step)
-            step();
-    }
-    page += kReviewPageEnd;
-    return page;
-}
+const ReviewStyle kGrayGraniteStyle{"preview3.html", PageStart, AppendItem, PageEnd};
 
 } // namespace lumora

@@ -1,5 +1,7 @@
 #include "workbench/review/outlinefile.h"
 
+#include "workbench/review/reviewtext.h"
+
 #include <QFile>
 #include <algorithm>
 
@@ -9,41 +11,60 @@ namespace {
 
 constexpr QByteArrayView kSeparatorLine("\x01\x07");
 
+void AppendLine(QByteArray& section, QByteArrayView line, bool& hasLines) {
+    if (hasLines)
+        section += '\n';
+    section += line;
+    hasLines = true;
+}
+
+// A text that decodes to as many units as it has bytes is ASCII (or broken bytes, one
+// replacement character each): one character a unit.
+qsizetype DecodedCharacters(const QByteArray& bytes, const QString& text) {
+    return text.size() == bytes.size() ? text.size() : CharacterCount(text);
+}
+
 } // namespace
 
+QStringList OutlineLines(const QString& section) {
+    return section.isEmpty() ? QStringList() : section.split(u'\n');
+}
+
+QList<QByteArray> OutlineLines(const QByteArray& section) {
+    return section.isEmpty() ? QList<QByteArray>() : section.split('\n');
+}
+
 OutlineFile ParseOutline(QByteArrayView text) {
-    OutlineFile outline;
+    QByteArray sections[3]; // 2 to 4
+    bool hasLines[3] = {false, false, false};
     int section = 1;
     qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-            ++end;
-        const QByteArrayView line = text.sliced(start, end - start);
-        start = end + 1;
-        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+    while (start < text.size() && section <= 4) {
+        const QByteArrayView rest = text.sliced(start);
+        // The line ends at its line feed, or at a carriage return before it.
+        qsizetype end = rest.indexOf('\n');
+        if (end < 0)
+            end = rest.size();
+        const qsizetype carriageReturn = rest.first(end).indexOf('\r');
+        if (carriageReturn >= 0)
+            end = carriageReturn;
+        const QByteArrayView line = rest.first(end);
+        start += end + 1;
+        if (start < text.size() && text[start - 1] == '\r' && text[start] == '\n')
             ++start;
 
-        if (line == kSeparatorLine) {
+        if (line == kSeparatorLine)
             ++section;
-            continue;
-        }
-        switch (section) {
-        case 2:
-            outline.paragraphs.append(QString::fromUtf8(line));
-            break;
-        case 3:
-            outline.links.append(QString::fromUtf8(line));
-            break;
-        case 4:
-            outline.blocks.append(QString::fromUtf8(line));
-            break;
-        default:
-            break;
-        }
-        if (section > 4)
-            break;
+        else if (section >= 2 && section <= 4)
+            AppendLine(sections[section - 2], line, hasLines[section - 2]);
     }
+
+    OutlineFile outline;
+    outline.paragraphs = QString::fromUtf8(sections[0]);
+    outline.paragraphCharacters = DecodedCharacters(sections[0], outline.paragraphs);
+    outline.links = sections[1];
+    outline.blocks = QString::fromUtf8(sections[2]);
+    outline.blockCharacters = DecodedCharacters(sections[2], outline.blocks);
     return outline;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,11 +11,21 @@
 // paragraphs, 3 its links ("address">text<) and 4 its blocks; the pages use sections 2 to 4.
 namespace lumora {
 
+// Each section the pages use is kept as its lines joined by line feeds, so that a file costs a
+// handful of texts, not one per line.
 struct OutlineFile {
-    QStringList paragraphs; // section 2
-    QStringList links;      // section 3
-    QStringList blocks;     // section 4
+    QString paragraphs; // section 2
+    QByteArray links;   // section 3, as read: the pages copy the links as UTF-8
+    QString blocks;     // section 4
+    // The characters of the two texts, line feeds included, as ParseOutline counts them once
+    // for all excerpts of the file; -1 when not counted.
+    qsizetype paragraphCharacters = -1;
+    qsizetype blockCharacters = -1;
 };
+
+// The lines of a section; none for an empty section.
+QStringList OutlineLines(const QString& section);
+QList<QByteArray> OutlineLines(const QByteArray& section);
 
 // No more of a file is read: the excerpts need only its beginning, and a damaged or hostile file
 // must not take the memory of a whole review run.

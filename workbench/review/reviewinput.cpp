@@ -4,7 +4,7 @@
 #include "common/recordkey.h"
 #include "workbench/store/records.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QStringBuilder>
 
 namespace lumora {
@@ -22,19 +22,26 @@ ReviewRow ReviewRowOfRecord(const QByteArray& urlRecord) {
             TrimmedField(urlRecord, UrlField::Url)};
 }
 
-ReviewFiles ReviewFilesOf(const QString& projectFolder, const QString& key) {
+ReviewFileIndex::ReviewFileIndex(const QString& projectFolder) {
+    const auto list = [&](const char* folder) {
+        const QStringList names = QDir(projectFolder + QLatin1Char('/') + QLatin1String(folder))
+                                      .entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+        return QSet<QString>(names.begin(), names.end());
+    };
+    icons_ = list("Icon");
+    screenshots_ = list("Screenshot");
+}
+
+ReviewFiles ReviewFilesOf(const QString& projectFolder, const QString& key, const ReviewFileIndex& index) {
     ReviewFiles files;
     files.icon = QStringLiteral("./Icon/") % key % QStringLiteral(".ico");
     files.screenshot = QStringLiteral("./Screenshot/") % key % QStringLiteral(".png");
     files.thumbnail = QStringLiteral("./Screenshot/") % key % QStringLiteral(".jpg");
     if (!IsRecordKey(key.toLatin1()))
         return files;
-    const auto below = [&](const QString& relative) -> QString {
-        return projectFolder % QStringView(relative).sliced(1);
-    };
     files.outline = projectFolder % QStringLiteral("/Data/") % key % QStringLiteral(".dt");
-    files.iconExists = QFileInfo(below(files.icon)).isFile();
-    files.thumbnailExists = QFileInfo(below(files.thumbnail)).isFile();
+    files.iconExists = index.hasIcon(key % QStringLiteral(".ico"));
+    files.thumbnailExists = index.hasScreenshot(key % QStringLiteral(".jpg"));
     return files;
 }
 

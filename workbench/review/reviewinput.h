@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // What the review pages are made from, as plain values: the window gathers them, tests write them
@@ -36,8 +37,21 @@ struct ReviewFiles {
     bool thumbnailExists = false;
 };
 
-// The existence tests look below the project folder only, and only for a key that is a record
-// key: a damaged record never sends them elsewhere.
-ReviewFiles ReviewFilesOf(const QString& projectFolder, const QString& key);
+// The files of the project folder's Icon and Screenshot folders, listed once for all rows: a page
+// asks for two files of every URL, and one listing costs less than thousands of lookups.
+class ReviewFileIndex {
+public:
+    explicit ReviewFileIndex(const QString& projectFolder);
+    bool hasIcon(const QString& fileName) const { return icons_.contains(fileName); }
+    bool hasScreenshot(const QString& fileName) const { return screenshots_.contains(fileName); }
+
+private:
+    QSet<QString> icons_;
+    QSet<QString> screenshots_;
+};
+
+// The existence tests look into the project folder's own sub-folders only, and only for a key
+// that is a record key: a damaged record never sends them elsewhere.
+ReviewFiles ReviewFilesOf(const QString& projectFolder, const QString& key, const ReviewFileIndex& index);
 
 } // namespace lumora

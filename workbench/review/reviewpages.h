@@ -3,6 +3,7 @@
 #include "workbench/review/reviewinput.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <functional>
@@ -39,9 +40,9 @@ struct GalleryTitle {
 };
 GalleryTitle SplitGalleryTitle(QStringView title);
 
-// A Gray Granite link line of an outline file ("address">text<) as the inside of an anchor, its
+// A Gray Granite link line of an outline file ("address">text<, UTF-8) as the inside of an anchor, its
 // address and text escaped and the quotes, ">" and the final "<" kept, so that the page writes
 // <a href= + this + /a>. Nothing for a line without that form or with a script address.
-std::optional<QByteArray> GraniteLinkAnchor(QStringView line);
+std::optional<QByteArray> GraniteLinkAnchor(QByteArrayView line);
 
 } // namespace lumora

@@ -4,7 +4,7 @@
 #include "common/urltext.h"
 #include "workbench/review/excerpt.h"
 #include "workbench/review/pageframe.h"
-#include "workbench/review/reviewpages.h"
+#include "workbench/review/reviewstyle.h"
 #include "workbench/review/reviewtext.h"
 
 namespace lumora {
@@ -27,11 +27,17 @@ constexpr qsizetype kLinkTextLength = 120;
 constexpr qsizetype kPlainExcerptLength = 1000;
 constexpr qsizetype kFormattedExcerptLength = 1500;
 
-void AppendItem(QByteArray& page, const ReviewRow& row, int number, const ReviewFiles& files) {
+QByteArray PageStart(const QString& projectTitle) {
+    return ReviewPageStart(projectTitle, {kStyleSheet}, ReviewBodyStart(1));
+}
+
+void AppendItem(QByteArray& page, ReviewItem& item, qsizetype index) {
+    const ReviewRow& row = item.row();
+    const ReviewFiles& files = item.files();
     page += "<tr><td><h3>";
-    page += QByteArray::number(number);
+    page += QByteArray::number(index + 1);
     page += ". <b>";
-    AppendEscaped(page, CutWithEllipsis(BreakLongWords(row.pageTitle), kTitleLength));
+    AppendEscaped(page, CutWithEllipsis(item.title(), kTitleLength));
     page += "</b></h3>\r\n";
 
     if (files.iconExists) {
@@ -46,33 +52,26 @@ void AppendItem(QByteArray& page, const ReviewRow& row, int number, const Review
     AppendEscaped(page, CutWithEllipsis(row.url, kLinkTextLength));
     page += "</a></p>\r\n";
 
-    const OutlineFile outline = ReadOutlineFile(files.outline);
     if (files.thumbnailExists) {
         page += "<p><a href=\"";
         AppendEscaped(page, files.screenshot);
         page += "\"><img class=big align=\"left\" alt=\"\" src=\"";
         AppendEscaped(page, files.thumbnail);
         page += "\"></a></p>\r\n<p>";
-        AppendEscaped(page, BreakLongWords(PlainExcerpt(outline, kPlainExcerptLength)));
+        AppendEscaped(page, item.plainExcerpt(kPlainExcerptLength));
     } else {
         page += "<p>";
-        page += FormattedExcerpt(outline, kFormattedExcerptLength);
+        page += item.formattedExcerpt(kFormattedExcerptLength);
     }
     page += "</p></td></tr>\r\n<tr><td><br></td></tr>\r\n";
 }
 
+QByteArray PageEnd(qsizetype) {
+    return kReviewPageEnd;
+}
+
 } // namespace
 
-QByteArray SimplePage(const ReviewInput& input, const ReviewStep& step) {
-    QByteArray page = ReviewPageStart(input.projectTitle, {kStyleSheet}, ReviewBodyStart(1));
-    int number = 0;
-    for (const ReviewRow& row : input.rows) {
-        AppendItem(page, row, ++number, ReviewFilesOf(input.projectFolder, row.key));
-        if (step)
-            step();
-    }
-    page += kReviewPageEnd;
-    return page;
-}
+const ReviewStyle kSimpleStyle{"preview1.html", PageStart, AppendItem, PageEnd};
 
 } // namespace lumora
