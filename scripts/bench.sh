@@ -6,3 +6,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" build-bench -DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_TESTS=OFF
 export QT_QPA_PLATFORM=offscreen
 "$root/build-bench/bin/bench_urllist" "$@"
+"$root/build-bench/bin/bench_review"
