@@ -2,9 +2,11 @@
 // prints per-page time from the worker's start to its completed block, the peak memory of one
 // worker (with its engine processes), and throughput with 1, 3 and 10 workers at once. Beside it,
 // in the same run, the engine's floor: a process that only loads the page and grabs one image.
+#include "benchpool.h"
 #include "common/apppaths.h"
 #include "common/secondscounter.h"
 #include "common/workerslots.h"
+#include "fixturepages.h"
 #include "processmemory.h"
 #include "tests/support/localwebserver.h"
 #include "workbench/update/workerhandover.h"
@@ -29,34 +31,6 @@ using namespace lumora;
 
 constexpr int kPages = 20;
 
-QByteArray Picture(int n) {
-    QImage image(320, 200, QImage::Format_RGB888);
-    image.fill(QColor::fromHsv((n * 37) % 360, 160, 220));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// A page like many on the web, without scripts: headings, paragraphs, links, blocks and a picture.
-QByteArray Page(int n) {
-    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Fixture page " +
-                      QByteArray::number(n) +
-                      "</title><meta name=\"description\" content=\"A page for the benchmark\">"
-                      "<style>body{font-family:sans-serif;margin:20px} .box{display:inline-block;width:180px;"
-                      "height:90px;margin:6px;background:#d8e4f0}</style></head><body>";
-    page +=
-        "<h1>Page " + QByteArray::number(n) + "</h1><img src=\"/picture" + QByteArray::number(n) + ".png\">";
-    for (int i = 0; i < 30; ++i) {
-        page += "<h2>Section " + QByteArray::number(i) + "</h2><p>" +
-                QByteArray("Some words of running text that fill a paragraph. ").repeated(8) + "</p>";
-        page += "<div class=\"box\">Block " + QByteArray::number(i) + "</div><a href=\"/page" +
-                QByteArray::number((n + i) % kPages) + ".html\">Link " + QByteArray::number(i) + "</a>";
-    }
-    return page + "</body></html>";
-}
-
 struct Sample {
     double seconds = 0;
     qint64 peakBytes = 0;
@@ -78,31 +52,6 @@ void PrintRow(const char* what, const std::vector<Sample>& samples) {
     std::printf("%-34s median %6.2f s  mean %6.2f s  max %6.2f s  peak memory %6.1f MiB\n", what,
                 Median(seconds), mean, *std::max_element(seconds.begin(), seconds.end()),
                 double(peak) / 1048576.0);
-}
-
-// Runs the jobs with at most `concurrency` at once: start(slot, job) begins a job in a free slot,
-// finished(slot) says whether the slot's job is done. Answers the wall time in seconds.
-double RunPool(int concurrency, int jobs, const std::function<void(int, int)>& start,
-               const std::function<bool(int)>& finished) {
-    QElapsedTimer wall;
-    wall.start();
-    std::vector<bool> busy(size_t(concurrency), false);
-    int next = 0;
-    int done = 0;
-    while (done < jobs) {
-        for (int slot = 0; slot < concurrency; ++slot) {
-            if (busy[size_t(slot)] && finished(slot)) {
-                busy[size_t(slot)] = false;
-                ++done;
-            }
-            if (!busy[size_t(slot)] && next < jobs) {
-                start(slot, next++);
-                busy[size_t(slot)] = true;
-            }
-        }
-        QThread::msleep(5);
-    }
-    return double(wall.elapsed()) / 1000.0;
 }
 
 class Workers {
@@ -199,15 +148,9 @@ int main(int argc, char** argv) {
         QDir().mkpath(project + u'/' + QLatin1String(sub));
 
     test::LocalWebServer server;
-    std::vector<QByteArray> urls;
-    for (int n = 0; n < kPages; ++n) {
-        server.addPage("/page" + std::to_string(n) + ".html", Page(n));
-        server.addPage("/picture" + std::to_string(n) + ".png", Picture(n), "image/png");
-    }
-    if (!server.start())
+    const std::vector<QByteArray> urls = bench::ServeFixturePages(server, kPages);
+    if (urls.empty())
         return 1;
-    for (int n = 0; n < kPages; ++n)
-        urls.push_back(server.url(u"/page" + QString::number(n) + u".html").toString().toUtf8());
 
     Workers workers(paths, project);
     EngineFloor floor(paths.programFolder + QStringLiteral("/bench_enginefloor"), project);
@@ -218,10 +161,10 @@ int main(int argc, char** argv) {
 
     std::printf("throughput over the %d pages:\n", kPages);
     for (int concurrency : {1, 3, 10}) {
-        const double ours = RunPool(
+        const double ours = bench::RunPool(
             concurrency, kPages, [&](int slot, int job) { workers.start(slot, urls[size_t(job)], job); },
             [&](int slot) { return workers.finished(slot); });
-        const double base = RunPool(
+        const double base = bench::RunPool(
             concurrency, kPages, [&](int slot, int job) { floor.start(slot, urls[size_t(job)], job); },
             [&](int slot) { return floor.finished(slot); });
         std::printf(

@@ -2,9 +2,11 @@
 # Builds the benchmarks and prints their figures.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+# chromium only for the comparison in the update benchmark.
+"$root/scripts/install-deps.sh" chromium
 "$root/scripts/build.sh" build-bench -DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_TESTS=OFF
 export QT_QPA_PLATFORM=offscreen
 "$root/build-bench/bin/bench_urllist" "$@"
 "$root/build-bench/bin/bench_review"
 "$root/build-bench/bin/bench_worker"
+"$root/build-bench/bin/bench_update"

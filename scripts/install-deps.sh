@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
-# Packages already present are skipped; apt-get update runs only when something is missing.
+# Installs the Debian packages that building, running and testing need, and any further packages
+# named as arguments (the benchmarks add chromium). Packages already present are skipped;
+# apt-get update runs only when something is missing.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev
   xvfb xauth dbus-x11 fonts-dejavu-core
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,56 @@
+#include "fixturepages.h"
+
+#include "tests/support/localwebserver.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+
+namespace lumora::bench {
+
+namespace {
+
+QByteArray FixturePicture(int n) {
+    QImage image(320, 200, QImage::Format_RGB888);
+    image.fill(QColor::fromHsv((n * 37) % 360, 160, 220));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A page like many on the web, without scripts: headings, paragraphs, links, blocks and a picture.
+QByteArray FixturePage(int n, int pageCount) {
+    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Fixture page " +
+                      QByteArray::number(n) +
+                      "</title><meta name=\"description\" content=\"A page for the benchmark\">"
+                      "<style>body{font-family:sans-serif;margin:20px} .box{display:inline-block;width:180px;"
+                      "height:90px;margin:6px;background:#d8e4f0}</style></head><body>";
+    page +=
+        "<h1>Page " + QByteArray::number(n) + "</h1><img src=\"/picture" + QByteArray::number(n) + ".png\">";
+    for (int i = 0; i < 30; ++i) {
+        page += "<h2>Section " + QByteArray::number(i) + "</h2><p>" +
+                QByteArray("Some words of running text that fill a paragraph. ").repeated(8) + "</p>";
+        page += "<div class=\"box\">Block " + QByteArray::number(i) + "</div><a href=\"/page" +
+                QByteArray::number((n + i) % pageCount) + ".html\">Link " + QByteArray::number(i) + "</a>";
+    }
+    return page + "</body></html>";
+}
+
+} // namespace
+
+std::vector<QByteArray> ServeFixturePages(test::LocalWebServer& server, int count) {
+    for (int n = 0; n < count; ++n) {
+        server.addPage("/page" + std::to_string(n) + ".html", FixturePage(n, count));
+        server.addPage("/picture" + std::to_string(n) + ".png", FixturePicture(n), "image/png");
+    }
+    if (!server.start())
+        return {};
+    std::vector<QByteArray> urls;
+    for (int n = 0; n < count; ++n)
+        urls.push_back(server.url(u"/page" + QString::number(n) + u".html").toString().toUtf8());
+    return urls;
+}
+
+} // namespace lumora::bench
