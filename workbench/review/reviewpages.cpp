@@ -67,19 +67,6 @@ QByteArray GrayGranitePage(const ReviewInput& input, const ReviewStep& step) {
     return BuildPage(kGrayGraniteStyle, input, step);
 }
 
-bool WriteReviewPage(const QString& path, const QByteArray& page, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        SetError(error, "Cannot create file", path, file);
-        return false;
-    }
-    if (file.write(page) != page.size() || !file.commit()) {
-        SetError(error, "Cannot write file", path, file);
-        return false;
-    }
-    return true;
-}
-
 // The three pages are made in one pass over the rows, so that every URL's files are looked at
 // and read once, not once per page. A page that cannot be created leaves out itself and the
 // pages after it; a page that cannot be completed keeps the pages after it from replacing theirs.
@@ -97,6 +84,8 @@ bool GenerateReviews(const ReviewInput& input, const ReviewStep& step, QString* 
         page->pending += style->pageStart(input.projectTitle);
         pages.push_back(std::move(page));
     }
+    if (pages.empty())
+        return false;
 
     const ReviewFileIndex index(input.projectFolder);
     for (qsizetype i = 0; i < input.rows.size(); ++i) {

@@ -22,14 +22,12 @@ QByteArray SimplePage(const ReviewInput& input, const ReviewStep& step = {});
 QByteArray GalleryPage(const ReviewInput& input, const ReviewStep& step = {});
 QByteArray GrayGranitePage(const ReviewInput& input, const ReviewStep& step = {});
 
-// Builds and writes the three pages, Simple, Gallery and Gray Granite in this order. A page that
-// cannot be written stops the run there: the pages after it are not written, and the error text
-// says which file failed and why.
+// Builds and writes the three pages, Simple, Gallery and Gray Granite in this order. Each goes
+// to a temporary file in the project folder that replaces the old page when it is complete, so a
+// reader sees the old page or the new one, never a part of it. A page that cannot be written
+// stops the run there: the pages after it are not written, and the error text says which file
+// failed and why.
 bool GenerateReviews(const ReviewInput& input, const ReviewStep& step = {}, QString* error = nullptr);
-
-// Replaces the file with the page through a temporary file in the same folder, so that a reader
-// sees the old page or the new one, never a part of it.
-bool WriteReviewPage(const QString& path, const QByteArray& page, QString* error = nullptr);
 
 // The Gallery's two title lines of at most 28 characters each. A line ends at the last space
 // within its first 28 characters; a line without such a space is cut after 28 characters. What
