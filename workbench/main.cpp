@@ -1,3 +1,4 @@
+#include "browser/webenginesetup.h"
 #include "workbench/store/secretstore.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv) {
     using namespace lumora;
+    // The review view's browser engine reads its settings before the application exists.
+    PrepareWebEngineEnvironment();
     LumoraApplication app(argc, argv);
 
     const AppPaths paths = AppPaths::Locate();

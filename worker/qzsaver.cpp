@@ -2,6 +2,8 @@
 
 #include "browser/browsercontrol.h"
 #include "browser/webresource.h"
+#include "common/resultrecord.h"
+#include "common/timestamp.h"
 #include "common/workerslots.h"
 #include "worker/capturejob.h"
 
@@ -53,22 +55,6 @@ TQZSaver::TQZSaver(int slot, const QString& programFolder, const QString& projec
 
     Panel1 = new QWidget(this);
     Panel1->setGeometry(0, 0, 162, 57);
-    // An off-the-record profile: no disk cache, no cookies kept, nothing shared with the other
-    // workers.
-    profile_ = BrowserControl::NewOffTheRecordProfile(this);
-    IntWebBr = new BrowserControl(profile_, Panel1);
-    IntWebBr->setGeometry(Panel1->rect());
-    connect(IntWebBr, &BrowserControl::documentComplete, this, [this] { wait_.wake(); });
-    connect(IntWebBr, &BrowserControl::progressChanged, this, [this](int progress, int maximum) {
-        if (stopRequest_) {
-            IntWebBr->stop();
-            return;
-        }
-        if (maximum > 0 && progress < maximum && ProgressBar1->value() < progress) {
-            ProgressBar1->setMaximum(maximum);
-            ProgressBar1->setValue(progress);
-        }
-    });
 
     AppLoadedTmr.setSingleShot(true);
     AppLoadedTmr.setInterval(kStartDelayMs);
@@ -92,11 +78,40 @@ TQZSaver::~TQZSaver() {
 }
 
 void TQZSaver::FormCreate() {
+    // The engine takes a while to start. The commands already waiting on the socket are answered
+    // first, so that the workbench can go on with its other slots.
+    QTimer::singleShot(0, this, [this] {
+        QCoreApplication::processEvents();
+        CreateBrowser();
+    });
+    AppLoadedTmr.start();
+}
+
+void TQZSaver::CreateBrowser() {
+    if (IntWebBr || shutDown_)
+        return;
+    // An off-the-record profile: no disk cache, no cookies kept, nothing shared with the other
+    // workers.
+    profile_ = BrowserControl::NewOffTheRecordProfile(this);
+    IntWebBr = new BrowserControl(profile_, Panel1);
+    IntWebBr->setGeometry(Panel1->rect());
+    IntWebBr->show(); // the form is showing already
+    connect(IntWebBr, &BrowserControl::documentComplete, this, [this] { wait_.wake(); });
+    connect(IntWebBr, &BrowserControl::progressChanged, this, [this](int progress, int maximum) {
+        if (stopRequest_) {
+            IntWebBr->stop();
+            return;
+        }
+        if (maximum > 0 && progress < maximum && ProgressBar1->value() < progress) {
+            ProgressBar1->setMaximum(maximum);
+            ProgressBar1->setValue(progress);
+        }
+    });
+
     webResource_ = std::make_unique<TWebResource>(IntWebBr->page());
     webResource_->setOptions(TWebResource::kEmptySet);
     webResource_->setOptions(TWebResource::kStartupSet);
     IntWebBr->setScrollBarsHidden(true);
-    AppLoadedTmr.start();
 }
 
 void TQZSaver::HandleFrame(const Frame& frame) {
@@ -124,6 +139,7 @@ void TQZSaver::openBlock() {
 
 void TQZSaver::StartTmrTimer() {
     openBlock();
+    CreateBrowser();
     stopRequest_ = false;
     busy_ = true;
     ProgressBar1->setValue(0);
@@ -144,8 +160,10 @@ void TQZSaver::StartTmrTimer() {
 void TQZSaver::BusyControlTimer() {
     if (busy_)
         return;
-    CaptureJob idle(JobSetting{*IntWebBr, [](QSize) {}, *webResource_, wait_, projectsFolder_});
-    closeWithRecord(idle.resultRecord(0));
+    ResultValues idle;
+    idle.resultCode = "0";
+    idle.recordTime = NewTimeStamp();
+    closeWithRecord(BuildResultRecord(idle));
 }
 
 // The worker has outlived every limit of the workbench: it ends without a record.
@@ -167,7 +185,8 @@ void TQZSaver::Button2Click() {
 void TQZSaver::setPanelSize(QSize size) {
     const QSize bounded = BoundedViewSize(size);
     Panel1->resize(bounded);
-    IntWebBr->resize(bounded);
+    if (IntWebBr)
+        IntWebBr->resize(bounded);
     resize(bounded);
 }
 

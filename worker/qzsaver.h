@@ -48,6 +48,7 @@ protected:
 
 private:
     void FormCreate();
+    void CreateBrowser();
     void HandleFrame(const Frame& frame);
     void AppLoadedTmrTimer();
     void StartTmrTimer();

@@ -26,6 +26,8 @@ protected:
     TempFolder config;
     RecordedMessages messages;
     QList<QUrl> opened;
+    // What the review view was asked to show, in order.
+    QList<QUrl> reviewShown;
     // Programs started by the window, with their one argument.
     QList<QPair<QString, QString>> launched;
     // Answers the next modal dialog of the window.

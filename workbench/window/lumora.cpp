@@ -6,6 +6,7 @@
 #include "workbench/window/icons.h"
 #include "workbench/window/lumoraapplication.h"
 #include "workbench/window/mainstatusbar.h"
+#include "workbench/window/propertiespane.h"
 #include "workbench/window/trayicon.h"
 
 #include <QDesktopServices>
@@ -115,6 +116,7 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     BuildToolbars();
     BuildListViews();
     BuildUrlToolbar();
+    BuildSelectionPanels();
     BuildPopupMenus();
     ConnectUrlCommands();
 
@@ -171,6 +173,7 @@ void TLumora::BuildLayout() {
     ToolBar3 = PanelToolBar(Panel7);
     Panel7->layout()->addWidget(ToolBar3);
     IntWebBr = FilledPanel(Qt::white, PanelWeb);
+    TightColumn(IntWebBr);
     webLayout->addWidget(Panel7);
     webLayout->addWidget(IntWebBr, 1);
 
@@ -193,8 +196,10 @@ void TLumora::BuildLayout() {
     Splitter2->setHandleWidth(4);
     Splitter2->setChildrenCollapsible(false);
     ListViewURLs = ReportView(Splitter2);
-    Panel11 = FilledPanel(QColor(0xC8, 0xC8, 0xC8), Splitter2);
-    Panel11->setMinimumWidth(1);
+    PropertiesPane = new TPropertiesPane(Splitter2);
+    Panel11 = PropertiesPane;
+    // The pane shows what fits; it never holds the window's panes apart.
+    Panel11->setMinimumSize(1, 1);
     Splitter2->addWidget(ListViewURLs);
     Splitter2->addWidget(Panel11);
     Splitter2->setStretchFactor(0, 1);

@@ -6,6 +6,7 @@
 #include "workbench/store/savegate.h"
 #include "workbench/store/secretstore.h"
 #include "workbench/store/settings.h"
+#include "workbench/update/updaterun.h"
 #include "workbench/window/dialogguards.h"
 #include "workbench/window/mainactions.h"
 #include "workbench/window/menuenabling.h"
@@ -13,8 +14,12 @@
 #include "workbench/window/urlrows.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QActionGroup;
 class QDialog;
@@ -29,6 +34,10 @@ class QTreeView;
 namespace lumora {
 
 class MainStatusBar;
+class BrowserControl;
+class TPropertiesPane;
+class TStopFrm;
+class TUpdatePreviewFrm;
 class ProjectListModel;
 class TrayIcon;
 class UrlListModel;
@@ -48,6 +57,8 @@ struct WorkbenchServices {
     std::function<QString(const QString& extension)> findProgram;
     // Opens the target with the program, or with the desktop's default action when it is empty.
     std::function<void(const QString& program, const QString& target)> openWith;
+    // Shows an address in the review view; empty: the embedded browser does. Tests record it.
+    std::function<void(const QUrl&)> showReview;
 };
 
 // The main window: the project list at the bottom, the URL manager or the review view above it,
@@ -118,6 +129,24 @@ public:
     // URL row of each page. False when there is no open project folder or a page could not be
     // written (the user has been told which).
     bool GenerateReviews();
+
+    // The update of the open project.
+    void Update1Click();
+    void UpdateBtn1Click();
+    // The stop request of a running update; also the window's close asks for it.
+    void StopUpdate();
+    // The run itself: hands the chosen rows to the workers and merges their results.
+    UpdateRun::End RunUpdate(const UpdateChoice& choice);
+    TUpdatePreviewFrm* updateDialog() const { return updateDialog_; }
+    TStopFrm* stopOverlay() const;
+
+    // The selection panels and the review view.
+    void ShowReviewPage();
+    // Shows the selected URL in the properties pane; `force` shows it again when it is the one shown.
+    void ShowSelectedUrl(bool force = false);
+    void ClearSelectionPanels();
+    TPropertiesPane* propertiesPane() const { return PropertiesPane; }
+    QUrl reviewShown() const { return reviewShown_; }
 
     // The URL list.
     void ListViewURLsSelectItem();
@@ -192,6 +221,16 @@ private:
     QByteArray ProjectFolderName() const;
     QList<int> SelectedUrlRows() const;
     QList<QByteArray> KeysOfRows(const QList<int>& rows) const;
+    void HideToTray();
+    void BuildSelectionPanels();
+    BrowserControl* ReviewBrowser();
+    void NavigateReview(const QUrl& address);
+    QUrl ReviewPageAddress() const;
+    void PrintReview();
+    void SaveReviewAs();
+    std::optional<LoadCommand> UpdateCommandFor(qsizetype row);
+    void MergeUpdateResult(qsizetype row, const QByteArray& block);
+    void StampProjectUpdated();
 
     WorkbenchServices services_;
     UserMessages& messages_;
@@ -221,6 +260,13 @@ private:
     bool closing_ = false;
     bool updateRunActive_ = false;
     bool stopRequest_ = false;
+    std::unique_ptr<UpdateRun> updateRun_;
+    TUpdatePreviewFrm* updateDialog_ = nullptr;
+    QPointer<TStopFrm> stopOverlay_;
+    int updateFailed_ = 0;
+    BrowserControl* reviewBrowser_ = nullptr;
+    QUrl reviewShown_;
+    bool showingSelection_ = false;
     bool showErrors_ = false;
     bool started_ = false;
     int showMode_ = 1;
@@ -237,6 +283,7 @@ private:
     QWidget* Panel7 = nullptr;
     QWidget* Panel8 = nullptr;
     QWidget* Panel11 = nullptr;
+    TPropertiesPane* PropertiesPane = nullptr; // Panel11 itself
     QWidget* PanelW = nullptr;
     QWidget* IntWebBr = nullptr;
     QSplitter* Splitter1 = nullptr;
@@ -249,6 +296,17 @@ private:
     QToolBar* ToolBar3 = nullptr;
     QToolBar* ToolBar4 = nullptr;
     QToolBar* ToolBar5 = nullptr;
+    QToolButton* ToolBCheck11 = nullptr; // "Properties "
+    QToolButton* ToolBCheck12 = nullptr; // "  HTML"
+    QToolButton* ToolBCheck13 = nullptr; // " Text"
+    struct {
+        QToolButton* Back = nullptr;
+        QToolButton* Forward = nullptr;
+        QToolButton* Stop = nullptr;
+        QToolButton* Refresh = nullptr;
+        QToolButton* Print = nullptr;
+        QToolButton* SaveAs = nullptr;
+    } BrowserButtons;
     MainStatusBar* StatusBar1 = nullptr;
     MainMenuActions Menu;
     MainToolButtons Buttons;

@@ -151,7 +151,7 @@ void TLumora::closeEvent(QCloseEvent* event) {
     if (updateRunActive_) {
         event->ignore();
         if (messages_.confirm(QStringLiteral("Do you want to terminate the update process?     "))) {
-            stopRequest_ = true;
+            StopUpdate();
             ClosingTmr.start();
         }
         return;
@@ -211,6 +211,8 @@ void TLumora::Shutdown() {
     projectModel_->refresh();
     urlModel_->refresh();
     Tray->remove();
+    // The workers a run left behind end with their slots.
+    updateRun_.reset();
     counter_.stop();
 }
 

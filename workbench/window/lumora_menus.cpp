@@ -114,6 +114,8 @@ void TLumora::BuildMenus() {
     connect(Menu.Help_1, &QAction::triggered, this, &TLumora::Help_1Click);
     connect(Menu.About1, &QAction::triggered, this, &TLumora::About1Click);
     connect(Menu.GeneratePreview1, &QAction::triggered, this, &TLumora::GeneratePreview1Click);
+    connect(Menu.Update1, &QAction::triggered, this, &TLumora::Update1Click);
+    connect(Menu.Reload1, &QAction::triggered, this, &TLumora::ShowReviewPage);
 
     TrayMenu = new QMenu(this);
     Menu.ShowWindow2 = Entry(TrayMenu, "Show Window", "ShowWindow2");
@@ -138,6 +140,7 @@ void TLumora::BuildToolbars() {
     Buttons.ToolButton4->setCheckable(true);
     Buttons.ToolButton4->setChecked(true);
     connect(Buttons.Help, &QToolButton::clicked, this, &TLumora::Help_1Click);
+    connect(Buttons.UpdateProject, &QToolButton::clicked, this, &TLumora::Update1Click);
     connect(Buttons.ToolButton4, &QToolButton::clicked, this, &TLumora::ToolButton4Click);
 
     Buttons.ToolBCheck2 = ViewButton(ToolBar2, icons::UrlManager(), " URL Manager ");
@@ -198,6 +201,7 @@ void TLumora::ShowView(int mode) {
 
 void TLumora::ToolBCheck1Click() {
     ShowView(2);
+    ShowReviewPage();
 }
 
 void TLumora::ToolBCheck2Click() {
@@ -206,6 +210,7 @@ void TLumora::ToolBCheck2Click() {
 
 void TLumora::StyleClick(int style) {
     settings_.previewStyle = style;
+    ShowReviewPage();
 }
 
 void TLumora::ToolButton4Click() {

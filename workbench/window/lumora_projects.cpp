@@ -53,11 +53,13 @@ void TLumora::OpenSelectedProject() {
     siteIcons_.reset(projectFolder_.isEmpty() ? QString() : projectFolder_ + QStringLiteral("/Icon"));
     Label1->clear();
     lastUrlRow_ = -1;
+    ClearSelectionPanels();
 
     urlRows_.rebuild(urlList_);
     SortAndRefreshUrls({});
     if (!urlRows_.isEmpty())
         SelectRow(ListViewURLs, 0);
+    ShowReviewPage();
 
     StatusBar1->setProjectFolder(projectFolder_);
     openingProject_ = false;
@@ -78,6 +80,7 @@ void TLumora::CloseProjectView() {
     setWindowTitle(ProgramCaption());
     StatusBar1->setUrlCount(0);
     StatusBar1->setProjectFolder({});
+    ClearSelectionPanels();
 }
 
 QList<QByteArray> TLumora::ProjectTitles() const {

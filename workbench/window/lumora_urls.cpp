@@ -53,6 +53,7 @@ void TLumora::BuildPopupMenus() {
     ListViewPreview->installEventFilter(this);
     PopupMenu2->addSeparator();
     Popup.ReloadReview = PopupEntry(PopupMenu2, "Reload Review");
+    connect(Popup.ReloadReview, &QAction::triggered, this, &TLumora::ShowReviewPage);
     connect(PopupMenu2, &QMenu::aboutToShow, this, &TLumora::PopupMenu2Popup);
     connect(ListViewPreview, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu2->popup(ListViewPreview->viewport()->mapToGlobal(at)); });
@@ -94,9 +95,7 @@ void TLumora::PopupMenu1Popup() {
 void TLumora::ListViewURLsSelectItem() {
     if (closing_)
         return;
-    const int row = SelectedRow(ListViewURLs);
-    if (row >= 0)
-        lastUrlRow_ = row;
+    ShowSelectedUrl();
     UpdateToolButtons();
 }
 

@@ -14,6 +14,10 @@ namespace {
 constexpr qsizetype kIndexWidth = 8;
 constexpr qsizetype kStatusTextStart = 54; // 0-based start of UrlRow.StatusText
 const QByteArray kUpdatingText = QByteArrayLiteral(" Updating...    ");
+constexpr qsizetype kHttpTextStart = kStatusTextStart + 16 + 19; // after StatusText and Captured
+constexpr qsizetype kHttpTextWidth = 40;
+// The HTTP text of a URL whose last update got no status at all.
+const QByteArray kNoStatusText = QByteArrayLiteral("0 ");
 
 QByteArray AddressOf(const QByteArray& record) {
     return TrimValue(ReadUrlField(record, UrlField::Url)).left(kUrlRowUrlWidth);
@@ -75,6 +79,8 @@ void UrlRows::rebuild(const UrlList& list) {
 QByteArray UrlRows::row(qsizetype row, const UrlList& list) const {
     const Entry& entry = rows_[static_cast<std::size_t>(row)];
     QByteArray text = BuildUrlRow(list[entry.record], entry.record);
+    if (entry.unanswered)
+        text.replace(kHttpTextStart, kHttpTextWidth, httpText(row, list).leftJustified(kHttpTextWidth, ' '));
     if (entry.activity != '0') {
         text[static_cast<int>(UrlFlag::ActivityMark) - 1] = entry.activity;
         if (entry.activity == '1')
@@ -93,7 +99,7 @@ QByteArray UrlRows::cellText(qsizetype row, UrlColumn column, const UrlList& lis
     case UrlColumn::Created:
         return TrimValue(ReadUrlField(record, UrlField::Created));
     case UrlColumn::Status:
-        return TrimValue(HttpTextOf(record));
+        return TrimValue(httpText(row, list));
     case UrlColumn::Updated:
         return TrimValue(ReadUrlField(record, UrlField::Updated));
     case UrlColumn::None:
@@ -107,7 +113,15 @@ QByteArray UrlRows::key(qsizetype row, const UrlList& list) const {
 }
 
 UrlState UrlRows::state(qsizetype row, const UrlList& list) const {
-    return UrlStateOf(TrimValue(HttpTextOf(list[recordIndex(row)])), activityMark(row));
+    return UrlStateOf(TrimValue(httpText(row, list)), activityMark(row));
+}
+
+QByteArray UrlRows::httpText(qsizetype row, const UrlList& list) const {
+    const Entry& entry = rows_[static_cast<std::size_t>(row)];
+    const QByteArray& record = list[entry.record];
+    if (entry.unanswered && TrimValue(ReadUrlField(record, UrlField::HttpStatus)).isEmpty())
+        return kNoStatusText;
+    return HttpTextOf(record);
 }
 
 qsizetype UrlSortKeyWidth(UrlColumn column) {

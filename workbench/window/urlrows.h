@@ -39,6 +39,13 @@ public:
     // '1' marks a URL being updated (its status text reads " Updating..."), '2' one being probed,
     // '0' idle.
     void setActivityMark(qsizetype row, char mark) { rows_[static_cast<std::size_t>(row)].activity = mark; }
+    // An update that got no HTTP status at all shows "0 " as the row's HTTP text (the record keeps
+    // its empty status) until the list is rebuilt.
+    void setUnanswered(qsizetype row, bool unanswered) {
+        rows_[static_cast<std::size_t>(row)].unanswered = unanswered;
+    }
+    // The row's HTTP text: the status and its reason phrase.
+    QByteArray httpText(qsizetype row, const UrlList& list) const;
 
     // The full UrlRow text of a display row.
     QByteArray row(qsizetype row, const UrlList& list) const;
@@ -56,6 +63,7 @@ private:
     struct Entry {
         qint32 record;
         char activity;
+        bool unanswered = false;
     };
     std::vector<Entry> rows_;
 };

@@ -1,0 +1,201 @@
+#include "common/fixedtext.h"
+#include "tests/support/localwebserver.h"
+#include "tests/support/recordfixtures.h"
+#include "tests/window/mainwindowfixture.h"
+#include "workbench/dialogs/stopfrm.h"
+#include "workbench/dialogs/updatepreviewfrm.h"
+#include "workbench/store/listfile.h"
+#include "workbench/store/records.h"
+#include "workbench/window/listselection.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+namespace lumora::test {
+namespace {
+
+UrlList Load(const QString& file) {
+    UrlList list;
+    EXPECT_TRUE(LoadList(file, list, ListLimits{}));
+    return list;
+}
+
+QByteArray Page(const QByteArray& title) {
+    return "<html><head><title>" + title + "</title></head><body style=\"background:#e8f0d8\"><h1>" + title +
+           "</h1><p>Text of " + title + ".</p></body></html>";
+}
+
+// A project of local pages, each URL with its expected row after an update.
+class UpdateProjectTest : public MainWindowTest {
+protected:
+    struct Expected {
+        const char* path;
+        const char* status;     // the row's HTTP text, trimmed
+        const char* statusText; // "Ok", "Failed", "Has errors"
+        bool images;
+    };
+
+    void SetUp() override {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QZUPDATE_PROGRAM), dataFile(QStringLiteral("qzupdate"))));
+        for (int n = 0; n < 5; ++n)
+            server.addPage("/page" + std::to_string(n) + ".html", Page("Page " + QByteArray::number(n)));
+        server.addReply("/missing.html", Reply{404, Page("Missing")});
+        server.addRedirect("/moved.html", 301, "/page0.html");
+        server.addPage("/slow.html", Page("Slow") + "<img src=\"/slow.png\">");
+        server.addReply("/slow.png", Reply{200, "", "image/png", {}, 4000});
+        ASSERT_TRUE(server.start());
+    }
+
+    void WriteProjectOf(const std::vector<QByteArray>& urls) {
+        RecordList records;
+        for (size_t i = 0; i < urls.size(); ++i)
+            records.append(MakeUrlRecord({FixtureKey(int(i) + 1), urls[i], "", ""}));
+        WriteProject(folder.path(),
+                     {FixtureKey(100), "00000000", "Local pages", "", "01/01/2020 10:00:00", ""}, records);
+    }
+    QByteArray url(const char* path) const {
+        return server.url(QString::fromLatin1(path)).toString().toUtf8();
+    }
+
+    std::unique_ptr<TLumora> OpenProject() {
+        auto window = StartWindow();
+        window->AppLoadedTimerTimer();
+        SelectRow(window->projectView(), 0);
+        SelectRow(window->urlView(), 0);
+        return window;
+    }
+
+    // Opens the update dialog and presses Update; returns when the run is over.
+    static void RunUpdate(TLumora& window, int threads) {
+        window.Update1Click();
+        TUpdatePreviewFrm* dialog = window.updateDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->isVisible());
+        dialog->UpDown1->setValue(threads);
+        dialog->Btn1->click();
+    }
+
+    QString projectFile(const QString& name) const { return dataFile(u"Projects/00000000/" + name); }
+    bool completedMessageShown() const {
+        return std::any_of(messages.shown.begin(), messages.shown.end(),
+                           [](const auto& m) { return m.text == u"Update completed!     "; });
+    }
+
+    LocalWebServer server;
+};
+
+TEST_F(UpdateProjectTest, anUpdateCapturesEveryUrlAndWritesTheReviewPages) {
+    const std::vector<Expected> expected = {
+        {"/page0.html", "200 Ok", "Ok", true},
+        {"/page1.html", "200 Ok", "Ok", true},
+        {"/missing.html", "404 Not Found", "Failed", true},
+        {"/page2.html", "200 Ok", "Ok", true},
+        {"/moved.html", "301 Moved Permanently", "Failed", false},
+        {"/page3.html", "200 Ok", "Ok", true},
+        {"/page4.html", "200 Ok", "Ok", true},
+    };
+    std::vector<QByteArray> urls;
+    for (const Expected& e : expected)
+        urls.push_back(url(e.path));
+    urls.push_back("http://127.0.0.1:1/nobody-listens");
+    WriteProjectOf(urls);
+
+    for (int threads : {3, 10}) {
+        messages.shown.clear();
+        for (const char* page : {"preview1.html", "preview2.html", "preview3.html"})
+            QFile::remove(projectFile(QString::fromLatin1(page)));
+        auto window = OpenProject();
+        RunUpdate(*window, threads);
+
+        EXPECT_TRUE(completedMessageShown()) << threads;
+        EXPECT_EQ(window->settings().threadCount, threads);
+        EXPECT_EQ(window->updateDialog()->Label3->text(), u"8 of 8"_qs);
+        EXPECT_EQ(window->updateDialog()->Label5->text(), u"3"_qs);
+        EXPECT_EQ(window->updateDialog()->Label6->text(), u"100 %"_qs);
+        const UrlList onDisk = Load(projectFile(u"urls.dat"_qs));
+        ASSERT_EQ(onDisk, window->urlList()) << "urls.dat holds every merge";
+        for (qsizetype row = 0; row < window->urlRows().size(); ++row) {
+            const QByteArray text = window->urlRows().row(row, window->urlList());
+            const QByteArray key = TrimValue(ReadUrlRowField(text, UrlRowField::Key));
+            const int n =
+                key == FixtureKey(8) ? 7 : int(TrimValue(ReadUrlRowField(text, UrlRowField::Index)).toInt());
+            const QByteArray statusText = TrimValue(ReadUrlRowField(text, UrlRowField::StatusText));
+            const QByteArray httpText = TrimValue(ReadUrlRowField(text, UrlRowField::HttpText));
+            if (n == 7) {
+                EXPECT_EQ(statusText, QByteArray("Failed"));
+                EXPECT_EQ(httpText, QByteArray("0")) << "no answer at all";
+                EXPECT_EQ(TrimValue(ReadUrlField(window->urlList()[7], UrlField::HttpStatus)), QByteArray());
+                continue;
+            }
+            const Expected& e = expected[size_t(n)];
+            EXPECT_EQ(statusText, QByteArray(e.statusText)) << e.path << " with " << threads;
+            EXPECT_EQ(httpText, QByteArray(e.status)) << e.path;
+            EXPECT_EQ(window->urlRows().activityMark(row), '0');
+            EXPECT_EQ(QFile::exists(projectFile(u"Screenshot/" + QString::fromLatin1(key) + u".jpg")),
+                      e.images)
+                << e.path;
+            if (QByteArray(e.path).startsWith("/page")) {
+                EXPECT_EQ(TrimValue(ReadUrlRowField(text, UrlRowField::PageTitle)),
+                          "Page " + QByteArray(e.path).mid(5, 1));
+            }
+        }
+        for (const char* page : {"preview1.html", "preview2.html", "preview3.html"})
+            EXPECT_TRUE(ReadAll(projectFile(QString::fromLatin1(page))).contains("Page 3")) << page;
+        EXPECT_FALSE(TrimValue(ReadProjectField(window->catalogue()[0], ProjectField::Updated)).isEmpty());
+        EXPECT_TRUE(window->isIdle());
+        SaveScreenshot(*window, u"update-after-"_qs + QString::number(threads) + u"-threads.png");
+        window->close();
+    }
+}
+
+TEST_F(UpdateProjectTest, stopEndsTheRunWithoutTheCompletedMessage) {
+    WriteProjectOf({url("/slow.html"), url("/slow.html?2"), url("/page0.html"), url("/page1.html")});
+    auto window = OpenProject();
+    // Stop while the two slow pages load; pressing it twice changes nothing.
+    QTimer::singleShot(1500, window.get(), [&] {
+        SaveScreenshot(*window, u"update-during-run.png"_qs);
+        SaveScreenshot(*window->updateDialog(), u"update-dialog.png"_qs);
+        window->updateDialog()->Btn2->click();
+        ASSERT_NE(window->stopOverlay(), nullptr);
+        TStopFrm* overlay = window->stopOverlay();
+        window->StopUpdate();
+        EXPECT_EQ(window->stopOverlay(), overlay);
+    });
+    RunUpdate(*window, 2);
+
+    EXPECT_FALSE(completedMessageShown());
+    EXPECT_TRUE(window->isIdle());
+    EXPECT_FALSE(window->updateRunActive());
+    const UrlList onDisk = Load(projectFile(u"urls.dat"_qs));
+    EXPECT_EQ(onDisk, window->urlList());
+    EXPECT_EQ(ReadUrlFlag(window->urlList()[3], UrlFlag::OutcomeDigit), ' ')
+        << "the last row was never handed over";
+    for (qsizetype row = 0; row < window->urlRows().size(); ++row)
+        EXPECT_EQ(window->urlRows().activityMark(row), '0');
+}
+
+TEST_F(UpdateProjectTest, closingTheWindowDuringARunAsksStopsAndEnds) {
+    WriteProjectOf({url("/slow.html"), url("/page0.html")});
+    auto window = OpenProject();
+    messages.answers = {MessageAnswer::Yes};
+    QTimer::singleShot(1500, window.get(), [&] { window->close(); });
+    RunUpdate(*window, 1);
+    // The close asked, stopped the run and ends the window once the run is over.
+    ASSERT_FALSE(messages.shown.isEmpty());
+    EXPECT_EQ(messages.shown.front().text, u"Do you want to terminate the update process?     "_qs);
+    EXPECT_FALSE(completedMessageShown());
+    for (int waited = 0; !window->isClosing() && waited < 5000; waited += 50)
+        QTest::qWait(50);
+    EXPECT_TRUE(window->isClosing());
+    EXPECT_EQ(Load(projectFile(u"urls.dat"_qs)).size(), 2);
+}
+
+} // namespace
+} // namespace lumora::test

@@ -1,0 +1,248 @@
+// The update of the open project: the Update Project command, the update dialog's Update and Stop,
+// and the run's host, which merges every worker's result into the URL list and saves it.
+#include "common/fixedtext.h"
+#include "common/timestamp.h"
+#include "common/usermessages.h"
+#include "workbench/dialogs/stopfrm.h"
+#include "workbench/dialogs/updatepreviewfrm.h"
+#include "workbench/store/listfile.h"
+#include "workbench/store/records.h"
+#include "workbench/update/resultmerge.h"
+#include "workbench/window/listselection.h"
+#include "workbench/window/lumora.h"
+#include "workbench/window/mainstatusbar.h"
+#include "workbench/window/projectlistmodel.h"
+#include "workbench/window/trayicon.h"
+#include "workbench/window/urllistmodel.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QThread>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace lumora {
+
+namespace {
+
+const QString kUpdateCompleted = QStringLiteral("Update completed!     ");
+const QString kClosingUpdate = QStringLiteral("Closing Update...");
+
+} // namespace
+
+void TLumora::Update1Click() {
+    if (closing_ || urlRows_.isEmpty() || SelectedRow(ListViewURLs) < 0 || SelectedRow(ListViewPreview) < 0)
+        return;
+    Buttons.UpdateProject->setDown(false);
+    Buttons.UpdateProject->setDown(true);
+    if (!updateDialog_) {
+        updateDialog_ = new TUpdatePreviewFrm(this);
+        connect(updateDialog_, &TUpdatePreviewFrm::updateRequested, this, &TLumora::UpdateBtn1Click);
+        connect(updateDialog_, &TUpdatePreviewFrm::stopRequested, this, &TLumora::StopUpdate);
+        connect(updateDialog_, &TUpdatePreviewFrm::threadCountChanged, this,
+                [this](int count) { settings_.threadCount = count; });
+        connect(updateDialog_, &TUpdatePreviewFrm::trayRequested, this, &TLumora::HideToTray);
+        connect(updateDialog_, &TUpdatePreviewFrm::closedWhileIdle, this, [this] {
+            Buttons.UpdateProject->setDown(false);
+            Tray->remove();
+        });
+    }
+    if (!updateDialog_->isVisible()) {
+        updateDialog_->setThreadCount(settings_.threadCount);
+        updateDialog_->show();
+    }
+    updateDialog_->raise();
+    updateDialog_->activateWindow();
+}
+
+TStopFrm* TLumora::stopOverlay() const {
+    return stopOverlay_;
+}
+
+void TLumora::HideToTray() {
+    Tray->add();
+    Tray->refresh(windowTitle());
+    if (updateDialog_)
+        updateDialog_->hide();
+    hide();
+    Tray->startAnimation(windowTitle());
+}
+
+void TLumora::UpdateBtn1Click() {
+    if (!updateDialog_ || updateRunActive_)
+        return;
+    updateDialog_->setRunning(true);
+    LockWindow();
+    UpdateToolButtons();
+    if (updateDialog_->minimizeToTray())
+        HideToTray();
+
+    RunUpdate(UpdateChoice{updateDialog_->startFromSelected(), updateDialog_->updateSelected()});
+    if (closing_)
+        return;
+
+    for (qsizetype row = 0; row < urlRows_.size(); ++row) {
+        if (urlRows_.activityMark(row) == '1') {
+            urlRows_.setActivityMark(row, '0');
+            urlModel_->refreshRow(int(row));
+        }
+    }
+    updateDialog_->setRunning(false);
+    Tray->stopAnimation();
+    Tray->remove();
+    ShowWindow2Click();
+    if (updateDialog_->isVisible())
+        updateDialog_->raise();
+    if (!stopRequest_ && !closing_)
+        messages_.information(kUpdateCompleted);
+    UnlockWindow();
+    UpdateToolButtons();
+    if (updateDialog_->isVisible())
+        updateDialog_->showNormal();
+}
+
+void TLumora::StopUpdate() {
+    if (stopOverlay_ || !updateRunActive_)
+        return;
+    stopRequest_ = true;
+    QCoreApplication::processEvents();
+    stopOverlay_ = new TStopFrm(
+        kClosingUpdate, [this] { return updateRunActive_; }, TStopFrm::kNoTimeLimit, false, counter_, this);
+    stopOverlay_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(stopOverlay_, &TStopFrm::closed, this, [this] { UpdateToolButtons(); });
+    stopOverlay_->show();
+    if (updateDialog_)
+        updateDialog_->hide();
+    Buttons.UpdateProject->setDown(false);
+}
+
+UpdateRun::End TLumora::RunUpdate(const UpdateChoice& choice) {
+    if (updateRunActive_ || SelectedRow(ListViewURLs) < 0)
+        return UpdateRun::End::Finished;
+    if (!updateRun_) {
+        WorkerHandoverOptions options;
+        options.programFolder = services_.paths.programFolder;
+        options.clock = &counter_;
+        options.isClosing = [this] {
+            return closing_;
+        };
+        updateRun_ = std::make_unique<UpdateRun>(options);
+    }
+    stopRequest_ = false;
+    updateFailed_ = 0;
+
+    UpdateRunHost host;
+    host.rowCount = [this] {
+        return urlRows_.size();
+    };
+    host.isSelected = [this](qsizetype row) {
+        return ListViewURLs->selectionModel()->isRowSelected(int(row), QModelIndex());
+    };
+    host.commandFor = [this](qsizetype row) {
+        return UpdateCommandFor(row);
+    };
+    host.handedOver = [this](qsizetype row) {
+        urlRows_.setActivityMark(row, '1');
+        urlModel_->refreshRow(int(row));
+        ListViewURLs->scrollTo(urlModel_->index(int(row), 0));
+        if (row == SelectedRow(ListViewURLs))
+            ShowSelectedUrl(true);
+    };
+    host.merge = [this](qsizetype row, const QByteArray& block) {
+        MergeUpdateResult(row, block);
+    };
+    host.threadCount = [this] {
+        return settings_.threadCount;
+    };
+    host.stopRequested = [this] {
+        return stopRequest_;
+    };
+    host.closing = [this] {
+        return closing_;
+    };
+    host.pause = [](int ms) {
+        QCoreApplication::processEvents();
+        QThread::msleep(static_cast<unsigned long>(ms));
+    };
+
+    if (updateDialog_)
+        updateDialog_->startProgress(int(UpdateRun::CountRows(host, choice)));
+    setUpdateRunActive(true);
+    UpdateToolButtons();
+
+    const UpdateRun::End end = updateRun_->run(host, choice);
+    if (end == UpdateRun::End::Closing) {
+        setUpdateRunActive(false);
+        return end;
+    }
+    if (stopOverlay_) {
+        stopOverlay_->allowClose();
+        stopOverlay_->close();
+    }
+    StampProjectUpdated();
+    GenerateReviews();
+    setUpdateRunActive(false);
+    return end;
+}
+
+std::optional<LoadCommand> TLumora::UpdateCommandFor(qsizetype row) {
+    // The worker writes into these folders; a row whose folders cannot be made is skipped.
+    const QStringList folders = {projectFolder_, projectFolder_ + QStringLiteral("/Icon"),
+                                 projectFolder_ + QStringLiteral("/Screenshot"),
+                                 projectFolder_ + QStringLiteral("/Data")};
+    for (const QString& folder : folders) {
+        if (projectFolder_.isEmpty() || (!QDir(folder).exists() && !QDir().mkpath(folder)))
+            return std::nullopt;
+    }
+    const QByteArray record = urlRows_.row(row, urlList_);
+    LoadCommand command;
+    command.url = TrimValue(ReadUrlRowField(record, UrlRowField::Url));
+    if (settings_.useProxy) {
+        command.proxyUser = settings_.proxyUser.toUtf8();
+        command.proxyPassword = settings_.proxyPassw.toUtf8();
+    }
+    command.projectFolder = QFile::encodeName(projectFolder_);
+    command.urlKey = TrimValue(ReadUrlRowField(record, UrlRowField::Key));
+    command.screenshotFormat = settings_.createScr ? "PNG" : "0";
+    command.screenshotWidth = QByteArray::number(settings_.scrWidth);
+    command.screenshotHeight = QByteArray::number(settings_.scrHeight);
+    command.thumbnailFormat = settings_.createThumb ? "JPG" : "0";
+    return command;
+}
+
+void TLumora::MergeUpdateResult(qsizetype row, const QByteArray& block) {
+    if (row < 0 || row >= urlRows_.size())
+        return;
+    const MergedResult merged = MergeResultIntoRecord(urlList_, urlRows_.recordIndex(row), block);
+    urlRows_.setActivityMark(row, '0');
+    urlRows_.setUnanswered(row, merged.unanswered);
+    if (merged.failed && updateDialog_)
+        updateDialog_->showFailed(++updateFailed_);
+    SaveList(urlsFile_, urlList_, gate_);
+    urlModel_->refreshRow(int(row));
+    if (row == SelectedRow(ListViewURLs))
+        ShowSelectedUrl(true);
+    if (updateDialog_)
+        updateDialog_->advanceProgress();
+}
+
+void TLumora::StampProjectUpdated() {
+    const int row = SelectedRow(ListViewPreview);
+    if (row < 0 || row >= projectRows_.size())
+        return;
+    const QByteArray now = NewTimeStamp();
+    bool isNumber = false;
+    const qsizetype position =
+        TrimValue(ReadProjectField(projectRows_[row], ProjectField::CatalogueIndex)).toLongLong(&isNumber);
+    if (!isNumber || position < 0 || position >= catalogue_.size())
+        return;
+    WriteProjectField(catalogue_, position, now, ProjectField::Updated);
+    projectRows_[row] = BuildProjectRow(catalogue_[position], position);
+    projectModel_->refreshRow(row);
+    SaveList(services_.paths.projectsFile(), catalogue_, gate_);
+}
+
+} // namespace lumora
