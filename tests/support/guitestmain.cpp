@@ -1,9 +1,11 @@
+#include "tests/support/testenvironment.h"
 #include "workbench/window/lumoraapplication.h"
 
 #include <gtest/gtest.h>
 
 // Window tests run on the offscreen platform with the workbench's own application object.
 int main(int argc, char** argv) {
+    lumora::test::SetTestEnvironmentDefaults();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     lumora::LumoraApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
