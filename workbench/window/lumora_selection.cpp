@@ -9,8 +9,8 @@
 #include "workbench/window/toolbuttons.h"
 
 #include <QFile>
-#include <QLabel>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -173,7 +173,8 @@ void TLumora::PrintReview() {
     services_.runModal(dialog);
     if (dialog.result() != QDialog::Accepted)
         return;
-    connect(reviewBrowser_, &BrowserControl::printFinished, this, [printer] {}, Qt::SingleShotConnection);
+    connect(
+        reviewBrowser_, &BrowserControl::printFinished, this, [printer] {}, Qt::SingleShotConnection);
     reviewBrowser_->print(printer.get());
 }
 

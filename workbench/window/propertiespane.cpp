@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -30,7 +31,7 @@ void Paint(QWidget* widget, const QColor& background, const QColor& text = Qt::b
 
 QLabel* PropertyLabel(const char* caption, QWidget* parent) {
     auto* label = new QLabel(QString::fromLatin1(caption), parent);
-    label->setFixedWidth(80);
+    label->setMinimumWidth(80);
     Paint(label, Qt::cyan, QColor(0x00, 0x00, 0x80));
     return label;
 }
@@ -55,7 +56,12 @@ QPlainTextEdit* Memo(QWidget* parent, bool wrap) {
 } // namespace
 
 TPropertiesPane::TPropertiesPane(QWidget* parent) : QWidget(parent) {
-    properties_ = new QWidget(this);
+    // The properties keep their sizes and scroll when the pane is smaller than they are.
+    auto* scroller = new QScrollArea(this);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    properties_ = new QWidget(scroller);
+    scroller->setWidget(properties_);
     auto* column = new QVBoxLayout(properties_);
     column->setContentsMargins(4, 4, 4, 4);
     Image1 = new QLabel(properties_);
@@ -95,7 +101,7 @@ TPropertiesPane::TPropertiesPane(QWidget* parent) : QWidget(parent) {
     memos_->addWidget(Memo2);
 
     pages_ = new QStackedLayout(this);
-    pages_->addWidget(properties_);
+    pages_->addWidget(scroller);
     pages_->addWidget(PanelHTMLTEXT);
 }
 
@@ -121,7 +127,7 @@ void TPropertiesPane::show(const SelectedUrlDetails& details) {
 
 void TPropertiesPane::setPage(Page page) {
     page_ = page;
-    pages_->setCurrentWidget(page == Page::Properties ? properties_ : PanelHTMLTEXT);
+    pages_->setCurrentIndex(page == Page::Properties ? 0 : 1);
     memos_->setCurrentWidget(page == Page::Text ? Memo2 : Memo1);
 }
 

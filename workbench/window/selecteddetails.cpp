@@ -31,7 +31,9 @@ QString ContentLengthText(const QByteArray& contentLength, const QLocale& locale
     const qint64 bytes = trimmed.toLongLong(&isNumber);
     // Thousandths of a kilobyte, rounded half up, in whole numbers so that nothing drifts.
     const qint64 thousandths = isNumber ? (bytes * 1000 + 512) / 1024 : 0;
-    QString text = locale.toString(double(thousandths) / 1000.0, 'f', 3);
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = plain.toString(double(thousandths) / 1000.0, 'f', 3);
     const QString separator = locale.decimalPoint();
     if (text.contains(separator)) {
         while (text.endsWith(u'0'))
