@@ -168,9 +168,7 @@ void Print(const char* what, int threads, const RunFigures& f) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const AppPaths paths = AppPaths::Locate();
-    const QString project = paths.projectsFolder() + QStringLiteral("/bench-update");
-    for (const char* sub : {"Data", "Icon", "Screenshot"})
-        QDir().mkpath(project + u'/' + QLatin1String(sub));
+    const QString project = bench::MakeBenchProject(paths.projectsFolder(), QStringLiteral("bench-update"));
     test::LocalWebServer server;
     const std::vector<QByteArray> urls = bench::ServeFixturePages(server, kPages);
     if (urls.empty())

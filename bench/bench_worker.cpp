@@ -143,9 +143,7 @@ template <typename Runner> std::vector<Sample> OneByOne(Runner& runner, const st
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const AppPaths paths = AppPaths::Locate();
-    const QString project = paths.projectsFolder() + QStringLiteral("/bench-worker");
-    for (const char* sub : {"Data", "Icon", "Screenshot"})
-        QDir().mkpath(project + u'/' + QLatin1String(sub));
+    const QString project = bench::MakeBenchProject(paths.projectsFolder(), QStringLiteral("bench-worker"));
 
     test::LocalWebServer server;
     const std::vector<QByteArray> urls = bench::ServeFixturePages(server, kPages);

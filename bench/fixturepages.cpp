@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDir>
 #include <QImage>
 
 namespace lumora::bench {
@@ -51,6 +52,13 @@ std::vector<QByteArray> ServeFixturePages(test::LocalWebServer& server, int coun
     for (int n = 0; n < count; ++n)
         urls.push_back(server.url(u"/page" + QString::number(n) + u".html").toString().toUtf8());
     return urls;
+}
+
+QString MakeBenchProject(const QString& projectsFolder, const QString& name) {
+    const QString project = projectsFolder + u'/' + name;
+    for (const char* sub : {"Data", "Icon", "Screenshot"})
+        QDir().mkpath(project + u'/' + QLatin1String(sub));
+    return project;
 }
 
 } // namespace lumora::bench

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <vector>
 
 namespace lumora::test {
@@ -13,5 +14,9 @@ namespace lumora::bench {
 // picture of their own. Serves `count` of them and answers their addresses; none when the server
 // cannot start.
 std::vector<QByteArray> ServeFixturePages(test::LocalWebServer& server, int count);
+
+// A project folder with its Data, Icon and Screenshot folders under the Projects folder, as the
+// workbench makes it before an update; answers its path.
+QString MakeBenchProject(const QString& projectsFolder, const QString& name);
 
 } // namespace lumora::bench
