@@ -11,9 +11,11 @@ std::unique_ptr<TLumora> MainWindowTest::MakeWindow() {
     services.paths = AppPaths::Portable(folder.path());
     services.messages = &messages;
     services.secretKeyFile = config.file(QStringLiteral("secret.key"));
-    services.showReview = [this](const QUrl& url) {
-        reviewShown.append(url);
-    };
+    if (!embeddedReviewBrowser) {
+        services.showReview = [this](const QUrl& url) {
+            reviewShown.append(url);
+        };
+    }
     services.openUrl = [this](const QUrl& url) {
         opened.push_back(url);
         return true;

@@ -26,8 +26,10 @@ protected:
     TempFolder config;
     RecordedMessages messages;
     QList<QUrl> opened;
-    // What the review view was asked to show, in order.
+    // What the review view was asked to show, in order; with embeddedReviewBrowser set, the window's
+    // own browser shows it instead (the test's main must have prepared the browser engine).
     QList<QUrl> reviewShown;
+    bool embeddedReviewBrowser = false;
     // Programs started by the window, with their one argument.
     QList<QPair<QString, QString>> launched;
     // Answers the next modal dialog of the window.

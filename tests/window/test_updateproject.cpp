@@ -155,6 +155,19 @@ TEST_F(UpdateProjectTest, anUpdateCapturesEveryUrlAndWritesTheReviewPages) {
     }
 }
 
+// The review view shows the Simple review page in the window's own browser after an update.
+TEST_F(UpdateProjectTest, theReviewViewShowsTheNewReviewPage) {
+    embeddedReviewBrowser = true;
+    WriteProjectOf({url("/page0.html"), url("/page1.html"), url("/missing.html")});
+    auto window = OpenProject();
+    RunUpdate(*window, 3);
+    ASSERT_TRUE(completedMessageShown());
+    window->ToolBCheck1Click();
+    EXPECT_EQ(window->reviewShown(), QUrl::fromLocalFile(projectFile(u"preview1.html"_qs)));
+    QTest::qWait(1500);
+    SaveScreenshot(*window, u"review-view.png"_qs);
+}
+
 TEST_F(UpdateProjectTest, stopEndsTheRunWithoutTheCompletedMessage) {
     WriteProjectOf({url("/slow.html"), url("/slow.html?2"), url("/page0.html"), url("/page1.html")});
     auto window = OpenProject();
