@@ -117,6 +117,11 @@ UpdateRun::End UpdateRun::run(const UpdateRunHost& host, const UpdateChoice& cho
     return end.value_or(End::Finished);
 }
 
+void UpdateRun::endWorkers() {
+    for (auto& slot : slots_)
+        slot->endWorker();
+}
+
 void UpdateRun::releaseBlocks() {
     for (auto& slot : slots_)
         slot->releaseBlock();

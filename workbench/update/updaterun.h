@@ -60,6 +60,10 @@ public:
 
     WorkerHandover& slot(int index) { return *slots_[size_t(index)]; }
 
+    // Ends every slot's worker that is still alive. Safe while a run is on the stack (the program
+    // is ending): the slots stay, and the run ends at its next look at the closing flag.
+    void endWorkers();
+
 private:
     // One polling pass over the slots below `slotLimit`: takes finished results and acts on time
     // limits. True when a slot acted; *freeSlot is the first free slot found, or -1.

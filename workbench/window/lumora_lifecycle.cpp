@@ -211,8 +211,10 @@ void TLumora::Shutdown() {
     projectModel_->refresh();
     urlModel_->refresh();
     Tray->remove();
-    // The workers a run left behind end with their slots.
-    updateRun_.reset();
+    // The workers a run left behind end now. The run itself may still be on the stack (a signal
+    // ended the session during a run): it stops at its next look at the closing flag.
+    if (updateRun_)
+        updateRun_->endWorkers();
     counter_.stop();
 }
 
