@@ -21,11 +21,11 @@ constexpr int kMaxScreenshotSide = 8192;
 // A frame takes about 16 ms; the layout and paint are asked for at about that pace.
 constexpr int kFramePollMs = 10;
 
-// Starts counting painted frames in the script world of the capture, and answers the view's
-// layout size and whether two animation frames have passed since the count started: by then
-// the compositor has painted the layout at that size.
+// Answers the view's layout size and whether two animation frames have passed since the layout
+// first had the wanted size: by then the compositor has painted the page laid out at that size.
+// The frames are counted in the capture's own script world.
 const char kFrameProbe[] = R"JS((function () {
-  if (window.__lumoraProbe !== MARK) {
+  if (window.__lumoraProbe !== MARK && window.innerWidth === WIDTH && window.innerHeight === HEIGHT) {
     window.__lumoraProbe = MARK;
     window.__lumoraPainted = false;
     requestAnimationFrame(function () {
@@ -40,9 +40,11 @@ struct FrameState {
     bool painted = false;
 };
 
-std::optional<FrameState> ProbeFrame(BrowserControl& browser, int mark) {
+std::optional<FrameState> ProbeFrame(BrowserControl& browser, int mark, QSize size) {
     QString code = QString::fromLatin1(kFrameProbe);
     code.replace(u"MARK"_qs, QString::number(mark));
+    code.replace(u"WIDTH"_qs, QString::number(size.width()));
+    code.replace(u"HEIGHT"_qs, QString::number(size.height()));
     const std::optional<QVariant> answer = browser.evaluate(code, 1000);
     if (!answer)
         return std::nullopt;
@@ -80,7 +82,7 @@ QImage DrawView(BrowserControl& browser, const ResizeView& resize, QSize size, c
     QElapsedTimer elapsed;
     elapsed.start();
     while (elapsed.elapsed() < limitMs && !wait.stopRequested()) {
-        const std::optional<FrameState> frame = ProbeFrame(browser, mark);
+        const std::optional<FrameState> frame = ProbeFrame(browser, mark, size);
         if (frame && frame->layout == size && frame->painted)
             break;
         wait.pause(kFramePollMs);
