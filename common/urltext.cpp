@@ -40,16 +40,6 @@ bool IsSpaceOrControl(QChar c) {
     return c.unicode() <= u' ';
 }
 
-QString TrimSpacesAndControls(const QString& text) {
-    qsizetype first = 0;
-    qsizetype end = text.size();
-    while (first < end && IsSpaceOrControl(text[first]))
-        ++first;
-    while (end > first && IsSpaceOrControl(text[end - 1]))
-        --end;
-    return text.mid(first, end - first);
-}
-
 // A pair of surrogates is one character.
 qsizetype CharacterCount(const QString& text) {
     qsizetype count = text.size();
@@ -342,14 +332,14 @@ QString UrlBase(const QString& address) {
 }
 
 QString CombineUrl(const QString& base, const QString& relative) {
-    const UriParts reference = SplitUri(TrimSpacesAndControls(relative));
-    const UriParts baseParts = SplitUri(TrimSpacesAndControls(base));
+    const UriParts reference = SplitUri(TrimSpacesAndControls(relative).toString());
+    const UriParts baseParts = SplitUri(TrimSpacesAndControls(base).toString());
     const QString combined = (reference.scheme || baseParts.scheme)
                                  ? JoinUri(ResolveReference(baseParts, reference))
-                                 : TrimSpacesAndControls(relative);
+                                 : TrimSpacesAndControls(relative).toString();
     if (CharacterCount(combined) > kMaxCombinedUrlLength)
         return {};
-    return TrimSpacesAndControls(combined);
+    return TrimSpacesAndControls(combined).toString();
 }
 
 QString StripProxyCredentials(const QString& address, const ProxyCredentials& proxy) {
@@ -367,7 +357,7 @@ QString StripProxyCredentials(const QString& address, const ProxyCredentials& pr
 // after the last word, so a trailing word-break character becomes a space and the last word is
 // broken like any other.
 QString BreakLongWords(const QString& text) {
-    const QString trimmed = TrimSpacesAndControls(text);
+    const QString trimmed = TrimSpacesAndControls(text).toString();
     const QList<uint> codePoints = trimmed.toUcs4();
 
     std::u32string words;
@@ -391,6 +381,16 @@ QString BreakLongWords(const QString& text) {
         start = end + 1;
     }
     return QString::fromUcs4(out.data(), qsizetype(out.size()));
+}
+
+QStringView TrimSpacesAndControls(QStringView text) {
+    qsizetype first = 0;
+    qsizetype end = text.size();
+    while (first < end && IsSpaceOrControl(text[first]))
+        ++first;
+    while (end > first && IsSpaceOrControl(text[end - 1]))
+        --end;
+    return text.sliced(first, end - first);
 }
 
 } // namespace lumora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // Text functions over addresses and page texts that both programs share, so that both give the
 // same answers. They keep no state and may be called from any thread.
@@ -46,6 +47,9 @@ struct ProxyCredentials {
 // (exact, case-sensitive) from the address, so that the configured credentials never reach a
 // URL list. Otherwise the address comes back unchanged.
 QString StripProxyCredentials(const QString& address, const ProxyCredentials& proxy);
+
+// The text without the spaces and control characters (U+0000 to U+0020) at either end.
+QStringView TrimSpacesAndControls(QStringView text);
 
 // Prepares a title, description or keyword text for a cell of a review page: trims it, turns
 // every character that does not belong in running text into a space, collapses runs of spaces and

@@ -265,5 +265,12 @@ TEST(BreakLongWords, CountsCharactersNotBytesOrUtf16Units) {
     EXPECT_EQ(BreakLongWords(a17 + S(u"\U00010400") + a17), a17 + S(u" \U00010400") + a17);
 }
 
+TEST(TrimSpacesAndControls, removesSpacesAndControlCharactersAtBothEnds) {
+    EXPECT_EQ(TrimSpacesAndControls(u" \t\r\n a b \x01 ").toString(), QStringLiteral("a b"));
+    EXPECT_EQ(TrimSpacesAndControls(u" \t ").toString(), QString());
+    EXPECT_EQ(TrimSpacesAndControls(u"\u00A0x\u00A0").toString(),
+              QStringLiteral("\u00A0x\u00A0")); // not a control
+}
+
 } // namespace
 } // namespace lumora

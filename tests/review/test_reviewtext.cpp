@@ -37,12 +37,6 @@ TEST(ReviewTextTest, CutWithEllipsisKeepsTextUpToTheLengthAndCutsLongerText) {
         EXPECT_EQ(CutWithEllipsis(c.text, c.length), c.expected) << c.text.toStdString();
 }
 
-TEST(ReviewTextTest, TrimTextRemovesSpacesAndControlCharactersAtBothEnds) {
-    EXPECT_EQ(TrimText(u" \t\r\n a b \x01 ").toString(), QStringLiteral("a b"));
-    EXPECT_EQ(TrimText(u" \t ").toString(), QString());
-    EXPECT_EQ(TrimText(u"\u00A0x\u00A0").toString(), QStringLiteral("\u00A0x\u00A0")); // not a control
-}
-
 TEST(ReviewTextTest, EscapingLeavesNoMarkupAndKeepsOtherTextAsUtf8) {
     struct Case {
         QString text;

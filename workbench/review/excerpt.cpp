@@ -1,5 +1,6 @@
 #include "workbench/review/excerpt.h"
 
+#include "common/urltext.h"
 #include "workbench/review/reviewtext.h"
 
 #include <QStringBuilder>
@@ -39,7 +40,7 @@ Chosen ChosenSection(const OutlineFile& outline, bool blocksByLineBreaks) {
 // joined text.
 QString PlainExcerpt(const OutlineFile& outline, qsizetype limit) {
     const Chosen chosen = ChosenSection(outline, false);
-    QString text = FirstCharacters(TrimText(chosen.text), limit).toString();
+    QString text = FirstCharacters(TrimSpacesAndControls(chosen.text), limit).toString();
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
     if (CharacterCount(text) < limit)
@@ -53,7 +54,7 @@ QString PlainExcerpt(const OutlineFile& outline, qsizetype limit) {
 // first a place to cut.
 QByteArray FormattedExcerpt(const OutlineFile& outline, qsizetype limit) {
     const Chosen chosen = ChosenSection(outline, true);
-    const QStringView text = TrimText(chosen.text);
+    const QStringView text = TrimSpacesAndControls(chosen.text);
     qsizetype budget = std::max<qsizetype>(limit - kExcerptIndent.size(), 0); // characters of text
 
     QByteArray html = kExcerptIndent.toByteArray();

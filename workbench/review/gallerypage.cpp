@@ -28,7 +28,7 @@ constexpr qsizetype kTooltipLength = 1000;
 QString TakeTitleLine(QStringView& rest) {
     const QStringView head = FirstCharacters(rest, kTitleLineLength);
     if (head.size() == rest.size()) {
-        const QString line = TrimText(rest).toString();
+        const QString line = TrimSpacesAndControls(rest).toString();
         rest = {};
         return line;
     }
@@ -37,7 +37,7 @@ QString TakeTitleLine(QStringView& rest) {
         rest = rest.sliced(head.size());
         return head.toString();
     }
-    const QString line = TrimText(rest.first(space)).toString();
+    const QString line = TrimSpacesAndControls(rest.first(space)).toString();
     rest = rest.sliced(space + 1);
     return line;
 }

@@ -13,10 +13,6 @@ bool IsPairAt(QStringView text, qsizetype i) {
     return i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate();
 }
 
-bool IsSpaceOrControl(QChar c) {
-    return c.unicode() <= u' ';
-}
-
 char16_t AsciiLower(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
 }
@@ -39,16 +35,6 @@ QStringView FirstCharacters(QStringView text, qsizetype n) {
     for (qsizetype taken = 0; taken < n && i < text.size(); ++taken)
         i += IsPairAt(text, i) ? 2 : 1;
     return text.first(i);
-}
-
-QStringView TrimText(QStringView text) {
-    qsizetype first = 0;
-    qsizetype end = text.size();
-    while (first < end && IsSpaceOrControl(text[first]))
-        ++first;
-    while (end > first && IsSpaceOrControl(text[end - 1]))
-        --end;
-    return text.sliced(first, end - first);
 }
 
 QString CutWithEllipsis(QStringView text, qsizetype n) {

@@ -14,9 +14,6 @@ qsizetype CharacterCount(QStringView text);
 // The first n characters of the text (all of it when it is shorter).
 QStringView FirstCharacters(QStringView text, qsizetype n);
 
-// Removes every character at or below the space character from both ends.
-QStringView TrimText(QStringView text);
-
 // The text itself when it has at most n characters; otherwise its first n characters and "...".
 QString CutWithEllipsis(QStringView text, qsizetype n);
 
