@@ -1,6 +1,7 @@
 #include "browser/browsercontrol.h"
 #include "browser/webresource.h"
 #include "tests/support/localwebserver.h"
+#include "tests/support/screenshot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -265,11 +266,7 @@ TEST_F(BrowserControlTest, grabImageDrawsThePageAtTheViewSize) {
     EXPECT_EQ(image.size(), QSize(320, 240) * image.devicePixelRatio());
     EXPECT_EQ(image.pixelColor(310, 230), background); // no scroll bar drawn in the corner
 
-    const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        ASSERT_TRUE(QDir().mkpath(folder));
-        EXPECT_TRUE(image.save(folder % u"/browser-grab.png"));
-    }
+    test::SaveScreenshot(image, QStringLiteral("browser-grab.png"));
 }
 
 } // namespace

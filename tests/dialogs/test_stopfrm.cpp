@@ -1,5 +1,5 @@
 #include "common/secondscounter.h"
-#include "screenshot.h"
+#include "tests/support/screenshot.h"
 #include "workbench/dialogs/stopfrm.h"
 
 #include <QImage>
@@ -208,7 +208,7 @@ TEST_F(StopFrmTest, PaintsTheBarBlueAndTheCoverGray) {
     for (int i = 0; i < 60; ++i)
         frm->animationStep();
     const QImage image = frm->grab().toImage();
-    test::saveDialogScreenshot(*frm, QStringLiteral("dialog-stop-overlay.png"));
+    test::SaveScreenshot(*frm, QStringLiteral("dialog-stop-overlay.png"));
     const QRect bar = TStopFrm::barGeometry();
     const QColor frame(0x80, 0x80, 0x80);
     EXPECT_TRUE(near(image.pixel(bar.left() - 1, bar.center().y()), frame, 0));

@@ -1,4 +1,4 @@
-#include "screenshot.h"
+#include "tests/support/screenshot.h"
 #include "workbench/dialogs/updatepreviewfrm.h"
 
 #include <QCheckBox>
@@ -242,7 +242,7 @@ TEST_F(UpdateDialogTest, Screenshot) {
     dialog.showFailed(1);
     QTest::qWait(20);
     EXPECT_EQ(progressTexts(), QStringLiteral("3 of 7|1|42 %"));
-    test::saveDialogScreenshot(dialog, QStringLiteral("dialog-update-project.png"));
+    test::SaveScreenshot(dialog, QStringLiteral("dialog-update-project.png"));
 }
 
 } // namespace

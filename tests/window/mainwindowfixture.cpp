@@ -48,12 +48,4 @@ QSize MainWindowTest::screenSize() const {
     return QGuiApplication::primaryScreen()->geometry().size();
 }
 
-void SaveScreenshot(QWidget& widget, const QString& name) {
-    const QString dir = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    widget.grab().save(dir + QLatin1Char('/') + name);
-}
-
 } // namespace lumora::test

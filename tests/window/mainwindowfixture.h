@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/usermessages.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/tempfolder.h"
 #include "workbench/window/lumora.h"
 
@@ -35,8 +36,5 @@ protected:
     // Answers the next modal dialog of the window.
     std::function<void(QDialog&)> answerDialog;
 };
-
-// Saves a grab of the widget into LUMORA_SCREENSHOT_DIR when it is set.
-void SaveScreenshot(QWidget& widget, const QString& name);
 
 } // namespace lumora::test

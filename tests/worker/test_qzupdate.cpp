@@ -3,6 +3,7 @@
 #include "common/workerslots.h"
 #include "tests/support/localwebserver.h"
 #include "tests/support/printbytes.h"
+#include "tests/support/screenshot.h"
 #include "tests/worker/workerfixture.h"
 
 #include <QBuffer>
@@ -132,13 +133,13 @@ TEST_F(Qzupdate, aRichPageLeavesItsRecordAndEveryFile) {
     const QString thumbnailFile =
         folder.projectFile(QStringLiteral("Screenshot/%1.jpg").arg(QString::fromLatin1(key)));
     const QImage screenshot(screenshotFile);
-    test::KeepForViewing(screenshot, QStringLiteral("worker-rich-screenshot.png"));
+    test::SaveScreenshot(screenshot, QStringLiteral("worker-rich-screenshot.png"));
     ASSERT_EQ(screenshot.size(), QSize(800, 600));
     // The body's background fills the view; no scroll bar shows at the right edge.
     EXPECT_EQ(screenshot.pixelColor(400, 590), QColor(0x30, 0x60, 0xc0));
     EXPECT_EQ(screenshot.pixelColor(797, 300), QColor(0x30, 0x60, 0xc0));
     const QImage thumbnail(thumbnailFile);
-    test::KeepForViewing(thumbnail, QStringLiteral("worker-rich-thumbnail.png"));
+    test::SaveScreenshot(thumbnail, QStringLiteral("worker-rich-thumbnail.png"));
     ASSERT_EQ(thumbnail.size(), QSize(250, 187));
     EXPECT_LE(std::abs(thumbnail.pixelColor(125, 180).blue() - 0xc0), 8);
 

@@ -58,14 +58,6 @@ std::vector<HandoverPoll> CaptureAll(const WorkerFolder& folder, const std::vect
     return results;
 }
 
-void KeepForViewing(const QImage& image, const QString& name) {
-    const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(folder + u'/' + name, "PNG"));
-}
-
 HandoverPoll Capture(const WorkerFolder& folder, const LoadCommand& command) {
     return CaptureAll(folder, {command}).front();
 }

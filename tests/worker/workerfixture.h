@@ -6,7 +6,6 @@
 #include "tests/support/tempfolder.h"
 #include "workbench/update/workerhandover.h"
 
-#include <QImage>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -35,9 +34,6 @@ private:
 // waits until every block is complete (at most boundSeconds).
 std::vector<HandoverPoll> CaptureAll(const WorkerFolder& folder, const std::vector<LoadCommand>& commands,
                                      int boundSeconds = 120);
-
-// Saves a captured image as PNG into the folder that LUMORA_SCREENSHOT_DIR names, to be looked at.
-void KeepForViewing(const QImage& image, const QString& name);
 
 // The same for one command.
 HandoverPoll Capture(const WorkerFolder& folder, const LoadCommand& command);
