@@ -13,6 +13,7 @@ namespace lumora {
 // - Flags that keep Chromium's own traffic off the network (background requests, component
 //   updates, sync, first-run tasks) are appended to QTWEBENGINE_CHROMIUM_FLAGS, after any
 //   flags the caller set there, each only once.
+// - The engine's report of its graphics set-up is silenced.
 void PrepareWebEngineEnvironment();
 
 // The Chromium flags with those that keep its own traffic off the network appended, in order,

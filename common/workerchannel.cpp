@@ -179,7 +179,10 @@ void WorkerListener::acceptPending() {
             if (const auto alive = weak.lock())
                 readFrom(alive);
         });
-        connections_.push_back(std::move(connection));
+        connections_.push_back(connection);
+        // The sender writes its frame right after connecting and waits for the answer; reading
+        // now spares it a pass of the event loop, which may be a long one.
+        readFrom(connection);
     }
 }
 

@@ -9,17 +9,31 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
+# Runs ctest in a build folder. When tests fail, their assertion messages are printed again at
+# the very end, where they cannot get lost among the output of the tests that passed.
+run_tests() {
+    local folder=$1
+    shift
+    if (cd "$root/$folder" && ctest --output-on-failure --timeout 600 -j "$jobs" "$@"); then
+        return 0
+    fi
+    echo "== failures in $folder"
+    grep -E -A12 ': Failure$|^\[  FAILED  \]|ERROR: (Address|Leak)Sanitizer|runtime error:' \
+        "$root/$folder/Testing/Temporary/LastTest.log" | tail -n 150
+    return 1
+}
+
 echo "== format"
 (cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror)
 
 echo "== build"
 "$root/scripts/build.sh" build
 echo "== tests"
-(cd "$root/build" && ctest --output-on-failure --timeout 600 -j "$jobs")
+run_tests build
 
 echo "== sanitizer build (unit tests)"
 "$root/scripts/build.sh" build-asan -DLUMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 echo "== sanitizer tests"
 export UBSAN_OPTIONS=print_stacktrace=1
-(cd "$root/build-asan" && ctest --output-on-failure --timeout 600 -j "$jobs" -L unit)
-(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure --timeout 600 -j "$jobs" -L gui)
+run_tests build-asan -L unit
+ASAN_OPTIONS=detect_leaks=0 run_tests build-asan -L gui

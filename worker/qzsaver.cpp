@@ -77,13 +77,9 @@ TQZSaver::~TQZSaver() {
     delete IntWebBr;
 }
 
+// The engine, which takes a while to start, is made when the load command has been answered: the
+// workbench waits for that answer before it goes on with its other slots.
 void TQZSaver::FormCreate() {
-    // The engine takes a while to start. The commands already waiting on the socket are answered
-    // first, so that the workbench can go on with its other slots.
-    QTimer::singleShot(0, this, [this] {
-        QCoreApplication::processEvents();
-        CreateBrowser();
-    });
     AppLoadedTmr.start();
 }
 

@@ -156,6 +156,24 @@ TEST_F(Channel, ACommandIsAnsweredAfterTheWorkerHandledIt) {
     EXPECT_TRUE(PumpUntil([&] { return slow.connectionCount() == 0; })) << "finished connections stay open";
 }
 
+// The worker does slow work between passes of its event loop; a command already sent when the
+// connection is accepted must not wait for the next pass.
+TEST_F(Channel, AFrameSentWithTheConnectionIsHandledInThePassThatAcceptsIt) {
+    ASSERT_TRUE(listener.listen(path()));
+    const int fd = RawConnect(path());
+    ASSERT_GE(fd, 0);
+    const QByteArray frame = EncodeFrame(kLoadTag, "sent at once");
+    ASSERT_EQ(::send(fd, frame.constData(), size_t(frame.size()), 0), frame.size());
+
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames[0], (Frame{kLoadTag, "sent at once"}));
+    char answer = 0;
+    EXPECT_EQ(ReadAnswer(fd, answer, 1000), 1);
+    EXPECT_EQ(answer, kFrameAnswer);
+    ::close(fd);
+}
+
 TEST_F(Channel, FramesSplitOrBatchedOnOneConnection) {
     ASSERT_TRUE(listener.listen(path()));
     const int fd = RawConnect(path());
