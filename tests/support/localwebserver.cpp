@@ -7,13 +7,20 @@
 namespace lumora::test {
 
 LocalWebServer::LocalWebServer() : m_server(std::make_unique<httplib::Server>()) {
-    m_server->set_logger([this](const httplib::Request& request, const httplib::Response&) {
+    // A request counts when it arrives, before its answer (which may be a slow one).
+    m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         std::lock_guard lock(m_mutex);
         ++m_requests[request.path];
+        return httplib::Server::HandlerResponse::Unhandled;
     });
 }
 
 LocalWebServer::~LocalWebServer() {
+    {
+        std::lock_guard lock(m_delays->mutex);
+        m_delays->stopping = true;
+    }
+    m_delays->stopped.notify_all();
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
@@ -25,9 +32,12 @@ void LocalWebServer::addPage(const std::string& path, const QByteArray& body,
 }
 
 void LocalWebServer::addReply(const std::string& path, const Reply& reply) {
-    m_server->Get(path, [reply](const httplib::Request&, httplib::Response& response) {
-        if (reply.delayMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+    m_server->Get(path, [reply, delays = m_delays](const httplib::Request&, httplib::Response& response) {
+        if (reply.delayMs > 0) {
+            std::unique_lock lock(delays->mutex);
+            delays->stopped.wait_for(lock, std::chrono::milliseconds(reply.delayMs),
+                                     [&] { return delays->stopping; });
+        }
         response.status = reply.status;
         for (const auto& [name, value] : reply.headers)
             response.set_header(name, value);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,7 +24,7 @@ struct Reply {
     QByteArray body;
     std::string contentType = "text/html; charset=utf-8";
     std::vector<std::pair<std::string, std::string>> headers;
-    int delayMs = 0; // the answer waits this long (a slow server)
+    int delayMs = 0; // the answer waits this long (a slow server), or until the server stops
 };
 
 // An HTTP server on 127.0.0.1 at a free port, serving fixed answers, for the tests that load
@@ -49,6 +50,14 @@ public:
     int requestCount(const std::string& path) const;
 
 private:
+    // Delayed answers wait on this, so that stopping the server never waits for them.
+    struct Delays {
+        std::mutex mutex;
+        std::condition_variable stopped;
+        bool stopping = false;
+    };
+
+    std::shared_ptr<Delays> m_delays = std::make_shared<Delays>();
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     int m_port = -1;

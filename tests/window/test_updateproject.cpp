@@ -49,7 +49,7 @@ protected:
         server.addReply("/missing.html", Reply{404, Page("Missing")});
         server.addRedirect("/moved.html", 301, "/page0.html");
         server.addPage("/slow.html", Page("Slow") + "<img src=\"/slow.png\">");
-        server.addReply("/slow.png", Reply{200, "", "image/png", {}, 4000});
+        server.addReply("/slow.png", Reply{200, "", "image/png", {}, 60000});
         ASSERT_TRUE(server.start());
     }
 

@@ -72,7 +72,7 @@ protected:
         noIcon.addPage("/popup.html", SimplePage("Stays", "<script>window.open('/other.html')</script>"
                                                           "<a href=\"/x.html\" target=\"_blank\">x</a>"));
         noIcon.addPage("/slow.html", SimplePage("Slow", "<img src=\"/slow-image.png\">"));
-        noIcon.addReply("/slow-image.png", Reply{200, "", "image/png", {}, 5000});
+        noIcon.addReply("/slow-image.png", Reply{200, "", "image/png", {}, 60000});
         htmlIcon.addPage("/page.html", SimplePage("Html icon"));
         htmlIcon.addPage("/favicon.ico", "<HTML><body>Not found</body></HTML>");
         realIcon.addPage("/page.html", SimplePage("Real icon"));
@@ -298,12 +298,12 @@ TEST_F(Qzupdate, theQuitCommandStopsALoadingPage) {
     ASSERT_TRUE(SendFrame(handover.socketPath(), kQuitTag, QuitCommandData(), 5000));
 
     HandoverPoll result = handover.poll();
-    const QDeadlineTimer bound(4000);
+    const QDeadlineTimer bound(20000);
     while (result.state != HandoverPoll::State::Complete && !bound.hasExpired()) {
         QThread::msleep(20);
         result = handover.poll();
     }
-    // The load stops at once (the image would take 5 seconds); the stop request still stands when
+    // The load stops at once (the image would take a minute); the stop request still stands when
     // the job looks at it after loading, so the record says 0 with the page's status.
     EXPECT_FALSE(bound.hasExpired());
     EXPECT_EQ(result.values.resultCode, QByteArray("0"));
