@@ -2,6 +2,7 @@
 // re-sorting take and how much memory the open project costs.
 //   bench_urllist [url count]
 
+#include "browser/webenginesetup.h"
 #include "common/fixedtext.h"
 #include "common/secondscounter.h"
 #include "common/usermessages.h"
@@ -73,6 +74,8 @@ QByteArray Record(int i) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window's review view is a browser, as in the workbench itself.
+    PrepareWebEngineEnvironment();
     LumoraApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
 
