@@ -355,32 +355,60 @@ QString StripProxyCredentials(const QString& address, const ProxyCredentials& pr
 
 // Every character is treated alike, the last one included: the end of the text acts as the space
 // after the last word, so a trailing word-break character becomes a space and the last word is
-// broken like any other.
+// broken like any other. The text is walked in UTF-16; only a word long enough to be broken is
+// taken apart into code points.
 QString BreakLongWords(const QString& text) {
-    const QString trimmed = TrimSpacesAndControls(text).toString();
-    const QList<uint> codePoints = trimmed.toUcs4();
-
-    std::u32string words;
-    for (uint point : codePoints) {
-        const char32_t c = IsWordBreakCharacter(point) ? U' ' : char32_t(point);
-        if (c == U' ' && !words.empty() && words.back() == U' ')
+    const QStringView trimmed = TrimSpacesAndControls(text);
+    const char16_t* units = trimmed.utf16();
+    const qsizetype count = trimmed.size();
+    QString out;
+    out.reserve(count + count / qsizetype(kLongestWord) + 1);
+    qsizetype wordStart = 0; // where the current word begins in out
+    size_t wordLength = 0;   // its length in characters
+    bool lastWasSpace = false;
+    const auto endWord = [&] {
+        if (wordLength > kLongestWord) {
+            const QList<uint> points = QStringView(out).sliced(wordStart).toUcs4();
+            const std::u32string broken = BreakWord(std::u32string_view(
+                reinterpret_cast<const char32_t*>(points.constData()), size_t(points.size())));
+            out.truncate(wordStart);
+            out += QString::fromUcs4(broken.data(), qsizetype(broken.size()));
+        }
+        wordLength = 0;
+    };
+    for (qsizetype i = 0; i < count; ++i) {
+        char32_t c = units[i];
+        qsizetype length = 1;
+        bool halfPair = false; // written as the replacement character
+        if ((c & 0xF800) == 0xD800) {
+            if ((c & 0xFC00) == 0xD800 && i + 1 < count && (units[i + 1] & 0xFC00) == 0xDC00) {
+                c = QChar::surrogateToUcs4(char16_t(c), units[i + 1]);
+                length = 2;
+            } else {
+                c = QChar::ReplacementCharacter;
+                halfPair = true;
+            }
+        }
+        if (IsWordBreakCharacter(c)) {
+            i += length - 1;
+            if (lastWasSpace)
+                continue;
+            endWord();
+            out += u' ';
+            wordStart = out.size();
+            lastWasSpace = true;
             continue;
-        words += c;
+        }
+        if (halfPair)
+            out += QChar(QChar::ReplacementCharacter);
+        else
+            out.append(reinterpret_cast<const QChar*>(units + i), length);
+        i += length - 1;
+        ++wordLength;
+        lastWasSpace = false;
     }
-
-    std::u32string out;
-    const std::u32string_view all(words);
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = all.find(U' ', start);
-        if (end == std::u32string_view::npos)
-            end = all.size();
-        out += BreakWord(all.substr(start, end - start));
-        if (end < all.size())
-            out += U' ';
-        start = end + 1;
-    }
-    return QString::fromUcs4(out.data(), qsizetype(out.size()));
+    endWord();
+    return out;
 }
 
 QStringView TrimSpacesAndControls(QStringView text) {

@@ -263,6 +263,12 @@ TEST(BreakLongWords, CountsCharactersNotBytesOrUtf16Units) {
     // An upper-case letter outside the basic plane (Deseret) is seen as one upper-case character.
     const QString a17 = Repeat(S(u"a"), 17);
     EXPECT_EQ(BreakLongWords(a17 + S(u"\U00010400") + a17), a17 + S(u" \U00010400") + a17);
+
+    // Half a surrogate pair alone is one replacement character, short words and long ones alike.
+    const QString lone(QChar(char16_t(0xD800)));
+    const QString replacement(QChar(QChar::ReplacementCharacter));
+    EXPECT_EQ(BreakLongWords(S(u"ab") + lone + S(u"c")), S(u"ab") + replacement + S(u"c"));
+    EXPECT_EQ(BreakLongWords(Repeat(lone, 40)), Repeat(replacement, 31) + S(u" ") + Repeat(replacement, 9));
 }
 
 TEST(TrimSpacesAndControls, removesSpacesAndControlCharactersAtBothEnds) {
