@@ -109,8 +109,7 @@ RunFigures UpdateProject(const AppPaths& paths, const QString& project, UrlList&
     };
     host.pause = [&](int ms) {
         memory.sample();
-        QCoreApplication::processEvents();
-        QThread::msleep(static_cast<unsigned long>(ms));
+        ProcessEventsAndSleep(ms);
     };
     QElapsedTimer wall;
     wall.start();

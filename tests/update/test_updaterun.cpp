@@ -6,9 +6,7 @@
 #include "workbench/update/resultmerge.h"
 #include "workbench/update/updaterun.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -168,10 +166,7 @@ protected:
         h.closing = [this] {
             return closing;
         };
-        h.pause = [](int ms) {
-            QCoreApplication::processEvents();
-            QThread::msleep(static_cast<unsigned long>(ms));
-        };
+        h.pause = ProcessEventsAndSleep;
         return h;
     }
     UpdateRun makeRun() {

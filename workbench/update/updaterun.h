@@ -33,7 +33,7 @@ struct UpdateRunHost {
     std::function<int()> threadCount;
     std::function<bool()> stopRequested;
     std::function<bool()> closing;
-    // One polling pause: process pending events, then sleep for the given milliseconds.
+    // One polling pause, ProcessEventsAndSleep or one that does the same.
     std::function<void(int ms)> pause;
 };
 

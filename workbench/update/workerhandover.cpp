@@ -16,6 +16,11 @@ constexpr int kStartTimeoutMs = 10000;
 
 } // namespace
 
+void ProcessEventsAndSleep(int milliseconds) {
+    QCoreApplication::processEvents();
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
 WorkerHandover::WorkerHandover(int slot, WorkerHandoverOptions options)
     : slot_(slot), options_(std::move(options)) {
     if (options_.workerProgram.isEmpty())
@@ -141,12 +146,10 @@ bool WorkerHandover::sendQuit() {
 }
 
 void WorkerHandover::pause(int milliseconds) {
-    if (options_.pause) {
+    if (options_.pause)
         options_.pause(milliseconds);
-        return;
-    }
-    QCoreApplication::processEvents();
-    QThread::msleep(static_cast<unsigned long>(milliseconds));
+    else
+        ProcessEventsAndSleep(milliseconds);
 }
 
 } // namespace lumora

@@ -15,6 +15,9 @@ class QProcess;
 
 namespace lumora {
 
+// The pause of the update's polling loops on the GUI thread: processes pending events, then sleeps.
+void ProcessEventsAndSleep(int milliseconds);
+
 struct WorkerHandoverOptions {
     // The program folder: where qzupdate lies, and the folder that names the slot's socket and block.
     QString programFolder;
@@ -24,7 +27,7 @@ struct WorkerHandoverOptions {
     const SecondsClock* clock = nullptr;
     // Ends the worker search early; empty: never.
     std::function<bool()> isClosing;
-    // The short pauses between tries; empty: process pending events, then sleep.
+    // The short pauses between tries; empty: ProcessEventsAndSleep.
     std::function<void(int milliseconds)> pause;
     // How long a command may wait for the worker's answer.
     int answerTimeoutMs = 5000;

@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QPushButton>
-#include <QThread>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -163,10 +162,7 @@ UpdateRun::End TLumora::RunUpdate(const UpdateChoice& choice) {
     host.closing = [this] {
         return closing_;
     };
-    host.pause = [](int ms) {
-        QCoreApplication::processEvents();
-        QThread::msleep(static_cast<unsigned long>(ms));
-    };
+    host.pause = ProcessEventsAndSleep;
 
     if (updateDialog_)
         updateDialog_->startProgress(int(UpdateRun::CountRows(host, choice)));
