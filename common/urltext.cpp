@@ -376,9 +376,10 @@ QString BreakLongWords(const QString& text) {
         }
         wordLength = 0;
     };
-    for (qsizetype i = 0; i < count; ++i) {
+    qsizetype length = 1; // of the character at i, in UTF-16 units
+    for (qsizetype i = 0; i < count; i += length) {
         char32_t c = units[i];
-        qsizetype length = 1;
+        length = 1;
         bool halfPair = false; // written as the replacement character
         if ((c & 0xF800) == 0xD800) {
             if ((c & 0xFC00) == 0xD800 && i + 1 < count && (units[i + 1] & 0xFC00) == 0xDC00) {
@@ -390,12 +391,11 @@ QString BreakLongWords(const QString& text) {
             }
         }
         if (IsWordBreakCharacter(c)) {
-            i += length - 1;
-            if (lastWasSpace)
-                continue;
-            endWord();
-            out += u' ';
-            wordStart = out.size();
+            if (!lastWasSpace) {
+                endWord();
+                out += u' ';
+                wordStart = out.size();
+            }
             lastWasSpace = true;
             continue;
         }
@@ -403,7 +403,6 @@ QString BreakLongWords(const QString& text) {
             out += QChar(QChar::ReplacementCharacter);
         else
             out.append(reinterpret_cast<const QChar*>(units + i), length);
-        i += length - 1;
         ++wordLength;
         lastWasSpace = false;
     }
