@@ -30,6 +30,20 @@ std::unique_ptr<TLumora> MainWindowTest::MakeWindow() {
     services.openWith = [this](const QString& program, const QString& target) {
         launched.push_back({program, target});
     };
+    services.dialogs.chooseFiles = [this](const FileRequest& request, QWidget*) {
+        if (!answerFileDialog) {
+            ADD_FAILURE() << "a file dialog opened that the test does not answer";
+            return FileChoice{};
+        }
+        return answerFileDialog(request);
+    };
+    services.dialogs.setUpPrinter = [this](QPrinter& printer, QWidget*) {
+        if (!answerPrintDialog) {
+            ADD_FAILURE() << "a print dialog opened that the test does not answer";
+            return false;
+        }
+        return answerPrintDialog(printer);
+    };
     return std::make_unique<TLumora>(std::move(services));
 }
 

@@ -35,6 +35,9 @@ protected:
     QList<QPair<QString, QString>> launched;
     // Answers the next modal dialog of the window.
     std::function<void(QDialog&)> answerDialog;
+    // Answer the window's file and print dialogs (a print test points the printer at a PDF file).
+    std::function<FileChoice(const FileRequest&)> answerFileDialog;
+    std::function<bool(QPrinter&)> answerPrintDialog;
 };
 
 } // namespace lumora::test

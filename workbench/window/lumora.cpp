@@ -98,6 +98,7 @@ WorkbenchServices WithDefaults(WorkbenchServices services) {
         services.openWith = [](const QString& program, const QString& target) {
             OpenWithShell(program, target);
         };
+    services.dialogs = DesktopDialogs::WithDefaults(std::move(services.dialogs));
     return services;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/apppaths.h"
 #include "common/secondscounter.h"
+#include "workbench/dialogs/desktopdialogs.h"
 #include "workbench/store/recordlist.h"
 #include "workbench/store/savegate.h"
 #include "workbench/store/secretstore.h"
@@ -59,6 +60,8 @@ struct WorkbenchServices {
     std::function<void(const QString& program, const QString& target)> openWith;
     // Shows an address in the review view; empty: the embedded browser does. Tests record it.
     std::function<void(const QUrl&)> showReview;
+    // The file and print dialogs; empty: the desktop's own.
+    DesktopDialogs dialogs;
 };
 
 // The main window: the project list at the bottom, the URL manager or the review view above it,

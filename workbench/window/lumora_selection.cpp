@@ -9,9 +9,7 @@
 #include "workbench/window/toolbuttons.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QStyle>
@@ -169,9 +167,7 @@ void TLumora::PrintReview() {
         return;
     // The printer lives until the browser has finished printing on it.
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), this);
-    services_.runModal(dialog);
-    if (dialog.result() != QDialog::Accepted)
+    if (!services_.dialogs.setUpPrinter(*printer, this))
         return;
     connect(
         reviewBrowser_, &BrowserControl::printFinished, this, [printer] {}, Qt::SingleShotConnection);
@@ -182,10 +178,12 @@ void TLumora::SaveReviewAs() {
     if (!reviewBrowser_ || reviewBrowser_->address().isEmpty())
         return;
     BrowserButtons.SaveAs->setDown(true);
-    const QString file =
-        QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Web page (*.html *.htm)"));
-    if (!file.isEmpty())
-        reviewBrowser_->saveAs(file);
+    FileRequest request;
+    request.mode = FileRequest::Mode::Save;
+    request.filters = QStringLiteral("Web page (*.html *.htm)");
+    const FileChoice choice = services_.dialogs.chooseFiles(request, this);
+    if (choice.chosen())
+        reviewBrowser_->saveAs(choice.file());
     BrowserButtons.SaveAs->setDown(false);
 }
 

@@ -1,0 +1,47 @@
+#include "workbench/dialogs/desktopdialogs.h"
+
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace lumora {
+
+FileChoice ChooseFilesOnDesktop(const FileRequest& request, QWidget* parent) {
+    QFileDialog dialog(parent, request.caption, request.folder, request.filters);
+    switch (request.mode) {
+    case FileRequest::Mode::Open:
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FileRequest::Mode::OpenMany:
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FileRequest::Mode::Save:
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        break;
+    }
+    if (!request.selectedFilter.isEmpty())
+        dialog.selectNameFilter(request.selectedFilter);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return {dialog.selectedFiles(), dialog.selectedNameFilter()};
+}
+
+bool SetUpPrinterOnDesktop(QPrinter& printer, QWidget* parent) {
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+DesktopDialogs DesktopDialogs::WithDefaults(DesktopDialogs dialogs) {
+    if (!dialogs.chooseFiles)
+        dialogs.chooseFiles = ChooseFilesOnDesktop;
+    if (!dialogs.setUpPrinter)
+        dialogs.setUpPrinter = SetUpPrinterOnDesktop;
+    return dialogs;
+}
+
+} // namespace lumora
