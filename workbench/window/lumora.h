@@ -81,6 +81,10 @@ public:
     // desktop session come here.
     void EndSession();
 
+    // Write the open project's urls.dat and projects.dat; false when the file could not be written.
+    bool SaveUrlList();
+    bool SaveCatalogue();
+
     // The window lock of long commands.
     void LockWindow();
     void UnlockWindow();

@@ -111,6 +111,14 @@ void TLumora::AppLoadedTimerTimer() {
     UpdateToolButtons();
 }
 
+bool TLumora::SaveUrlList() {
+    return !urlsFile_.isEmpty() && SaveList(urlsFile_, urlList_, gate_);
+}
+
+bool TLumora::SaveCatalogue() {
+    return SaveList(services_.paths.projectsFile(), catalogue_, gate_);
+}
+
 void TLumora::LockWindow() {
     idle_ = false;
     for (QMenu* top : TopMenus)

@@ -102,7 +102,7 @@ void TLumora::AddProject1Click() {
             CreateProject(catalogue_, services_.paths.projectsFolder(), dialog.title().toUtf8(),
                           dialog.description().toUtf8(), messages_);
         if (!key.isEmpty()) {
-            SaveList(services_.paths.projectsFile(), catalogue_, gate_);
+            SaveCatalogue();
             RebuildProjectRows(catalogue_, projectRows_);
             openProjectRow_ = -1;
             const int row = SortAndRefreshProjects(key);
@@ -134,7 +134,7 @@ void TLumora::EditProject1Click() {
         WriteProjectField(catalogue_, position, dialog.description().toUtf8(), ProjectField::Description);
         if (position >= 0 && position < catalogue_.size()) {
             projectRows_[row] = BuildProjectRow(catalogue_[position], position);
-            SaveList(services_.paths.projectsFile(), catalogue_, gate_);
+            SaveCatalogue();
         }
         projectModel_->refreshRow(row);
         openProjectRow_ = -1;
@@ -169,7 +169,7 @@ void TLumora::DeleteProject1Click() {
         }
     }
     if (deleted > 0) {
-        SaveList(services_.paths.projectsFile(), catalogue_, gate_);
+        SaveCatalogue();
         RebuildProjectRows(catalogue_, projectRows_);
         openProjectRow_ = -1;
         SortAndRefreshProjects({});

@@ -217,7 +217,7 @@ void TLumora::MergeUpdateResult(qsizetype row, const QByteArray& block) {
     urlRows_.setUnanswered(row, merged.unanswered);
     if (merged.failed && updateDialog_)
         updateDialog_->showFailed(++updateFailed_);
-    SaveList(urlsFile_, urlList_, gate_);
+    SaveUrlList();
     urlModel_->refreshRow(int(row));
     if (row == SelectedRow(ListViewURLs))
         ShowSelectedUrl(true);
@@ -238,7 +238,7 @@ void TLumora::StampProjectUpdated() {
     WriteProjectField(catalogue_, position, now, ProjectField::Updated);
     projectRows_[row] = BuildProjectRow(catalogue_[position], position);
     projectModel_->refreshRow(row);
-    SaveList(services_.paths.projectsFile(), catalogue_, gate_);
+    SaveCatalogue();
 }
 
 } // namespace lumora

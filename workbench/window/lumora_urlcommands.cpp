@@ -96,7 +96,7 @@ void TLumora::SelectUrlRowNear(int row) {
 }
 
 void TLumora::SaveAndReopenAfterRemoval(int remembered) {
-    SaveList(urlsFile_, urlList_, gate_);
+    SaveUrlList();
     ReopenProject();
     if (urlRows_.isEmpty())
         RemoveReviewPages();
@@ -129,7 +129,7 @@ void TLumora::AddURL1Click() {
     services_.runModal(dialog);
     if (dialog.saved()) {
         const QByteArray key = AddUrlRecord(urlList_, dialog.Edit1->text().toUtf8(), ProjectFolderName());
-        SaveList(urlsFile_, urlList_, gate_);
+        SaveUrlList();
         urlRows_.rebuild(urlList_);
         const int row = SortAndRefreshUrls(key);
         if (row >= 0)
@@ -157,7 +157,7 @@ void TLumora::EditURL1Click() {
         return;
     }
     ChangeUrlAddress(urlList_, urlRows_.recordIndex(row), address, NewTimeStamp());
-    SaveList(urlsFile_, urlList_, gate_);
+    SaveUrlList();
     urlModel_->refreshRow(row);
     ListViewURLsSelectItem();
     raise();
@@ -200,7 +200,7 @@ void TLumora::ToolButton25Click() {
         return;
     const int remembered = SelectedRow(ListViewURLs);
     TakeFirstRecordsWithKeys(urlList_, failed);
-    SaveList(urlsFile_, urlList_, gate_);
+    SaveUrlList();
     urlRows_.rebuild(urlList_);
     SortAndRefreshUrls({});
     if (!urlRows_.isEmpty())
@@ -274,7 +274,7 @@ void TLumora::PasteURL1Click() {
         clipboard.giveFiles(oldKey, projectFolder_, newKey);
     }
     if (!lines.isEmpty()) {
-        SaveList(urlsFile_, urlList_, gate_);
+        SaveUrlList();
         urlRows_.rebuild(urlList_);
         SortAndRefreshUrls({});
         SelectUrlRowNear(remembered);
