@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr qint64 kTextLimit = 8 << 20;
-
 bool HoldsLineEnd(const lumora::RecordList& list) {
     for (const QByteArray& record : list) {
         if (record.contains('\r') || record.contains('\n'))
@@ -27,15 +25,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (HoldsLineEnd(lines) || lumora::SplitLines(lumora::ListText(lines)) != lines)
         __builtin_trap();
 
-    // A file's bytes: a failure keeps the list, a success gives records that save and load unchanged.
+    // A file's bytes, under the limits the workbench loads with: a failure keeps the list, a
+    // success gives records that save and load unchanged.
+    const lumora::ListLimits limits;
     const lumora::RecordList before{QByteArrayLiteral("before")};
     lumora::RecordList list = before;
-    if (!lumora::DecodeList(bytes, list, kTextLimit)) {
+    if (!lumora::DecodeList(bytes, list, limits.maxTextBytes)) {
         if (list != before)
+            __builtin_trap();
+        // What a damaged file still holds is whole records within the limits, or nothing.
+        lumora::RecordList kept;
+        const lumora::ListDamage damage = lumora::DecodeListKeepingWholeRecords(bytes, kept, limits);
+        if (damage == lumora::ListDamage::None || HoldsLineEnd(kept) || kept.size() > limits.maxRecords ||
+            (damage != lumora::ListDamage::Truncated && !kept.isEmpty()))
             __builtin_trap();
         return 0;
     }
-    if (HoldsLineEnd(list))
+    if (HoldsLineEnd(list) || list.size() > limits.maxRecords)
         __builtin_trap();
     QByteArray packed;
     lumora::RecordList again;

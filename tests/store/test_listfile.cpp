@@ -1,3 +1,4 @@
+#include "tests/support/filesizelimit.h"
 #include "tests/support/printbytes.h"
 #include "tests/support/tempfolder.h"
 #include "workbench/store/listcodec.h"
@@ -17,6 +18,7 @@
 namespace lumora {
 namespace {
 
+using test::FileSizeLimit;
 using test::ReadAll;
 using test::TempFolder;
 
@@ -291,31 +293,6 @@ TEST_F(ListFileTest, SaveToAnUnwritablePlaceReportsFalse) {
     EXPECT_TRUE(SaveList(path, {"x"}, gate));
 }
 
-// Lowers the largest file this process may write, so that a write fails part way through even
-// for root; SIGXFSZ is ignored so that the write reports EFBIG instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool active() const { return active_; }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = SIG_DFL;
-    bool active_ = false;
-};
-
 TEST_F(ListFileTest, FailedWriteLeavesThePreviousFileWhole) {
     const RecordList old{"http://example.org/old", NoiseRecord(2000, 1)};
     ASSERT_TRUE(SaveList(path, old, gate));
@@ -337,36 +314,72 @@ TEST_F(ListFileTest, FailedWriteLeavesThePreviousFileWhole) {
     EXPECT_FALSE(gate.isHeld());
 }
 
-TEST_F(ListFileTest, LoadOrCreateMakesAMissingFileEmpty) {
+TEST_F(ListFileTest, OpenListMakesAMissingFileEmpty) {
     RecordList list = kSentinel;
-    LoadOrCreateList(path, list, gate);
+    EXPECT_EQ(OpenList(path, list, gate).outcome, ListOpening::Outcome::Created);
     EXPECT_TRUE(list.isEmpty());
     EXPECT_TRUE(QFileInfo(path).isFile());
     EXPECT_EQ(QFileInfo(path).size(), 0);
 
     ASSERT_TRUE(SaveList(path, {"kept"}, gate));
     list = kSentinel;
-    LoadOrCreateList(path, list, gate);
+    EXPECT_EQ(OpenList(path, list, gate).outcome, ListOpening::Outcome::Loaded);
     EXPECT_EQ(list, RecordList{"kept"});
 
     const QString unreachable = folder.write(QStringLiteral("plain"), "x") + QStringLiteral("/urls.dat");
     list = kSentinel;
-    LoadOrCreateList(unreachable, list, gate);
+    OpenList(unreachable, list, gate);
     EXPECT_TRUE(list.isEmpty());
 }
 
-TEST_F(ListFileTest, GarbageLoadsEmptyAndTheNextSaveRepairsIt) {
-    folder.write(QStringLiteral("urls.dat"), "garbage");
-    RecordList list = kSentinel;
-    LoadOrCreateList(path, list, gate);
-    EXPECT_TRUE(list.isEmpty());
-    EXPECT_EQ(ReadAll(path), QByteArray("garbage"));
+// A damaged file is never saved over: it is renamed aside, the whole records a stream cut short
+// holds are kept, and the file is whole again at once.
+TEST_F(ListFileTest, OpenListKeepsADamagedFileAsideWithItsWholeRecords) {
+    const RecordList three{"http://one.test/", "http://two.test/",
+                           "http://three.test/" + QByteArray(3000, 'x')};
+    QByteArray valid;
+    ASSERT_TRUE(EncodeList(three, valid));
+    // Ten million empty records from ten kilobytes: bounded by the record limit, not by memory.
+    const QByteArray lineEnds = qCompress(QByteArray(10'000'000, '\n'), 9).mid(4);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        RecordList recovered;
+    };
+    const Case cases[] = {
+        {"garbage", "garbage\r\nmore garbage\r\n", {}},
+        {"cut before the checksum", valid.left(valid.size() - 4), three},
+        {"cut inside the last record",
+         valid.left(valid.size() / 2),
+         {"http://one.test/", "http://two.test/"}},
+        {"cut in the header", valid.left(1), {}},
+        {"only line ends", lineEnds, {}},
+    };
+    for (const Case& c : cases) {
+        folder.write(QStringLiteral("urls.dat"), c.bytes);
+        RecordList list = kSentinel;
+        const ListOpening opening = OpenList(path, list, gate);
+        EXPECT_EQ(opening.outcome, ListOpening::Outcome::Damaged) << c.name;
+        EXPECT_FALSE(opening.reason.isEmpty()) << c.name;
+        EXPECT_EQ(list, c.recovered) << c.name;
+        EXPECT_EQ(opening.recovered, c.recovered.size()) << c.name;
+        ASSERT_FALSE(opening.damagedCopy.isEmpty()) << c.name;
+        EXPECT_TRUE(
+            QFileInfo(opening.damagedCopy).fileName().startsWith(QStringLiteral("urls.dat.damaged-")));
+        EXPECT_EQ(ReadAll(opening.damagedCopy), c.bytes) << c.name;
+        RecordList again;
+        ASSERT_TRUE(LoadList(path, again)) << c.name;
+        EXPECT_EQ(again, c.recovered) << c.name;
+        QFile::remove(opening.damagedCopy);
+    }
+    EXPECT_FALSE(gate.isHeld());
+}
 
-    list.append("http://example.org/");
-    ASSERT_TRUE(SaveList(path, list, gate));
-    RecordList loaded;
-    ASSERT_TRUE(LoadList(path, loaded));
-    EXPECT_EQ(loaded, list);
+TEST_F(ListFileTest, DamagedCopiesNeverReplaceOneAnother) {
+    const QDateTime when(QDate(2026, 12, 15), QTime(15, 4, 5));
+    EXPECT_EQ(DamagedCopyPath(path, when), path + QStringLiteral(".damaged-20261215-150405"));
+    folder.write(QStringLiteral("urls.dat.damaged-20261215-150405"), "first");
+    EXPECT_EQ(DamagedCopyPath(path, when), path + QStringLiteral(".damaged-20261215-150405-2"));
 }
 
 } // namespace

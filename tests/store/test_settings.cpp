@@ -379,6 +379,31 @@ TEST_F(SettingsFile, APasswordThatCannotBeProtectedIsNotWritten) {
     EXPECT_FALSE(ReadAll(iniPath).contains("new secret"));
 }
 
+// A protected password whose key cannot be read (the key file is gone, or another user's) is
+// never blanked by a later write; a password the user sets anew replaces it.
+TEST_F(SettingsFile, APasswordWhoseKeyCannotBeReadStaysAsStored) {
+    Settings first = read("");
+    first.proxyPassw = u"hunter2"_s;
+    ASSERT_TRUE(WriteProgramSettings(iniPath, first, secrets));
+    const QString protectedValue = *stored(u"Proxy", u"ProxyPassw");
+    ASSERT_TRUE(protectedValue.startsWith(u"enc:"_s));
+
+    const SecretStore elsewhere(folder.file(u"other/secret.key"_s));
+    Settings s = ReadSettings(iniPath, kScreen, elsewhere);
+    EXPECT_TRUE(s.proxyPassw.isEmpty());
+    EXPECT_TRUE(s.proxyPasswUnreadable);
+    s.threadCount = 7;
+    ASSERT_TRUE(WriteProgramSettings(iniPath, s, elsewhere));
+    EXPECT_EQ(stored(u"Proxy", u"ProxyPassw"), protectedValue);
+    EXPECT_EQ(ReadSettings(iniPath, kScreen, secrets).proxyPassw, u"hunter2"_s)
+        << "the right key opens it again";
+
+    s.proxyPassw = u"new one"_s;
+    s.proxyPasswUnreadable = false;
+    ASSERT_TRUE(WriteProgramSettings(iniPath, s, elsewhere));
+    EXPECT_EQ(ReadSettings(iniPath, kScreen, elsewhere).proxyPassw, u"new one"_s);
+}
+
 QByteArray RandomIniText(QRandomGenerator& random) {
     static const QByteArray pieces[] = {
         "[Window]\n",

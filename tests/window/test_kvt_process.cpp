@@ -1,6 +1,11 @@
+#include "common/fixedtext.h"
+#include "tests/support/recordfixtures.h"
 #include "tests/support/tempfolder.h"
+#include "workbench/store/listfile.h"
+#include "workbench/store/records.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -19,13 +24,13 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(KVT_PROGRAM), program));
     }
 
-    void start(QProcess& process) {
+    void start(QProcess& process, const QStringList& arguments = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program, {});
+        process.start(program, arguments);
         ASSERT_TRUE(process.waitForStarted(10000));
     }
 
@@ -70,6 +75,105 @@ TEST_F(KvtProcess, SecondInstanceEndsAtOnceAndSigtermShutsDownInOrder) {
     EXPECT_EQ(third.state(), QProcess::Running);
     third.terminate();
     EXPECT_TRUE(third.waitForFinished(20000));
+}
+
+// The scripted workbench in the same scratch folder: a command runs, and the test ends the
+// session in its middle as a logout or `kill` would.
+class KvtSignalled : public KvtProcess {
+protected:
+    void SetUp() override {
+        program = folder.file(QStringLiteral("kvt_scripted"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KVT_SCRIPTED_PROGRAM), program));
+    }
+
+    // A project whose URLs have their files, and `extra` more files in its Data folder.
+    void WriteProjectWithFiles(int number, int urls, int extra) {
+        const QByteArray name = QByteArray::number(number).rightJustified(8, '0');
+        RecordList records;
+        for (int u = 0; u < urls; ++u) {
+            const QByteArray key = FixtureKey(number * 100 + u);
+            records.append(
+                MakeUrlRecord({key, "http://" + name + "-" + QByteArray::number(u) + ".test/", "T", "200"}));
+            for (const char* file :
+                 {"/Screenshot/%1.png", "/Screenshot/%1.jpg", "/Data/%1.htm", "/Data/%1.txt"})
+                folder.write(QStringLiteral("Projects/") + QString::fromLatin1(name) +
+                                 QString::fromLatin1(file).arg(QString::fromLatin1(key)),
+                             "file of " + key);
+        }
+        WriteProject(folder.path(),
+                     {FixtureKey(900 + number), name, "P" + name, "", "01/01/2020 10:00:00", ""}, records);
+        for (int n = 0; n < extra; ++n)
+            folder.write(QStringLiteral("Projects/%1/Data/extra%2.txt").arg(QString::fromLatin1(name)).arg(n),
+                         "x");
+    }
+
+    int FileCount(const QString& name) const {
+        int count = 0;
+        QDirIterator it(folder.file(name), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            ++count;
+        }
+        return count;
+    }
+
+    // Starts the command, waits until `started` says it is under way, then sends SIGTERM.
+    void TerminateDuring(const QString& scenario, const std::function<bool()>& started) {
+        QProcess process;
+        start(process, {scenario});
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return process.readAllStandardOutput().contains("command"); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor(started, 30000));
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+
+    RecordList Saved(const QString& name) const {
+        RecordList list;
+        EXPECT_TRUE(LoadList(folder.file(name), list)) << name.toStdString();
+        return list;
+    }
+
+    bool TmpIsEmpty() const {
+        return QDir(folder.file(QStringLiteral("TMP")))
+            .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+};
+
+TEST_F(KvtSignalled, SigtermDuringADeleteOfProjectsKeepsTheCatalogueTrue) {
+    for (int p = 0; p < 3; ++p)
+        WriteProjectWithFiles(p, 2, 4000);
+    const QString first = QStringLiteral("Projects/00000000");
+    const int before = FileCount(first);
+    TerminateDuring(QStringLiteral("delete-projects"), [&] { return FileCount(first) < before; });
+
+    // The project whose folder was going is gone from the catalogue too; the rest stay, each
+    // with its folder.
+    const ProjectCatalogue saved = Saved(QStringLiteral("Projects/projects.dat"));
+    EXPECT_GE(saved.size(), 1) << "the delete stopped when the session ended";
+    EXPECT_LE(saved.size(), 2);
+    for (const QByteArray& record : saved) {
+        const QByteArray name = TrimValue(ReadProjectField(record, ProjectField::Folder));
+        EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("Projects/") + QString::fromLatin1(name))).isDir())
+            << name.constData();
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.file(first)));
+    EXPECT_TRUE(TmpIsEmpty());
+}
+
+TEST_F(KvtSignalled, SigtermDuringACutLosesNoUrl) {
+    WriteProjectWithFiles(0, 3, 0);
+    for (int n = 0; n < 20000; ++n)
+        folder.write(QStringLiteral("TMP/Clip/old%1.png").arg(n), "old clip");
+    const QString clip = QStringLiteral("TMP/Clip");
+    TerminateDuring(QStringLiteral("cut"), [&] { return FileCount(clip) < 20000; });
+
+    // The cut stopped before anything left the project: every URL and file is where it was.
+    EXPECT_EQ(Saved(QStringLiteral("Projects/00000000/urls.dat")).size(), 3);
+    EXPECT_EQ(FileCount(QStringLiteral("Projects/00000000")), 3 * 4 + 1);
+    EXPECT_TRUE(TmpIsEmpty());
 }
 
 } // namespace

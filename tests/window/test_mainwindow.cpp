@@ -36,17 +36,24 @@ TEST_F(MainWindowTest, FirstStartShowsTheCentredDefaultWindowInUrlManagerView) {
     SaveScreenshot(*window, QStringLiteral("main-window.png"));
 }
 
-TEST_F(MainWindowTest, LoadsTheCatalogueAndLeavesADamagedOneUntouched) {
-    // A garbage catalogue loads as an empty list and stays on disk as it was.
+TEST_F(MainWindowTest, LoadsTheCatalogueAndKeepsADamagedOneAside) {
+    // A garbage catalogue loads as an empty list; the file is kept under another name, and the
+    // user is told where.
     const QByteArray garbage("\x78\x9c not really a zlib stream \x00\xff", 31);
     folder.write(QStringLiteral("Projects/projects.dat"), garbage);
     {
         auto window = StartWindow();
         EXPECT_EQ(window->statusBar1()->projectCountText(), QStringLiteral("Projects: 0"));
-        EXPECT_EQ(ReadAll(dataFile(QStringLiteral("Projects/projects.dat"))), garbage);
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Error..."));
+        const QStringList copies = QDir(dataFile(QStringLiteral("Projects")))
+                                       .entryList({QStringLiteral("projects.dat.damaged-*")}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_TRUE(messages.shown[0].text.contains(copies[0])) << messages.shown[0].text.toStdString();
+        EXPECT_EQ(ReadAll(dataFile(QStringLiteral("Projects/") + copies[0])), garbage);
         window->close();
     }
-    EXPECT_EQ(ReadAll(dataFile(QStringLiteral("Projects/projects.dat"))), garbage);
+    EXPECT_EQ(QFileInfo(dataFile(QStringLiteral("Projects/projects.dat"))).size(), 0);
 
     RecordList records;
     for (int i = 0; i < 3; ++i)

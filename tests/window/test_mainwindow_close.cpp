@@ -59,18 +59,42 @@ TEST_F(MainWindowTest, CloseIsRefusedSilentlyWhileACommandHoldsTheWindow) {
     EXPECT_TRUE(TmpContent(folder).isEmpty());
 }
 
-TEST_F(MainWindowTest, EndOfSessionShutsDownInOrderWithoutAsking) {
+// A signal or the end of the session only asks: the update run and the command that holds the
+// window stop first, and the ordered shutdown follows from the event loop, without a question.
+TEST_F(MainWindowTest, EndOfSessionWaitsForTheCommandThenShutsDownInOrder) {
     auto window = StartWindow();
     FillTmp(folder);
     window->setUpdateRunActive(true);
     window->LockWindow();
     window->EndSession();
-    EXPECT_TRUE(messages.shown.isEmpty());
-    EXPECT_TRUE(window->isClosing());
     EXPECT_TRUE(window->stopRequested());
+    EXPECT_FALSE(window->CommandMayStart());
+    QTest::qWait(50);
+    EXPECT_FALSE(window->isClosing()) << "never inside a running command";
+    EXPECT_EQ(TmpContent(folder).size(), 2);
+
+    window->UnlockWindow();
+    QTest::qWait(50);
+    EXPECT_FALSE(window->isClosing()) << "the run is still active";
+    window->setUpdateRunActive(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isClosing(); }, 2000));
+    EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(TmpContent(folder).isEmpty());
     EXPECT_TRUE(readIni().contains(QStringLiteral("[Window]")));
+}
+
+// The desktop asks to save before a logout the user may still cancel: the settings are written
+// and the program goes on.
+TEST_F(MainWindowTest, CommitDataSavesTheSettingsAndKeepsRunning) {
+    auto window = StartWindow();
+    window->resize(700, 500);
+    window->CommitSessionData();
+    EXPECT_TRUE(readIni().contains(QStringLiteral("Width=700"))) << readIni().toStdString();
+    QTest::qWait(50);
+    EXPECT_FALSE(window->isClosing());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->CommandMayStart());
 }
 
 TEST_F(MainWindowTest, ClosingDuringAnUpdateRunAsksFirst) {

@@ -47,11 +47,20 @@ public:
         }
     }
 
+    // The records so far and the text after the last line end as one more record.
     RecordList finish() {
         if (!partial_.isEmpty())
             lines_.append(std::exchange(partial_, QByteArray()));
         return std::move(lines_);
     }
+
+    // Only the records whose line end arrived.
+    RecordList wholeRecords() {
+        partial_.clear();
+        return std::move(lines_);
+    }
+
+    qsizetype count() const { return lines_.size(); }
 
 private:
     RecordList lines_;
@@ -60,11 +69,13 @@ private:
 };
 
 // Inflates one whole zlib stream and splits it into lines while it inflates, so that the whole
-// text never has to be held at once. Refuses text beyond maxTextBytes.
-bool InflateLines(const QByteArray& packed, qint64 maxTextBytes, RecordList& lines) {
+// text never has to be held at once. Stops at the limits. On every outcome `lines` holds what is
+// sound: all records, the whole records of a stream cut short, or none.
+ListDamage InflateLines(const QByteArray& packed, const ListLimits& limits, RecordList& lines) {
+    lines.clear();
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
-        return false;
+        return ListDamage::Corrupt;
     const auto cleanup = qScopeGuard([&stream] { inflateEnd(&stream); });
 
     // avail_in is 32 bits wide: a larger input is handed over in slices.
@@ -86,20 +97,29 @@ bool InflateLines(const QByteArray& packed, qint64 maxTextBytes, RecordList& lin
         stream.avail_out = static_cast<uInt>(chunk.size());
         const int result = inflate(&stream, Z_NO_FLUSH);
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-            return false;
+            return ListDamage::Corrupt;
         const qsizetype produced = chunk.size() - stream.avail_out;
         total += produced;
-        if (total > maxTextBytes)
-            return false;
+        if (total > limits.maxTextBytes)
+            return ListDamage::TooLarge;
         splitter.feed(chunk.constData(), produced);
+        if (splitter.count() > limits.maxRecords)
+            return ListDamage::TooLarge;
         if (result == Z_STREAM_END)
             break;
-        // No progress is possible: the input ended before the stream did.
-        if (result == Z_BUF_ERROR && stream.avail_in == 0 && inputLeft == 0)
-            return false;
+        // No progress is possible: the input ended before the stream did. What inflated so far
+        // is the file's own text; its last line may be cut.
+        if (result == Z_BUF_ERROR && stream.avail_in == 0 && inputLeft == 0) {
+            lines = splitter.wholeRecords();
+            return ListDamage::Truncated;
+        }
     }
     lines = splitter.finish();
-    return true;
+    if (lines.size() > limits.maxRecords) {
+        lines.clear();
+        return ListDamage::TooLarge;
+    }
+    return ListDamage::None;
 }
 
 } // namespace
@@ -147,10 +167,24 @@ bool DecodeList(const QByteArray& packed, RecordList& list, qint64 maxTextBytes)
         return true;
     }
     RecordList lines;
-    if (!InflateLines(packed, maxTextBytes, lines))
+    ListLimits limits;
+    limits.maxTextBytes = maxTextBytes;
+    if (InflateLines(packed, limits, lines) != ListDamage::None)
         return false;
     list = std::move(lines);
     return true;
+}
+
+ListDamage DecodeListKeepingWholeRecords(const QByteArray& packed, RecordList& list,
+                                         const ListLimits& limits) {
+    list.clear();
+    if (packed.isEmpty())
+        return ListDamage::None;
+    RecordList lines;
+    const ListDamage damage = InflateLines(packed, limits, lines);
+    if (damage == ListDamage::None || damage == ListDamage::Truncated)
+        list = std::move(lines);
+    return damage;
 }
 
 } // namespace lumora

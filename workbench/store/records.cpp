@@ -183,7 +183,7 @@ QByteArray BuildUrlRow(const QByteArray& record, qsizetype position) {
     row += FullWidth(record, UrlField::Keywords);
     row += FullWidth(record, UrlField::PageDescription);
     row += FullWidth(record, UrlField::HeaderInfo);
-    row += PadRight(TrimValue(ReadUrlField(record, UrlField::Url)), kUrlRowUrlWidth);
+    row += FitField(ReadUrlField(record, UrlField::Url), kUrlRowUrlWidth);
     return row;
 }
 

@@ -14,7 +14,7 @@ namespace lumora {
 inline constexpr qsizetype kProjectRecordLength = 657;
 inline constexpr qsizetype kProjectRowLength = 665;
 inline constexpr qsizetype kUrlFixedLength = 1403; // the UrlRecord before its address
-inline constexpr qsizetype kUrlRowLength = 1783;   // longer only for an address above 512 bytes
+inline constexpr qsizetype kUrlRowLength = 1783;
 inline constexpr qsizetype kUrlRowUrlWidth = 512;
 
 // One project: a line of projects.dat. CatalogueIndex exists in a ProjectRow only: the record

@@ -277,12 +277,18 @@ void WriteColumns(IniFile& ini, const WindowSettings& window) {
 constexpr QStringView kProxyPassword = u"ProxyPassw";
 
 // A plain value from an older file is taken as the password; the next write protects it.
-QString ReadProxyPassword(const IniFile& ini, const SecretStore& secrets) {
-    return secrets.reveal(ini.value(kProxy, kProxyPassword).value_or(QString()));
+void ReadProxyPassword(const IniFile& ini, const SecretStore& secrets, Settings& settings) {
+    const QString stored = ini.value(kProxy, kProxyPassword).value_or(QString());
+    settings.proxyPassw = secrets.reveal(stored);
+    settings.proxyPasswUnreadable = !stored.isEmpty() && settings.proxyPassw.isEmpty();
 }
 
-// Never written in plain text: when it cannot be protected, the file keeps what it had.
-void WriteProxyPassword(IniFile& ini, const QString& password, const SecretStore& secrets) {
+// Never written in plain text: when it cannot be protected, the file keeps what it had. A stored
+// password that could not be opened stays as it is.
+void WriteProxyPassword(IniFile& ini, const Settings& settings, const SecretStore& secrets) {
+    const QString& password = settings.proxyPassw;
+    if (password.isEmpty() && settings.proxyPasswUnreadable)
+        return;
     const QString stored = secrets.protect(password);
     if (password.isEmpty() || !stored.isEmpty())
         ini.setValue(kProxy, kProxyPassword, stored);
@@ -297,7 +303,7 @@ Settings ReadSettings(const IniFile& ini, QSize screen, const SecretStore& secre
     for (const KeyRule& rule : kKeys)
         ReadKey(ini, rule, screen, settings);
     ApplyScreenshotPreset(settings, screen);
-    settings.proxyPassw = ReadProxyPassword(ini, secrets);
+    ReadProxyPassword(ini, secrets, settings);
     ReadWindowGeometry(ini, screen, settings.window);
     ReadColumns(ini, settings.window);
     return settings;
@@ -310,7 +316,7 @@ Settings ReadSettings(const QString& iniPath, QSize screen, const SecretStore& s
 bool WriteProgramSettings(const QString& iniPath, const Settings& settings, const SecretStore& secrets) {
     IniFile ini = IniFile::Load(iniPath);
     WriteKeys(ini, WrittenBy::Program, settings);
-    WriteProxyPassword(ini, settings.proxyPassw, secrets);
+    WriteProxyPassword(ini, settings, secrets);
     return ini.save(iniPath);
 }
 

@@ -66,6 +66,9 @@ struct Settings {
     QString proxyPort;
     QString proxyUser;
     QString proxyPassw; // plain in memory; stored protected
+    // The file holds a protected password that could not be opened (its key is missing or not
+    // readable): the file keeps it as it is until the user sets another one (then clear this).
+    bool proxyPasswUnreadable = false;
     // [Window]
     WindowSettings window;
 

@@ -1,13 +1,16 @@
 #include "workbench/urls/urlclipboard.h"
 
+#include "common/fixedtext.h"
 #include "workbench/store/foldertree.h"
 #include "workbench/store/listcodec.h"
+#include "workbench/store/records.h"
 #include "workbench/urls/urlfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <unistd.h>
 
 namespace lumora {
 
@@ -21,12 +24,18 @@ void CopyReplacing(const QString& from, const QString& to) {
     QFile::copy(from, to);
 }
 
-void MoveReplacing(const QString& from, const QString& to) {
-    if (from.isEmpty() || to.isEmpty() || !QFile::exists(from))
-        return;
-    QFile::remove(to);
-    if (!QFile::rename(from, to) && QFile::copy(from, to))
-        QFile::remove(from);
+// Puts the file at `to`, as a hard link when allowed and wanted, otherwise as a copy. True when
+// there was nothing to put or it is there now.
+bool PutFile(const QString& from, const QString& to, bool link, QString* error) {
+    if (from.isEmpty() || !QFileInfo(from).isFile())
+        return true;
+    if (link && ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    QFile source(from);
+    if (source.copy(to))
+        return true;
+    *error = QStringLiteral("\"%1\": %2").arg(QDir::toNativeSeparators(to), source.errorString());
+    return false;
 }
 
 } // namespace
@@ -42,32 +51,47 @@ bool UrlClipboard::isFull() const {
     return QFile::exists(recordsFile());
 }
 
-void UrlClipboard::clear() const {
+bool UrlClipboard::clear() const {
     if (QFileInfo(folder_).isDir())
         EmptyFolder(folder_);
     else
         QDir().mkpath(folder_);
+    return QFileInfo(folder_).isDir();
 }
 
-void UrlClipboard::takeFiles(const QString& projectFolder, const QByteArray& key, bool move) const {
-    for (const UrlFileKind& kind : kUrlFiles) {
-        const QString from = UrlFilePath(projectFolder, key, kind);
-        const QString to = ClipFilePath(folder_, key, kind);
-        if (move)
-            MoveReplacing(from, to);
-        else
-            CopyReplacing(from, to);
+bool UrlClipboard::fill(const QString& projectFolder, const RecordList& records, bool linkFiles,
+                        QString* error) const {
+    QString failure;
+    if (!QFileInfo(folder_).isDir() ||
+        !QDir(folder_).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        failure = QStringLiteral("the folder \"%1\" cannot be made or emptied")
+                      .arg(QDir::toNativeSeparators(folder_));
+    for (qsizetype i = 0; failure.isEmpty() && i < records.size(); ++i) {
+        const QByteArray key = TrimValue(ReadUrlField(records[i], UrlField::Key));
+        for (const UrlFileKind& kind : kUrlFiles) {
+            if (!PutFile(UrlFilePath(projectFolder, key, kind), ClipFilePath(folder_, key, kind), linkFiles,
+                         &failure))
+                break;
+        }
     }
+    if (failure.isEmpty() && writeRecords(records, &failure))
+        return true;
+    if (QFileInfo(folder_).isDir())
+        EmptyFolder(folder_);
+    if (error)
+        *error = failure;
+    return false;
 }
 
-bool UrlClipboard::writeRecords(const RecordList& records) const {
+bool UrlClipboard::writeRecords(const RecordList& records, QString* error) const {
     QSaveFile file(recordsFile());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray text = ListText(records);
-    if (file.write(text) != text.size())
-        return false;
-    return file.commit();
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+        return true;
+    if (error)
+        *error =
+            QStringLiteral("\"%1\": %2").arg(QDir::toNativeSeparators(recordsFile()), file.errorString());
+    return false;
 }
 
 RecordList UrlClipboard::readRecords(qint64 maxBytes) const {

@@ -15,13 +15,17 @@ public:
 
     // Full when clip.dat exists.
     bool isFull() const;
-    // Empties the folder for a new clip, creating it when missing.
-    void clear() const;
-    // Moves (cut) or copies (copy) the URL's files from its project folder into the clipboard,
-    // replacing files of the same name. Missing files are skipped.
-    void takeFiles(const QString& projectFolder, const QByteArray& key, bool move) const;
+    // Empties the folder for a new clip, creating it when missing. False when the folder is not
+    // there afterwards.
+    bool clear() const;
+    // Puts the records and the files of their keys (missing files are skipped) into the emptied
+    // clipboard and writes clip.dat last. The project's files stay where they are: a cut removes
+    // them only once its records are out of the project. With linkFiles the clipboard's files are
+    // hard links where the file system allows it, copies otherwise. False, with what failed in
+    // `error`, when anything could not be put there; the clipboard is then emptied again.
+    bool fill(const QString& projectFolder, const RecordList& records, bool linkFiles, QString* error) const;
     // Writes clip.dat: the records, CR LF after each.
-    bool writeRecords(const RecordList& records) const;
+    bool writeRecords(const RecordList& records, QString* error = nullptr) const;
     // The lines of clip.dat; empty when it is missing, unreadable or larger than maxBytes.
     RecordList readRecords(qint64 maxBytes = qint64(1) << 30) const;
     // Copies the clipped files of oldKey into the project folder under newKey, replacing files.

@@ -69,6 +69,24 @@ QHash<QByteArray, QByteArray> TakeFirstRecordsWithKeys(UrlList& list, const QLis
     return taken;
 }
 
+RecordList FirstRecordsWithKeys(const UrlList& list, const QList<QByteArray>& keys) {
+    QHash<QByteArray, qsizetype> first;
+    for (const QByteArray& key : keys)
+        first.insert(key, -1);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const auto slot = first.find(TrimValue(ReadUrlField(list[i], UrlField::Key)));
+        if (slot != first.end() && *slot < 0)
+            *slot = i;
+    }
+    RecordList records;
+    for (const QByteArray& key : keys) {
+        const qsizetype position = first.value(key, -1);
+        if (position >= 0)
+            records.append(list[position]);
+    }
+    return records;
+}
+
 qsizetype FindUrlRecord(const UrlList& list, const QByteArray& key) {
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (TrimValue(ReadUrlField(list[i], UrlField::Key)) == key)

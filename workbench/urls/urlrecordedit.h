@@ -26,6 +26,10 @@ bool HasUrl(const UrlList& list, const QByteArray& address);
 // the removed records by key. Keys that no record holds are left out of the result.
 QHash<QByteArray, QByteArray> TakeFirstRecordsWithKeys(UrlList& list, const QList<QByteArray>& keys);
 
+// For every key in turn, the first record that holds it; keys that no record holds are skipped.
+// One pass over the list.
+RecordList FirstRecordsWithKeys(const UrlList& list, const QList<QByteArray>& keys);
+
 // The position of the first record with this key, or -1.
 qsizetype FindUrlRecord(const UrlList& list, const QByteArray& key);
 

@@ -105,8 +105,9 @@ WorkbenchServices WithDefaults(WorkbenchServices services) {
 } // namespace
 
 TLumora::TLumora(WorkbenchServices services, QWidget* parent)
-    : QMainWindow(parent), services_(WithDefaults(std::move(services))), messages_(*services_.messages),
-      gate_(counter_), secrets_(services_.secretKeyFile) {
+    : QMainWindow(parent), services_(WithDefaults(std::move(services))),
+      sessionMessages_(*services_.messages, sessionEnd_), messages_(sessionMessages_), gate_(counter_),
+      saveNotices_(messages_), listFiles_(gate_, saveNotices_, messages_), secrets_(services_.secretKeyFile) {
     setWindowTitle(ProgramCaption());
     setWindowIcon(icons::Application());
     setMinimumSize(556, 240);
@@ -126,6 +127,11 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     connect(&AppLoadedTimer, &QTimer::timeout, this, &TLumora::AppLoadedTimerTimer);
     ClosingTmr.setInterval(100);
     connect(&ClosingTmr, &QTimer::timeout, this, &TLumora::ClosingTmrTimer);
+    connect(&sessionEnd_, &SessionEnd::requested, this, [this] {
+        stopRequest_ = true;
+        CloseModalWindows();
+    });
+    connect(&sessionEnd_, &SessionEnd::due, this, &TLumora::FinishSession);
 }
 
 TLumora::~TLumora() {

@@ -9,8 +9,11 @@
 #include "workbench/store/settings.h"
 #include "workbench/update/updaterun.h"
 #include "workbench/window/dialogguards.h"
+#include "workbench/window/listfiles.h"
 #include "workbench/window/mainactions.h"
 #include "workbench/window/menuenabling.h"
+#include "workbench/window/savenotices.h"
+#include "workbench/window/sessionend.h"
 #include "workbench/window/siteicons.h"
 #include "workbench/window/urlrows.h"
 
@@ -77,9 +80,15 @@ public:
     bool Start();
     // Shows the window as the settings left it (maximised or not) and arms the start-up timer.
     void ShowStarted();
-    // Ends the program through the ordered shutdown, without asking: SIGTERM and the end of the
-    // desktop session come here.
+    // Asks the program to end without asking the user (SIGTERM, SIGINT, SIGHUP): the command that
+    // runs stops at a safe point, and the ordered shutdown follows once none runs any more.
     void EndSession();
+    // The desktop session is about to end: saves what is not saved yet (the settings; the lists
+    // are saved with every change). The program goes on: the user may still cancel the logout.
+    void CommitSessionData();
+    // The ordered shutdown at once, when it has not run yet: for the end of the event loop.
+    void EndSessionNow();
+    const SessionEnd& sessionEnd() const { return sessionEnd_; }
 
     // Write the open project's urls.dat and projects.dat; false when the file could not be written.
     bool SaveUrlList();
@@ -90,6 +99,9 @@ public:
     void UnlockWindow();
     bool isIdle() const { return idle_; }
     bool isClosing() const { return closing_; }
+    // False while another command holds the window or once the program is ending: a command
+    // that arrives then is ignored.
+    bool CommandMayStart() const;
 
     // Handlers of the menus, toolbars and timers.
     void Exit1Click();
@@ -205,6 +217,12 @@ private:
     void ShowView(int mode);
     void CaptureWindowSettings();
     void Shutdown();
+    void CloseModalWindows();
+    void FinishSession();
+    // Shows a modal dialog, as a command that lets events in; not at all once the program ends.
+    void RunModal(QDialog& dialog);
+    // Puts the records and files of the keys on the URL clipboard; false after telling the user.
+    bool ClipUrls(const RecordList& records, bool forCut);
     bool CreateFolder(const QString& path, const QString& failureText);
     void BuildListViews();
     void BuildUrlToolbar();
@@ -225,6 +243,7 @@ private:
     // After URLs left the list: saves it, opens the project again and selects the row nearest the
     // remembered one, or removes the review pages when no URL is left.
     void SaveAndReopenAfterRemoval(int remembered);
+    void ReopenAfterRemoval(int remembered);
     QByteArray ProjectFolderName() const;
     QList<int> SelectedUrlRows() const;
     QList<QByteArray> KeysOfRows(const QList<int>& rows) const;
@@ -240,9 +259,13 @@ private:
     void StampProjectUpdated();
 
     WorkbenchServices services_;
+    SessionEnd sessionEnd_;
+    SessionMessages sessionMessages_;
     UserMessages& messages_;
     SecondsCounter counter_;
     SaveGate gate_;
+    SaveNotices saveNotices_;
+    ListFiles listFiles_;
     SecretStore secrets_;
     Settings settings_;
 

@@ -14,9 +14,11 @@
 #include "workbench/window/trayicon.h"
 #include "workbench/window/urllistmodel.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLayout>
@@ -55,7 +57,7 @@ bool TLumora::Start() {
     if (auto* app = qobject_cast<LumoraApplication*>(QCoreApplication::instance()))
         app->setErrorReporting(&messages_, showErrors_);
 
-    LoadOrCreateList(paths.projectsFile(), catalogue_, gate_);
+    listFiles_.open(paths.projectsFile(), catalogue_);
 
     settings_ = ReadSettings(paths.settingsFile(), ScreenSize(), secrets_);
     ApplySettings();
@@ -112,14 +114,27 @@ void TLumora::AppLoadedTimerTimer() {
 }
 
 bool TLumora::SaveUrlList() {
-    return !urlsFile_.isEmpty() && SaveList(urlsFile_, urlList_, gate_);
+    return !urlsFile_.isEmpty() && listFiles_.save(urlsFile_, urlList_);
 }
 
 bool TLumora::SaveCatalogue() {
-    return SaveList(services_.paths.projectsFile(), catalogue_, gate_);
+    return listFiles_.save(services_.paths.projectsFile(), catalogue_);
+}
+
+bool TLumora::CommandMayStart() const {
+    return idle_ && !closing_ && !sessionEnd_.isRequested();
+}
+
+void TLumora::RunModal(QDialog& dialog) {
+    if (sessionEnd_.isRequested())
+        return;
+    const SessionEnd::Scope scope(sessionEnd_);
+    services_.runModal(dialog);
 }
 
 void TLumora::LockWindow() {
+    if (idle_)
+        sessionEnd_.enter();
     idle_ = false;
     for (QMenu* top : TopMenus)
         top->menuAction()->setEnabled(false);
@@ -137,10 +152,18 @@ void TLumora::UnlockWindow() {
     Panel1->setEnabled(true);
     Panel2->setEnabled(true);
     idle_ = true;
+    sessionEnd_.leave();
 }
 
 void TLumora::setUpdateRunActive(bool active) {
+    if (active == updateRunActive_)
+        return;
     updateRunActive_ = active;
+    // A run is a command of its own: the end of the session waits for it to stop.
+    if (active)
+        sessionEnd_.enter();
+    else
+        sessionEnd_.leave();
 }
 
 void TLumora::Exit1Click() {
@@ -152,7 +175,7 @@ void TLumora::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!updateRunActive_ && !idle_) {
+    if (!updateRunActive_ && (!idle_ || sessionEnd_.commandRunning())) {
         event->ignore(); // a command holds the window: refused silently
         return;
     }
@@ -176,10 +199,38 @@ void TLumora::ClosingTmrTimer() {
 }
 
 void TLumora::EndSession() {
+    sessionEnd_.request();
+}
+
+void TLumora::EndSessionNow() {
+    if (!closing_)
+        Shutdown();
+}
+
+void TLumora::CloseModalWindows() {
+    // Their commands see the answer "cancel" and return.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+    }
+}
+
+void TLumora::FinishSession() {
     if (!closing_)
         Shutdown();
     close();
     QCoreApplication::quit();
+}
+
+void TLumora::CommitSessionData() {
+    if (!started_ || closing_)
+        return;
+    CaptureWindowSettings();
+    const QString file = services_.paths.settingsFile();
+    saveNotices_.note(file,
+                      WriteProgramSettings(file, settings_, secrets_) && WriteWindowSettings(file, settings_),
+                      QStringLiteral("the settings file cannot be written"));
 }
 
 void TLumora::CaptureWindowSettings() {
@@ -208,8 +259,10 @@ void TLumora::Shutdown() {
 
     if (started_) {
         CaptureWindowSettings();
-        WriteProgramSettings(services_.paths.settingsFile(), settings_, secrets_);
-        WriteWindowSettings(services_.paths.settingsFile(), settings_);
+        const QString file = services_.paths.settingsFile();
+        saveNotices_.note(
+            file, WriteProgramSettings(file, settings_, secrets_) && WriteWindowSettings(file, settings_),
+            QStringLiteral("the settings file cannot be written"));
         EmptyFolder(services_.paths.tmpFolder());
     }
     catalogue_.clear();

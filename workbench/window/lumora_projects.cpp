@@ -49,7 +49,7 @@ void TLumora::OpenSelectedProject() {
     urlList_.clear();
     urlRows_.clear();
     if (!urlsFile_.isEmpty())
-        LoadOrCreateList(urlsFile_, urlList_, gate_);
+        listFiles_.open(urlsFile_, urlList_);
     siteIcons_.reset(projectFolder_.isEmpty() ? QString() : projectFolder_ + QStringLiteral("/Icon"));
     Label1->clear();
     lastUrlRow_ = -1;
@@ -92,11 +92,13 @@ QList<QByteArray> TLumora::ProjectTitles() const {
 }
 
 void TLumora::AddProject1Click() {
+    if (!CommandMayStart())
+        return;
     GuardScope guard(guards_.projectDialog);
-    if (!guard.entered() || closing_)
+    if (!guard.entered())
         return;
     TForm4 dialog(QStringLiteral("New Project:"), ProjectTitles(), messages_, this);
-    services_.runModal(dialog);
+    RunModal(dialog);
     if (dialog.saved()) {
         const QByteArray key =
             CreateProject(catalogue_, services_.paths.projectsFolder(), dialog.title().toUtf8(),
@@ -116,7 +118,7 @@ void TLumora::AddProject1Click() {
 
 void TLumora::EditProject1Click() {
     const int row = SelectedRow(ListViewPreview);
-    if (closing_ || projectRows_.isEmpty() || row < 0)
+    if (!CommandMayStart() || projectRows_.isEmpty() || row < 0)
         return;
     GuardScope guard(guards_.projectDialog);
     if (!guard.entered())
@@ -126,7 +128,7 @@ void TLumora::EditProject1Click() {
         QString::fromUtf8(TrimValue(ReadProjectField(projectRows_[row], ProjectField::Title))));
     dialog.Memo1->setPlainText(
         QString::fromUtf8(TrimValue(ReadProjectField(projectRows_[row], ProjectField::Description))));
-    services_.runModal(dialog);
+    RunModal(dialog);
     if (dialog.saved()) {
         const qsizetype position =
             TrimValue(ReadProjectField(projectRows_[row], ProjectField::CatalogueIndex)).toLongLong();
@@ -145,7 +147,7 @@ void TLumora::EditProject1Click() {
 }
 
 void TLumora::DeleteProject1Click() {
-    if (closing_ || projectRows_.isEmpty() || SelectedRow(ListViewPreview) < 0)
+    if (!CommandMayStart() || projectRows_.isEmpty() || SelectedRow(ListViewPreview) < 0)
         return;
     const QModelIndexList selected = ListViewPreview->selectionModel()->selectedRows();
     const QString question = QStringLiteral("Do you want to delete Projects (") %
@@ -155,6 +157,9 @@ void TLumora::DeleteProject1Click() {
     LockWindow();
     int deleted = 0;
     for (const QModelIndex& index : selected) {
+        // The program is asked to end: the projects deleted so far are saved below.
+        if (sessionEnd_.isRequested())
+            break;
         const QByteArray& row = projectRows_[index.row()];
         const QString folder = ProjectFolderPath(services_.paths.projectsFolder(), row);
         if (folder.isEmpty() || !DeleteFolderTree(folder))

@@ -97,6 +97,10 @@ void TLumora::SelectUrlRowNear(int row) {
 
 void TLumora::SaveAndReopenAfterRemoval(int remembered) {
     SaveUrlList();
+    ReopenAfterRemoval(remembered);
+}
+
+void TLumora::ReopenAfterRemoval(int remembered) {
     ReopenProject();
     if (urlRows_.isEmpty())
         RemoveReviewPages();
@@ -122,11 +126,13 @@ void TLumora::OpenURL1Click() {
 }
 
 void TLumora::AddURL1Click() {
+    if (!CommandMayStart() || urlsFile_.isEmpty())
+        return;
     GuardScope guard(guards_.urlDialog);
-    if (!guard.entered() || closing_ || urlsFile_.isEmpty())
+    if (!guard.entered())
         return;
     TForm3 dialog(QStringLiteral("New URL:"), this);
-    services_.runModal(dialog);
+    RunModal(dialog);
     if (dialog.saved()) {
         const QByteArray key = AddUrlRecord(urlList_, dialog.Edit1->text().toUtf8(), ProjectFolderName());
         SaveUrlList();
@@ -142,13 +148,13 @@ void TLumora::AddURL1Click() {
 
 void TLumora::EditURL1Click() {
     const int row = SelectedRow(ListViewURLs);
-    if (closing_ || row < 0 || guards_.urlDialog)
+    if (!CommandMayStart() || row < 0 || guards_.urlDialog)
         return;
     GuardScope guard(guards_.urlDialog);
     const QByteArray oldAddress = urlRows_.cellText(row, UrlColumn::Url, urlList_);
     TForm3 dialog(QStringLiteral("Edit URL:"), this);
     dialog.Edit1->setText(QString::fromUtf8(oldAddress));
-    services_.runModal(dialog);
+    RunModal(dialog);
     const QByteArray address = TrimValue(dialog.Edit1->text().toUtf8());
     if (!dialog.saved() || address == oldAddress)
         return;
@@ -166,7 +172,7 @@ void TLumora::EditURL1Click() {
 
 void TLumora::DeleteURL1Click() {
     const QList<int> selected = SelectedUrlRows();
-    if (closing_ || urlRows_.isEmpty() || selected.isEmpty() || openProjectRow_ < 0)
+    if (!CommandMayStart() || urlRows_.isEmpty() || selected.isEmpty() || openProjectRow_ < 0)
         return;
     const QString question = QStringLiteral("Do you want to delete selected items (") %
                              QString::number(selected.size()) % QStringLiteral(")?     ");
@@ -184,7 +190,7 @@ void TLumora::DeleteURL1Click() {
 }
 
 void TLumora::ToolButton25Click() {
-    if (closing_ || urlRows_.isEmpty())
+    if (!CommandMayStart() || urlRows_.isEmpty())
         return;
     QList<int> failedRows;
     for (int row = 0; row < urlRows_.size(); ++row) {
@@ -208,27 +214,35 @@ void TLumora::ToolButton25Click() {
     UpdateToolButtons();
 }
 
+bool TLumora::ClipUrls(const RecordList& records, bool forCut) {
+    const UrlClipboard clipboard(services_.paths.clipFolder());
+    QString failure;
+    if (clipboard.fill(projectFolder_, records, forCut, &failure))
+        return true;
+    messages_.error(QStringLiteral("Unable to put the URLs on the URL clipboard: %1.\nNothing was %2.    ")
+                        .arg(failure, forCut ? QStringLiteral("cut") : QStringLiteral("copied")));
+    return false;
+}
+
 void TLumora::CutURL1Click() {
     const QList<int> selected = SelectedUrlRows();
-    if (closing_ || selected.isEmpty())
+    if (!CommandMayStart() || selected.isEmpty())
         return;
+    const int remembered = SelectedRow(ListViewURLs);
+    const QList<QByteArray> keys = KeysOfRows(selected);
+    // The lock comes first: emptying the clipboard lets events in.
+    LockWindow();
     const UrlClipboard clipboard(services_.paths.clipFolder());
     clipboard.clear();
-    const int remembered = SelectedRow(ListViewURLs);
-    LockWindow();
-    const QList<QByteArray> keys = KeysOfRows(selected);
-    const QHash<QByteArray, QByteArray> taken = TakeFirstRecordsWithKeys(urlList_, keys);
-    RecordList clipped;
-    for (const QByteArray& key : keys) {
-        const auto record = taken.constFind(key);
-        if (record == taken.constEnd())
-            continue;
-        clipped.append(*record);
-        clipboard.takeFiles(projectFolder_, key, true);
-    }
-    if (!clipped.isEmpty()) {
-        clipboard.writeRecords(clipped);
-        SaveAndReopenAfterRemoval(remembered);
+    const RecordList clipped = FirstRecordsWithKeys(urlList_, keys);
+    // The records leave the project only once the clipboard holds them and their files, and the
+    // files only once the project is saved without them.
+    if (!clipped.isEmpty() && !sessionEnd_.isRequested() && ClipUrls(clipped, true)) {
+        const QHash<QByteArray, QByteArray> taken = TakeFirstRecordsWithKeys(urlList_, keys);
+        const bool saved = SaveUrlList();
+        for (auto record = taken.cbegin(); saved && record != taken.cend(); ++record)
+            DeleteUrlFiles(projectFolder_, record.key());
+        ReopenAfterRemoval(remembered);
     }
     UnlockWindow();
     UpdateToolButtons();
@@ -236,28 +250,26 @@ void TLumora::CutURL1Click() {
 
 void TLumora::CopyURL1Click() {
     const QList<int> selected = SelectedUrlRows();
-    if (closing_ || selected.isEmpty())
+    if (!CommandMayStart() || selected.isEmpty())
         return;
-    const UrlClipboard clipboard(services_.paths.clipFolder());
-    clipboard.clear();
-    LockWindow();
     RecordList clipped;
     for (int row : selected) {
         const qsizetype record = urlRows_.recordIndex(row);
-        if (record < 0 || record >= urlList_.size())
-            continue;
-        clipped.append(urlList_[record]);
-        clipboard.takeFiles(projectFolder_, TrimValue(ReadUrlField(urlList_[record], UrlField::Key)), false);
+        if (record >= 0 && record < urlList_.size())
+            clipped.append(urlList_[record]);
     }
-    if (!clipped.isEmpty())
-        clipboard.writeRecords(clipped);
+    LockWindow();
+    const UrlClipboard clipboard(services_.paths.clipFolder());
+    clipboard.clear();
+    if (!clipped.isEmpty() && !sessionEnd_.isRequested())
+        ClipUrls(clipped, false);
     UnlockWindow();
     UpdateToolButtons();
 }
 
 void TLumora::PasteURL1Click() {
     const UrlClipboard clipboard(services_.paths.clipFolder());
-    if (closing_ || urlsFile_.isEmpty() || !clipboard.isFull())
+    if (!CommandMayStart() || urlsFile_.isEmpty() || !clipboard.isFull())
         return;
     const RecordList lines = clipboard.readRecords();
     const int remembered = std::max(0, SelectedRow(ListViewURLs));

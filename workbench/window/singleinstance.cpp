@@ -1,6 +1,8 @@
 #include "workbench/window/singleinstance.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -9,9 +11,14 @@ namespace lumora {
 
 SingleInstance::SingleInstance(const QString& lockFile) {
     const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
         return;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int reason = errno;
+        heldElsewhere_ = reason == EWOULDBLOCK;
+        error_ = QString::fromLocal8Bit(std::strerror(reason));
         ::close(fd);
         return;
     }

@@ -13,11 +13,16 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // False when another process holds the lock (or the lock file cannot be opened).
+    // False when another process holds the lock or the lock file cannot be opened.
     bool acquired() const { return fd_ >= 0; }
+    bool heldElsewhere() const { return heldElsewhere_; }
+    // Why the lock file could not be opened or locked.
+    QString error() const { return error_; }
 
 private:
     int fd_ = -1;
+    bool heldElsewhere_ = false;
+    QString error_;
 };
 
 } // namespace lumora

@@ -20,7 +20,7 @@ constexpr qsizetype kHttpTextWidth = 40;
 const QByteArray kNoStatusText = QByteArrayLiteral("0 ");
 
 QByteArray AddressOf(const QByteArray& record) {
-    return TrimValue(ReadUrlField(record, UrlField::Url)).left(kUrlRowUrlWidth);
+    return Utf8Prefix(TrimValue(ReadUrlField(record, UrlField::Url)), kUrlRowUrlWidth);
 }
 
 QByteArray HttpTextOf(const QByteArray& record) {
@@ -144,9 +144,8 @@ qsizetype UrlSortKeyWidth(UrlColumn column) {
 void AddUrlSortKey(SortKeys& keys, const QByteArray& record, qsizetype recordIndex, UrlColumn column) {
     switch (column) {
     case UrlColumn::Url: {
-        // The row's address: trimmed, at most 512 bytes.
-        const QByteArrayView url = TrimValue(UrlFieldView(record, UrlField::Url));
-        keys.add(url.first(std::min(url.size(), kUrlRowUrlWidth)), true, recordIndex);
+        // The row's address: trimmed, at most 512 bytes of whole characters.
+        keys.add(AddressOf(record), true, recordIndex);
         return;
     }
     case UrlColumn::Title:

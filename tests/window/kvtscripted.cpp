@@ -1,0 +1,53 @@
+// The workbench as kvt runs it, with one command started by script instead of by the user:
+//   kvt_scripted delete-projects   deletes every project (the question answered Yes)
+//   kvt_scripted cut               cuts every URL of the project opened at start
+// It prints "command" just before the command starts. Process tests send it signals meanwhile.
+#include "browser/webenginesetup.h"
+#include "common/usermessages.h"
+#include "workbench/window/lumora.h"
+#include "workbench/window/lumoraapplication.h"
+#include "workbench/window/workbenchmain.h"
+
+#include <QItemSelectionModel>
+#include <QTimer>
+#include <QTreeView>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void SelectAll(QTreeView* view) {
+    const QAbstractItemModel* model = view->model();
+    view->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(model->rowCount() - 1, 0)),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace lumora;
+    if (argc != 2)
+        return 2;
+    const QByteArray scenario = argv[1];
+    PrepareWebEngineEnvironment();
+    LumoraApplication app(argc, argv);
+    RecordedMessages messages;
+    messages.answers = {MessageAnswer::Yes};
+    WorkbenchStart start{AppPaths::Locate(), &messages, {}};
+    start.started = [&scenario](TLumora& window) {
+        QTimer::singleShot(500, &window, [&window, &scenario] {
+            std::puts("command");
+            std::fflush(stdout);
+            if (scenario == "delete-projects") {
+                SelectAll(window.projectView());
+                window.DeleteProject1Click();
+            } else if (scenario == "cut") {
+                SelectAll(window.urlView());
+                window.CutURL1Click();
+            }
+            std::puts("returned");
+            std::fflush(stdout);
+        });
+    };
+    return RunWorkbench(app, start);
+}

@@ -1,0 +1,266 @@
+// What the window keeps safe: the end of the session in the middle of a command, a second command
+// while one runs, a clipboard that cannot be filled, damaged list files and saves that fail.
+#include "common/fixedtext.h"
+#include "tests/support/recordfixtures.h"
+#include "tests/window/mainwindowfixture.h"
+#include "workbench/dialogs/urldialog.h"
+#include "workbench/store/listcodec.h"
+#include "workbench/store/listfile.h"
+#include "workbench/store/records.h"
+#include "workbench/urls/urlfiles.h"
+#include "workbench/window/listselection.h"
+#include "workbench/window/lumoraapplication.h"
+#include "workbench/window/workbenchmain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+namespace lumora::test {
+namespace {
+
+class DataSafetyTest : public MainWindowTest {
+protected:
+    QString projectFolder(const char* name) const {
+        return dataFile(QStringLiteral("Projects/") + QLatin1String(name));
+    }
+
+    // Projects 00000000 to 00000002, each with two URLs whose seven files exist, and some more
+    // files in the first, so that deleting it takes more than one look at the event queue.
+    void WriteProjects() {
+        for (int p = 0; p < 3; ++p) {
+            const QByteArray name = "0000000" + QByteArray::number(p);
+            RecordList urls;
+            for (int u = 1; u <= 2; ++u) {
+                const QByteArray key = FixtureKey(p * 10 + u);
+                urls.append(MakeUrlRecord(
+                    {key, "http://" + name + "-" + QByteArray::number(u) + ".test/", "Title", "200"}));
+                for (const UrlFileKind& kind : kUrlFiles)
+                    WriteFile(UrlFilePath(projectFolder(name.constData()), key, kind), "file of " + key);
+                // The list keeps only icon files that are icons.
+                QImage icon(16, 16, QImage::Format_ARGB32);
+                icon.fill(Qt::green);
+                ASSERT_TRUE(
+                    icon.save(UrlFilePath(projectFolder(name.constData()), key, kUrlFiles[0]), "ICO"));
+            }
+            WriteProject(
+                folder.path(),
+                {FixtureKey(100 + p), name, "P" + QByteArray::number(p), "", "01/01/2020 10:00:00", ""},
+                urls);
+        }
+        for (int n = 0; n < 50; ++n)
+            folder.write(QStringLiteral("Projects/00000000/Data/extra%1.txt").arg(n), "x");
+    }
+
+    void WriteFile(const QString& path, const QByteArray& bytes) {
+        folder.write(QDir(folder.path()).relativeFilePath(path), bytes);
+    }
+
+    std::unique_ptr<TLumora> StartOnProject(int row) {
+        auto window = StartWindow();
+        window->AppLoadedTimerTimer();
+        SelectRow(window->projectView(), row);
+        return window;
+    }
+
+    static void SelectAll(QTreeView* view) {
+        const QAbstractItemModel* model = view->model();
+        view->selectionModel()->select(
+            QItemSelection(model->index(0, 0), model->index(model->rowCount() - 1, 0)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    RecordList Saved(const QString& file) const {
+        RecordList list;
+        EXPECT_TRUE(LoadList(file, list)) << file.toStdString();
+        return list;
+    }
+    UrlList SavedUrls(const char* project) const {
+        return Saved(projectFolder(project) + QStringLiteral("/urls.dat"));
+    }
+
+    int ClipFileCount() const {
+        return static_cast<int>(QDir(dataFile(QStringLiteral("TMP/Clip"))).entryList(QDir::Files).size());
+    }
+
+    void FillClip(int files) {
+        for (int n = 0; n < files; ++n)
+            folder.write(QStringLiteral("TMP/Clip/old%1.png").arg(n), "old clip");
+    }
+};
+
+TEST_F(DataSafetyTest, DeletingProjectsStopsWhenTheProgramIsToEndAndSavesWhatWentAway) {
+    WriteProjects();
+    auto window = StartOnProject(0);
+    SelectAll(window->projectView());
+    messages.answers = {MessageAnswer::Yes};
+    // Arrives while the first project's folder is being deleted.
+    QTimer::singleShot(0, window.get(), [&] { window->EndSession(); });
+    window->DeleteProject1Click();
+    EXPECT_FALSE(window->isClosing()) << "the shutdown never runs inside the command";
+
+    const ProjectCatalogue saved = Saved(dataFile(QStringLiteral("Projects/projects.dat")));
+    ASSERT_EQ(saved.size(), 2);
+    for (const QByteArray& record : saved) {
+        const QByteArray name = TrimValue(ReadProjectField(record, ProjectField::Folder));
+        EXPECT_TRUE(QFileInfo(projectFolder(name.constData())).isDir()) << name.constData();
+    }
+    EXPECT_FALSE(QFileInfo::exists(projectFolder("00000000")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isClosing(); }, 5000));
+    EXPECT_EQ(Saved(dataFile(QStringLiteral("Projects/projects.dat"))), saved);
+}
+
+// Emptying the old clip lets events in: a second Cut that arrives then is ignored, and an end of
+// the session stops the Cut before anything leaves the project.
+TEST_F(DataSafetyTest, CutLetsNoSecondCommandInAndStopsCleanlyAtTheEnd) {
+    WriteProjects();
+    auto window = StartOnProject(0);
+    FillClip(40);
+    SelectRow(window->urlView(), 1);
+    QTimer::singleShot(0, window.get(), [&] {
+        SelectRow(window->urlView(), 0);
+        window->CutURL1Click();
+    });
+    window->CutURL1Click();
+    const UrlList left = SavedUrls("00000000");
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(ReadUrlField(left[0], UrlField::Key), FixtureKey(1));
+    const QByteArray clip = ReadAll(dataFile(QStringLiteral("TMP/Clip/clip.dat")));
+    EXPECT_EQ(SplitLines(clip).size(), 1);
+    EXPECT_TRUE(clip.contains("00000000-2.test")) << clip.constData();
+    EXPECT_EQ(ClipFileCount(), 8) << "clip.dat and the seven files of the one URL cut";
+
+    FillClip(40);
+    SelectAll(window->urlView());
+    QTimer::singleShot(0, window.get(), [&] { window->EndSession(); });
+    window->CutURL1Click();
+    EXPECT_EQ(SavedUrls("00000000"), left);
+    EXPECT_EQ(QDir(projectFolder("00000000") + QStringLiteral("/Screenshot")).entryList(QDir::Files).size(),
+              2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isClosing(); }, 5000));
+}
+
+TEST_F(DataSafetyTest, CutThatCannotFillTheClipboardRemovesNothing) {
+    WriteProjects();
+    auto window = StartOnProject(0);
+    QDir(dataFile(QStringLiteral("TMP/Clip"))).removeRecursively();
+    folder.write(QStringLiteral("TMP/Clip"), "a file where the clipboard folder belongs");
+    SelectAll(window->urlView());
+    window->CutURL1Click();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Error..."));
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("Clip")))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(SavedUrls("00000000").size(), 2);
+    EXPECT_EQ(window->urlRows().size(), 2);
+    EXPECT_EQ(QDir(projectFolder("00000000") + QStringLiteral("/Icon")).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(projectFolder("00000000") + QStringLiteral("/Screenshot")).entryList(QDir::Files).size(),
+              4);
+    EXPECT_TRUE(window->isIdle());
+}
+
+TEST_F(DataSafetyTest, ADamagedUrlListIsKeptAsideWithWhatCouldBeRead) {
+    WriteProjects();
+    const QString urls = projectFolder("00000001") + QStringLiteral("/urls.dat");
+    const QByteArray whole = ReadAll(urls);
+    const QByteArray cut = whole.left(whole.size() * 3 / 4); // inside the second record
+    folder.write(QStringLiteral("Projects/00000001/urls.dat"), cut);
+
+    auto window = StartOnProject(1);
+    ASSERT_EQ(messages.shown.size(), 1);
+    const QString text = messages.shown[0].text;
+    EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Error..."));
+    EXPECT_TRUE(text.contains(urls)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("urls.dat.damaged-"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1 whole records"))) << text.toStdString();
+    EXPECT_EQ(window->urlRows().size(), 1);
+    EXPECT_EQ(SavedUrls("00000001").size(), 1);
+    const QStringList copies =
+        QDir(projectFolder("00000001")).entryList({QStringLiteral("urls.dat.damaged-*")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(ReadAll(projectFolder("00000001") + QLatin1Char('/') + copies[0]), cut);
+
+    // Told once: the file is whole again.
+    SelectRow(window->projectView(), 0);
+    SelectRow(window->projectView(), 1);
+    EXPECT_EQ(messages.shown.size(), 1);
+}
+
+// A save that fails says so once, keeps the data in memory and succeeds with the next change.
+TEST_F(DataSafetyTest, AFailedSaveIsToldOnceAndTheNextSaveCatchesUp) {
+    WriteProjects();
+    auto window = StartOnProject(2);
+    const QString urls = projectFolder("00000002") + QStringLiteral("/urls.dat");
+    ASSERT_TRUE(QFile::remove(urls));
+    ASSERT_TRUE(QDir().mkpath(urls + QStringLiteral("/in the way")));
+
+    const auto addUrl = [&](const QString& address) {
+        answerDialog = [address](QDialog& dialog) {
+            auto* form = qobject_cast<TForm3*>(&dialog);
+            ASSERT_NE(form, nullptr);
+            form->Edit1->setText(address);
+            form->Button1Click();
+        };
+        window->menuActions().AddURL1->trigger();
+    };
+    addUrl(QStringLiteral("http://three.test/"));
+    addUrl(QStringLiteral("http://four.test/"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Error..."));
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Unable to save \"") + urls))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(window->urlList().size(), 4);
+
+    ASSERT_TRUE(QDir(urls).removeRecursively());
+    addUrl(QStringLiteral("http://five.test/"));
+    EXPECT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(SavedUrls("00000002").size(), 5) << "everything kept in memory is on disk again";
+}
+
+// A cut at the field width never splits a character, so an Edit saved unchanged changes nothing.
+TEST_F(DataSafetyTest, LongNonAsciiAddressesSurviveAnUnchangedEdit) {
+    QByteArray address = "http://x.test/a";
+    while (address.size() < 700)
+        address += "\xC3\xA9"; // é: the 512-byte cut falls inside one of them
+    ASSERT_EQ(address.size() % 2, 1);
+    const QByteArray record = MakeUrlRecord({FixtureKey(1), address, "Title", "200"});
+    WriteProject(folder.path(), {FixtureKey(100), "00000000", "A", "", "01/01/2020 10:00:00", ""}, {record});
+    auto window = StartOnProject(0);
+    SelectRow(window->urlView(), 0);
+
+    const QByteArray cell = window->urlRows().cellText(0, UrlColumn::Url, window->urlList());
+    EXPECT_EQ(cell, address.left(511));
+    EXPECT_EQ(QString::fromUtf8(cell).toUtf8(), cell) << "whole characters only";
+
+    answerDialog = [](QDialog& dialog) {
+        auto* form = qobject_cast<TForm3*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        form->Button1Click();
+    };
+    window->menuActions().EditURL1->trigger();
+    const UrlList saved = SavedUrls("00000000");
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0], record);
+}
+
+TEST_F(DataSafetyTest, ADataFolderThatCannotBeWrittenIsToldAndEndsWithAFailure) {
+    const QString blocker = folder.write(QStringLiteral("not a folder"), "x");
+    auto* app = qobject_cast<LumoraApplication*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    WorkbenchStart start{AppPaths::Portable(blocker + QStringLiteral("/data")), &messages, {}};
+    EXPECT_EQ(RunWorkbench(*app, start), 1);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Error..."));
+    EXPECT_TRUE(messages.shown[0].text.contains(blocker + QStringLiteral("/data")))
+        << messages.shown[0].text.toStdString();
+}
+
+} // namespace
+} // namespace lumora::test

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "workbench/store/listfile.h"
+
+#include <QSet>
+#include <QString>
+
+namespace lumora {
+
+class SaveNotices;
+class UserMessages;
+
+// The window's way to projects.dat and urls.dat. Opening keeps a damaged file (it is renamed aside
+// and the user is told where); saving tells the user of a failure once per file. A damaged file
+// that could not be renamed aside is never saved over.
+class ListFiles {
+public:
+    ListFiles(SaveGate& gate, SaveNotices& notices, UserMessages& messages)
+        : gate_(gate), notices_(notices), messages_(messages) {}
+
+    void open(const QString& path, RecordList& list);
+    bool save(const QString& path, const RecordList& list);
+
+    static QString DamagedText(const QString& path, const ListOpening& opening);
+
+private:
+    SaveGate& gate_;
+    SaveNotices& notices_;
+    UserMessages& messages_;
+    QSet<QString> keptInPlace_; // damaged files that could not be renamed aside
+};
+
+} // namespace lumora

@@ -1,0 +1,55 @@
+#include "workbench/window/workbenchmain.h"
+
+#include "workbench/store/secretstore.h"
+#include "workbench/window/lumora.h"
+#include "workbench/window/lumoraapplication.h"
+#include "workbench/window/singleinstance.h"
+#include "workbench/window/terminationsignals.h"
+#include "workbench/window/widgetmessages.h"
+
+#include <QDir>
+#include <cstdio>
+
+namespace lumora {
+
+int RunWorkbench(LumoraApplication& app, const WorkbenchStart& start) {
+    WidgetMessages widgetMessages;
+    UserMessages& messages = start.messages ? *start.messages : widgetMessages;
+
+    QDir().mkpath(start.paths.dataFolder);
+    SingleInstance instance(start.paths.instanceLockFile());
+    if (instance.heldElsewhere())
+        return 0; // another workbench runs: end silently
+    if (!instance.acquired()) {
+        const QString folder = QDir::toNativeSeparators(start.paths.dataFolder);
+        std::fprintf(stderr, "kvt: unable to write to the data folder %s: %s\n", qPrintable(folder),
+                     qPrintable(instance.error()));
+        messages.error(QStringLiteral("Unable to write to the data folder \"%1\":\n%2.    ")
+                           .arg(folder, instance.error()));
+        return 1;
+    }
+
+    WorkbenchServices services;
+    services.paths = start.paths;
+    services.messages = &messages;
+    services.secretKeyFile = SecretStore::DefaultKeyFilePath();
+    TLumora window(std::move(services));
+    if (!window.Start())
+        return 1;
+
+    // A signal or the end of the session asks the window to end; it ends when no command runs.
+    TerminationSignals signals;
+    QObject::connect(&signals, &TerminationSignals::terminationRequested, &window, &TLumora::EndSession);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, &TLumora::CommitSessionData);
+
+    window.ShowStarted();
+    if (start.started)
+        start.started(window);
+    const int status = app.exec();
+    // The event loop can also end without the window (the session manager quits the
+    // application): the ordered shutdown still runs.
+    window.EndSessionNow();
+    return status;
+}
+
+} // namespace lumora
