@@ -94,7 +94,11 @@ QByteArray ReadUrlField(const QByteArray& record, UrlField field) {
 }
 
 QByteArray ReadUrlRowField(const QByteArray& row, UrlRowField field) {
-    return ReadSpan(row, SpanOf(kUrlRowSpans, field));
+    const FieldSpan span = SpanOf(kUrlRowSpans, field);
+    // The address of a row may run on beyond its width; its cut keeps whole characters.
+    if (field == UrlRowField::Url && span.start >= 1 && span.start <= row.size())
+        return Utf8Prefix(row.mid(span.start - 1), span.width);
+    return ReadSpan(row, span);
 }
 
 QByteArray ReadHeaderPart(const QByteArray& headerInfo, HeaderPart part) {
@@ -183,7 +187,7 @@ QByteArray BuildUrlRow(const QByteArray& record, qsizetype position) {
     row += FullWidth(record, UrlField::Keywords);
     row += FullWidth(record, UrlField::PageDescription);
     row += FullWidth(record, UrlField::HeaderInfo);
-    row += FitField(ReadUrlField(record, UrlField::Url), kUrlRowUrlWidth);
+    row += PadRight(TrimValue(ReadUrlField(record, UrlField::Url)), kUrlRowUrlWidth);
     return row;
 }
 

@@ -14,7 +14,7 @@ namespace lumora {
 inline constexpr qsizetype kProjectRecordLength = 657;
 inline constexpr qsizetype kProjectRowLength = 665;
 inline constexpr qsizetype kUrlFixedLength = 1403; // the UrlRecord before its address
-inline constexpr qsizetype kUrlRowLength = 1783;
+inline constexpr qsizetype kUrlRowLength = 1783;   // longer only for an address above 512 bytes
 inline constexpr qsizetype kUrlRowUrlWidth = 512;
 
 // One project: a line of projects.dat. CatalogueIndex exists in a ProjectRow only: the record
@@ -90,7 +90,8 @@ enum class UrlRowField {
 // Reading: a field number outside the type's range reads as empty.
 QByteArray ReadProjectField(const QByteArray& record, ProjectField field); // also reads ProjectRows
 QByteArray ReadUrlField(const QByteArray& record, UrlField field);
-QByteArray ReadUrlRowField(const QByteArray& row, UrlRowField field); // Url: at most 512 bytes
+QByteArray ReadUrlRowField(const QByteArray& row,
+                           UrlRowField field); // Url: at most 512 bytes, whole characters
 // The same as ReadUrlField without a copy: a view into the record, valid while it is unchanged.
 QByteArrayView UrlFieldView(const QByteArray& record, UrlField field);
 QByteArray ReadHeaderPart(const QByteArray& headerInfo, HeaderPart part);
