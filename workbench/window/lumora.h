@@ -18,7 +18,6 @@
 #include "workbench/window/urlrows.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -45,6 +44,7 @@ class TUpdatePreviewFrm;
 class ProjectListModel;
 class TrayIcon;
 class UrlListModel;
+class UpdateSession;
 class UserMessages;
 
 // What the main window needs from outside: where its files are, how it talks to the user and how it
@@ -93,6 +93,9 @@ public:
     // Write the open project's urls.dat and projects.dat; false when the file could not be written.
     bool SaveUrlList();
     bool SaveCatalogue();
+    // The update run's save of urls.dat: at most once a second, off the GUI thread (failures are
+    // told like those of SaveUrlList).
+    void SaveUrlListSoon();
 
     // The window lock of long commands.
     void LockWindow();
@@ -154,8 +157,11 @@ public:
     void UpdateBtn1Click();
     // The stop request of a running update; also the window's close asks for it.
     void StopUpdate();
-    // The run itself: hands the chosen rows to the workers and merges their results.
-    UpdateRun::End RunUpdate(const UpdateChoice& choice);
+    // Starts the run, which hands the chosen rows to the workers and merges their results; false
+    // when it cannot start. UpdateRunEnded() follows from the event loop.
+    bool StartUpdateRun(const UpdateChoice& choice);
+    // The run's end steps: the last save, the project's update time, the review pages.
+    void UpdateRunEnded(UpdateRun::End end);
     TUpdatePreviewFrm* updateDialog() const { return updateDialog_; }
     TStopFrm* stopOverlay() const;
 
@@ -201,7 +207,7 @@ public:
     bool updateRunActive() const { return updateRunActive_; }
     // Set by the update run while it is active; closing then asks first.
     void setUpdateRunActive(bool active);
-    bool stopRequested() const { return stopRequest_; }
+    bool stopRequested() const;
     const SecondsClock& secondsCounter() const { return counter_; }
 
 protected:
@@ -257,6 +263,7 @@ private:
     std::optional<LoadCommand> UpdateCommandFor(qsizetype row);
     void MergeUpdateResult(qsizetype row, const QByteArray& block);
     void StampProjectUpdated();
+    void UpdateDialogEnded();
 
     WorkbenchServices services_;
     SessionEnd sessionEnd_;
@@ -289,11 +296,9 @@ private:
     bool idle_ = true;
     bool closing_ = false;
     bool updateRunActive_ = false;
-    bool stopRequest_ = false;
-    std::unique_ptr<UpdateRun> updateRun_;
+    // Declared after the list files and the gate that its saves use: it goes before them.
+    std::unique_ptr<UpdateSession> update_;
     TUpdatePreviewFrm* updateDialog_ = nullptr;
-    QPointer<TStopFrm> stopOverlay_;
-    int updateFailed_ = 0;
     BrowserControl* reviewBrowser_ = nullptr;
     QUrl reviewShown_;
     bool showingSelection_ = false;
