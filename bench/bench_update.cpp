@@ -6,13 +6,15 @@
 // Debian's chromium taking the same screenshots, one `chromium --headless --screenshot` per page.
 // The designs are interleaved round by round; the medians and their ratios are printed.
 //
-//   bench_update [--pages N] [--rounds R] [--no-chromium] [--processes] [--large] [--big-project]
+//   bench_update [--pages N] [--rounds R] [--no-chromium] [--processes] [--starts] [--images] [--large]
+//                [--big-project] [--only-images]
 //
-//   --processes    adds the update run with each of the worker engine's process layouts and
-//                  compares their images pixel by pixel
+//   --processes    adds the update run with each of the worker engine's process layouts
+//   --starts       adds the update run at 10 threads with at most 1, 2 or 3 workers starting at once
+//   --images       captures the pages with each layout, one at a time, and compares the images
+//                  pixel by pixel
 //   --large        larger pages (about 1 MB of text and 40 pictures each)
 //   --big-project  adds the update run in a project of 100,000 URLs (the pages are among them)
-#include "benchpool.h"
 #include "common/apppaths.h"
 #include "common/recordkey.h"
 #include "common/secondscounter.h"
@@ -56,7 +58,7 @@ public:
     MemorySampler()
         : thread_([this] {
               while (!stop_.load()) {
-                  peak_ = std::max(peak_.load(), bench::TreeMemory(getpid()));
+                  peak_ = std::max(peak_.load(), bench::OwnTreeMemory());
                   std::this_thread::sleep_for(std::chrono::milliseconds(100));
               }
           }) {}
@@ -145,7 +147,8 @@ Project MakeProject(const std::vector<QByteArray>& urls, bool big) {
 
 // The update run under this program's event loop, as the workbench runs it, with the coalesced
 // saves of the list; the time runs until the last save has landed.
-Figures UpdateProject(const AppPaths& paths, const QString& folder, Project project, int threads) {
+Figures UpdateProject(const AppPaths& paths, const QString& folder, Project project, int threads,
+                      int maxStarting = 0) {
     const QString urlsFile = folder + QStringLiteral("/urls.dat");
     SecondsCounter clock;
     SaveGate gate(clock);
@@ -153,6 +156,7 @@ Figures UpdateProject(const AppPaths& paths, const QString& folder, Project proj
     WorkerSlotOptions options;
     options.programFolder = paths.programFolder;
     UpdateRun run(options);
+    run.setMaxStarting(maxStarting);
     Figures figures;
     QObject::connect(&saver, &CoalescedListSaver::saved, &saver,
                      [&](const QString&, bool ok, const QString&) { figures.saves += ok; });
@@ -210,30 +214,46 @@ Figures UpdateProject(const AppPaths& paths, const QString& folder, Project proj
     return figures;
 }
 
-// One process per page, at most `concurrency` at once, each started as `arguments(job)` says.
+// One process per page, at most `concurrency` at once, each started as `arguments(job)` says, driven
+// by this program's event loop like the update run, with the same stall probe: what the probe
+// shows here is the lateness that the machine's load alone causes.
 Figures ProcessPerPage(const QString& program, int pages, int concurrency,
                        const std::function<QStringList(int job)>& arguments) {
-    std::vector<std::unique_ptr<QProcess>> processes;
-    for (int slot = 0; slot < concurrency; ++slot)
-        processes.push_back(std::make_unique<QProcess>());
-    MemorySampler memory;
     Figures figures;
-    figures.seconds = bench::RunPool(
-        concurrency, pages,
-        [&](int slot, int job) {
-            QProcess& process = *processes[size_t(slot)];
-            process.setProcessChannelMode(QProcess::SeparateChannels);
-            process.setStandardOutputFile(QProcess::nullDevice());
-            process.setStandardErrorFile(QProcess::nullDevice());
-            process.start(program, arguments(job));
-        },
-        [&](int slot) {
-            QProcess& process = *processes[size_t(slot)];
-            if (process.state() != QProcess::NotRunning && !process.waitForFinished(0))
-                return false;
-            figures.complete += process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-            return true;
+    QEventLoop loop;
+    int next = 0;
+    int done = 0;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    std::function<void(QProcess&)> startNext = [&](QProcess& process) {
+        if (next >= pages)
+            return;
+        process.start(program, arguments(next++));
+    };
+    for (int slot = 0; slot < concurrency; ++slot) {
+        auto process = std::make_unique<QProcess>();
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        QProcess* raw = process.get();
+        QObject::connect(raw, &QProcess::finished, &loop, [&, raw](int code, QProcess::ExitStatus status) {
+            figures.complete += status == QProcess::NormalExit && code == 0;
+            if (++done == pages)
+                loop.quit();
+            else
+                startNext(*raw);
         });
+        processes.push_back(std::move(process));
+    }
+    MemorySampler memory;
+    QElapsedTimer wall;
+    wall.start();
+    {
+        StallProbe probe;
+        for (auto& process : processes)
+            startNext(*process);
+        loop.exec();
+        figures.stallMs = probe.worstMs();
+    }
+    figures.seconds = double(wall.elapsed()) / 1000.0;
     figures.peak = memory.stopNow();
     return figures;
 }
@@ -288,37 +308,60 @@ double PagesPerMinute(const Design& d) {
     return Median(d.rounds, [&](const Figures& f) { return d.pages * 60.0 / f.seconds; });
 }
 
-// Compares the images the update run left under two file prefixes: identical pixels, or the
-// largest difference of one channel.
-QString CompareImages(const QString& folder, const std::vector<QByteArray>& keysA,
-                      const std::vector<QByteArray>& keysB) {
-    int identical = 0;
-    int compared = 0;
-    int worst = 0;
-    for (size_t i = 0; i < keysA.size() && i < keysB.size(); ++i) {
-        for (const char* pattern : {"Screenshot/%1.png", "Screenshot/%1.jpg"}) {
-            const QImage a(folder + u'/' + QString::fromLatin1(pattern).arg(QString::fromLatin1(keysA[i])));
-            const QImage b(folder + u'/' + QString::fromLatin1(pattern).arg(QString::fromLatin1(keysB[i])));
-            if (a.isNull() || b.isNull() || a.size() != b.size())
-                continue;
-            ++compared;
-            const QImage ca = a.convertToFormat(QImage::Format_RGB888);
-            const QImage cb = b.convertToFormat(QImage::Format_RGB888);
-            int difference = 0;
-            for (int y = 0; y < ca.height(); ++y) {
-                const uchar* la = ca.constScanLine(y);
-                const uchar* lb = cb.constScanLine(y);
-                for (int x = 0; x < ca.width() * 3; ++x)
-                    difference = std::max(difference, std::abs(int(la[x]) - int(lb[x])));
-            }
-            identical += difference == 0;
-            worst = std::max(worst, difference);
+QImage CapturedImage(const QString& folder, const char* pattern, const QByteArray& key) {
+    return QImage(folder + u'/' + QString::fromLatin1(pattern).arg(QString::fromLatin1(key)))
+        .convertToFormat(QImage::Format_RGB888);
+}
+
+// The share of pixels that differ and the largest difference of one channel.
+std::pair<double, int> Difference(const QImage& a, const QImage& b) {
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return {100.0, 255};
+    int largest = 0;
+    qint64 pixels = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* la = a.constScanLine(y);
+        const uchar* lb = b.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) {
+            int pixel = 0;
+            for (int c = 0; c < 3; ++c)
+                pixel = std::max(pixel, std::abs(int(la[3 * x + c]) - int(lb[3 * x + c])));
+            pixels += pixel > 0;
+            largest = std::max(largest, pixel);
         }
     }
-    return QStringLiteral("%1 of %2 images identical, largest channel difference %3")
-        .arg(identical)
-        .arg(compared)
-        .arg(worst);
+    return {100.0 * double(pixels) / double(a.width() * a.height()), largest};
+}
+
+// Compares the images of one capture of the pages with those of the reference captures: an image
+// counts as the same when it equals, pixel for pixel, that page's image in one of the references.
+QString CompareImages(const QString& folder, const std::vector<std::vector<QByteArray>>& references,
+                      const std::vector<QByteArray>& keys) {
+    int same = 0;
+    int compared = 0;
+    QStringList differences;
+    for (size_t page = 0; page < keys.size(); ++page) {
+        for (const char* pattern : {"Screenshot/%1.png", "Screenshot/%1.jpg"}) {
+            const QImage image = CapturedImage(folder, pattern, keys[page]);
+            ++compared;
+            std::pair<double, int> nearest{100.0, 255};
+            for (const std::vector<QByteArray>& reference : references)
+                nearest =
+                    std::min(nearest, Difference(image, CapturedImage(folder, pattern, reference[page])));
+            if (nearest.second == 0)
+                ++same;
+            else
+                differences.append(QStringLiteral("page %1 %2: %3% of the pixels, by up to %4")
+                                       .arg(page)
+                                       .arg(QString::fromLatin1(pattern).section(u'.', 1))
+                                       .arg(nearest.first, 0, 'f', 2)
+                                       .arg(nearest.second));
+        }
+    }
+    QString text = QStringLiteral("%1 of %2 images the same").arg(same).arg(compared);
+    for (const QString& difference : differences)
+        text += QStringLiteral("\n      ") + difference;
+    return text;
 }
 
 std::vector<QByteArray> KeysOf(const UrlList& list) {
@@ -354,10 +397,12 @@ int main(int argc, char** argv) {
         option("--no-chromium") ? QString() : QStandardPaths::findExecutable(QStringLiteral("chromium"));
 
     std::vector<Design> designs;
-    const auto addRun = [&](const QString& name, int threads, bool big, const QByteArray& processes) {
-        designs.push_back({name, pages, [&, threads, big, processes] {
+    const auto addRun = [&](const QString& name, int threads, bool big, const QByteArray& processes,
+                            int maxStarting = 0) {
+        designs.push_back({name, pages, [&, threads, big, processes, maxStarting] {
                                qputenv("LUMORA_ENGINE_PROCESSES", processes);
-                               return UpdateProject(paths, folder, MakeProject(urls, big), threads);
+                               return UpdateProject(paths, folder, MakeProject(urls, big), threads,
+                                                    maxStarting);
                            }});
     };
     for (int threads : {3, 5, 10})
@@ -365,6 +410,11 @@ int main(int argc, char** argv) {
     if (option("--big-project")) {
         for (int threads : {5, 10})
             addRun(QStringLiteral("update run, 100,000 URLs, %1 thr.").arg(threads), threads, true, {});
+    }
+    if (option("--starts")) {
+        for (int maxStarting : {1, 2, 3})
+            addRun(QStringLiteral("update run, 10 thr., %1 starting").arg(maxStarting), 10, false, {},
+                   maxStarting);
     }
     if (option("--processes")) {
         for (const char* processes : {"separate", "in-process-gpu", "single-process"}) {
@@ -390,6 +440,8 @@ int main(int argc, char** argv) {
 
     std::printf("Update benchmark: %d %s local pages, %d round(s), %d processor(s)\n", pages,
                 option("--large") ? "large" : "fixture", rounds, QThread::idealThreadCount());
+    if (option("--only-images"))
+        designs.clear();
     for (int round = 0; round < rounds; ++round) {
         for (Design& design : designs) {
             design.rounds.push_back(design.measure());
@@ -428,19 +480,25 @@ int main(int argc, char** argv) {
             std::printf("    update run / chromium at %2d:     %.2f\n", threads,
                         PagesPerMinute(*run) / PagesPerMinute(*other));
     }
-    if (option("--processes")) {
-        // The last round of each layout left its images under the keys of its own list: capture the
-        // pages once more with each layout, one at a time, and compare.
+    if (option("--images") || option("--only-images")) {
+        // The relayout for the thumbnail is grabbed at whichever frame is there after two animation
+        // frames, and that differs from one capture to the next: each layout is compared with two
+        // captures of the default one, and the default ones with each other.
         std::map<QByteArray, std::vector<QByteArray>> keys;
-        for (const char* processes : {"separate", "in-process-gpu", "single-process"}) {
-            qputenv("LUMORA_ENGINE_PROCESSES", processes);
+        const char* captures[] = {"separate", "separate again", "in-process-gpu", "single-process"};
+        for (const char* processes : captures) {
+            qputenv("LUMORA_ENGINE_PROCESSES", QByteArray(processes).split(' ').front());
             Project project = MakeProject(urls, false);
             keys[processes] = KeysOf(project.list);
             UpdateProject(paths, folder, std::move(project), 1);
         }
+        std::printf("\n  images, captured one page at a time:\n");
+        std::printf("    separate again against separate: %s\n",
+                    qPrintable(CompareImages(folder, {keys["separate"]}, keys["separate again"])));
         for (const char* processes : {"in-process-gpu", "single-process"})
-            std::printf("  %s against separate: %s\n", processes,
-                        qPrintable(CompareImages(folder, keys["separate"], keys[processes])));
+            std::printf("    %s against both separate captures: %s\n", processes,
+                        qPrintable(CompareImages(folder, {keys["separate"], keys["separate again"]},
+                                                 keys[processes])));
     }
     return 0;
 }

@@ -4,7 +4,9 @@
 #include "workbench/store/coalescedsave.h"
 #include "workbench/store/listfile.h"
 
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace lumora {
@@ -64,6 +66,23 @@ TEST_F(CoalescedSave, manyChangesWithinTheIntervalMakeTwoSavesOfTheLastList) {
     EXPECT_TRUE(outcomes[0].ok && outcomes[1].ok);
     EXPECT_FALSE(saver.busy());
     EXPECT_EQ(Load(file), last);
+}
+
+// Saves that follow each other without pause all land and are all reported, also to an event
+// loop that wakes the moment the save thread reports.
+TEST_F(CoalescedSave, everySaveLandsHoweverQuicklyTheyFollow) {
+    const QString file = folder.file(QStringLiteral("urls.dat"));
+    saver.setInterval(0);
+    for (int round = 1; round <= 40; ++round) {
+        saver.request(file, ListOf(round, "r"));
+        QEventLoop loop;
+        QObject::connect(&saver, &CoalescedListSaver::settled, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        ASSERT_EQ(settled, round);
+    }
+    EXPECT_EQ(outcomes.size(), 40u);
+    EXPECT_EQ(Load(file), ListOf(40, "r"));
 }
 
 // finish() (the program's end) writes what is pending at once and returns when it has landed.

@@ -271,7 +271,8 @@ TEST_F(UpdateRunTest, stopAndCloseDuringHandOversEndTheWorkersWithoutWaiting) {
         makeRun();
         threads = 3;
         ASSERT_TRUE(run->start(host(5), UpdateChoice{}));
-        EXPECT_EQ(handedOver.size(), 3u);
+        EXPECT_EQ(handedOver.size(), 1u) << "one start at a time, each from the event loop";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver.size() == 3; }, 5000));
         const std::vector<qint64> workers = workerIds();
         ASSERT_EQ(workers.size(), 3u);
         if (closing)

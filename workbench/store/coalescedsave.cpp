@@ -35,8 +35,8 @@ void CoalescedListSaver::flush() {
 void CoalescedListSaver::finish() {
     timer_.stop();
     for (;;) {
-        if (inFlight_.valid()) {
-            inFlight_.wait();
+        if (flight_.joinable()) {
+            flight_.join();
             landed();
         } else if (pending_) {
             startSave();
@@ -49,7 +49,7 @@ void CoalescedListSaver::finish() {
 // One save at a time; the next starts when the previous has landed and the interval since the
 // previous start has passed.
 void CoalescedListSaver::schedule() {
-    if (!pending_ || inFlight_.valid())
+    if (!pending_ || flight_.joinable())
         return;
     const qint64 since = lastStart_.isValid() ? lastStart_.elapsed() : intervalMs_;
     if (flushing_ || since >= intervalMs_) {
@@ -61,30 +61,33 @@ void CoalescedListSaver::schedule() {
 }
 
 void CoalescedListSaver::startSave() {
-    if (!pending_ || inFlight_.valid())
+    if (!pending_ || flight_.joinable())
         return;
     timer_.stop();
     pending_ = false;
     flushing_ = false;
     lastStart_.start();
-    RecordList list = std::exchange(pendingList_, RecordList());
-    inFlight_ = std::async(
-        std::launch::async, [this, &gate = gate_, path = pendingPath_, list = std::move(list)]() mutable {
-            Outcome outcome{path, false, {}};
-            outcome.ok = SaveList(path, list, gate, &outcome.error);
-            // The records go here, off the caller's thread, unless the caller still shares them.
-            list = RecordList();
-            // The object outlives the save: its destructor waits for it.
-            QMetaObject::invokeMethod(this, &CoalescedListSaver::landed, Qt::QueuedConnection);
-            return outcome;
-        });
+    outcome_ = std::make_shared<Outcome>();
+    outcome_->path = pendingPath_;
+    flight_ = std::thread([this, &gate = gate_, outcome = outcome_,
+                           list = std::exchange(pendingList_, RecordList())]() mutable {
+        outcome->ok = SaveList(outcome->path, list, gate, &outcome->error);
+        // The records go here, off the caller's thread, unless the caller still shares them.
+        list = RecordList();
+        outcome->done.store(true, std::memory_order_release);
+        // The object outlives the thread: its destructor joins it.
+        QMetaObject::invokeMethod(this, &CoalescedListSaver::landed, Qt::QueuedConnection);
+    });
 }
 
 void CoalescedListSaver::landed() {
-    if (!inFlight_.valid() || inFlight_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (!outcome_ || !outcome_->done.load(std::memory_order_acquire))
         return;
-    const Outcome outcome = inFlight_.get();
-    Q_EMIT saved(outcome.path, outcome.ok, outcome.error);
+    // The thread has only its last call left; finish() may have joined it already.
+    if (flight_.joinable())
+        flight_.join();
+    const std::shared_ptr<Outcome> outcome = std::move(outcome_);
+    Q_EMIT saved(outcome->path, outcome->ok, outcome->error);
     if (pending_)
         schedule();
     else

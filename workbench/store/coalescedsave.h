@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <future>
+#include <atomic>
+#include <memory>
+#include <thread>
 
 namespace lumora {
 
@@ -36,7 +38,7 @@ public:
     void finish();
 
     // True while a save runs or waits for its turn.
-    bool busy() const { return pending_ || inFlight_.valid(); }
+    bool busy() const { return pending_ || flight_.joinable(); }
 
 Q_SIGNALS:
     // One save has landed: `error` says why it failed.
@@ -45,10 +47,12 @@ Q_SIGNALS:
     void settled();
 
 private:
+    // What the save thread leaves for this thread; `done` is set last.
     struct Outcome {
         QString path;
         bool ok = false;
         QString error;
+        std::atomic<bool> done{false};
     };
 
     void schedule();
@@ -61,7 +65,8 @@ private:
     RecordList pendingList_;
     bool pending_ = false;
     bool flushing_ = false;
-    std::future<Outcome> inFlight_;
+    std::thread flight_;
+    std::shared_ptr<Outcome> outcome_;
     QElapsedTimer lastStart_;
     QTimer timer_;
 };

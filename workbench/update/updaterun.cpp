@@ -26,6 +26,9 @@ UpdateRun::UpdateRun(WorkerSlotOptions options, QObject* parent) : QObject(paren
     }
     passTimer_.setInterval(kPassIntervalMs);
     connect(&passTimer_, &QTimer::timeout, this, &UpdateRun::pass);
+    nextPass_.setSingleShot(true);
+    nextPass_.setInterval(0);
+    connect(&nextPass_, &QTimer::timeout, this, &UpdateRun::pass);
 }
 
 UpdateRun::~UpdateRun() = default;
@@ -66,16 +69,23 @@ void UpdateRun::pass() {
         return;
     }
     inPass_ = true;
+    bool handedOver = false;
     do {
         passAgain_ = false;
-        dispatch();
-    } while (passAgain_ && running_);
+        handedOver = dispatch() || handedOver;
+    } while (passAgain_ && running_ && !handedOver);
     inPass_ = false;
-    if (running_ && nextRow_ >= host_.rowCount() && !anyBusy())
+    if (!running_)
+        return;
+    // One worker start per pass: a start forks this process, and the events between two starts
+    // are not kept waiting for all of them.
+    if (handedOver)
+        nextPass_.start();
+    else if (nextRow_ >= host_.rowCount() && !anyBusy())
         finish(End::Finished);
 }
 
-void UpdateRun::dispatch() {
+bool UpdateRun::dispatch() {
     const int slotLimit = std::clamp(host_.threadCount(), 1, kWorkerSlotCount);
     while (running_ && nextRow_ < host_.rowCount()) {
         if (Skips(host_, choice_, nextRow_, anyHandedOver_)) {
@@ -83,14 +93,14 @@ void UpdateRun::dispatch() {
             continue;
         }
         if (maxStarting_ > 0 && startingCount() >= maxStarting_)
-            return;
+            return false;
         int free = -1;
         for (int k = 0; k < slotLimit && free < 0; ++k) {
             if (slots_[size_t(k)]->available())
                 free = k;
         }
         if (free < 0)
-            return;
+            return false;
         const qsizetype row = nextRow_++;
         const std::optional<LoadCommand> command = host_.commandFor(row);
         if (!command)
@@ -99,7 +109,9 @@ void UpdateRun::dispatch() {
         slots_[size_t(free)]->handOver(*command);
         anyHandedOver_ = true;
         host_.handedOver(row);
+        return true;
     }
+    return false;
 }
 
 void UpdateRun::resultOf(int slot, const QByteArray& blockText) {
@@ -143,6 +155,7 @@ void UpdateRun::endWorkers() {
 void UpdateRun::finish(End end) {
     running_ = false;
     passTimer_.stop();
+    nextPass_.stop();
     for (auto& slot : slots_)
         slot->releaseBlock();
     // From the event loop: the caller may be a slot's signal, and the end steps may open windows.

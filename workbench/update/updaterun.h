@@ -83,7 +83,8 @@ Q_SIGNALS:
 
 private:
     void pass();
-    void dispatch();
+    // Hands the next row to a free slot; false when none could be handed over now.
+    bool dispatch();
     void resultOf(int slot, const QByteArray& blockText);
     bool anyBusy() const;
     int startingCount() const;
@@ -94,6 +95,7 @@ private:
     UpdateRunHost host_;
     UpdateChoice choice_;
     QTimer passTimer_;
+    QTimer nextPass_;
     qsizetype nextRow_ = 0;
     bool anyHandedOver_ = false;
     bool running_ = false;
