@@ -196,6 +196,7 @@ void TLumora::CaptureWindowSettings() {
 }
 
 void TLumora::Shutdown() {
+    Q_EMIT shutdownBegun();
     closing_ = true;
     stopRequest_ = true;
     AppLoadedTimer.stop();
