@@ -166,7 +166,11 @@ Figures WindowCheck(const std::vector<QByteArray>& addresses) {
         timer.start();
         form->Btn1->click();
         loop.exec();
-        figures = {timer.nsecsElapsed() / 1e9, meter.worstMs(), form->check().failed()};
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        // The list is saved when the check ends: the meter looks on a little longer to see it.
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+        figures = {seconds, meter.worstMs(), form->check().failed()};
     };
     TLumora window(std::move(services));
     window.Start();

@@ -37,6 +37,16 @@ QByteArray BaseText(qsizetype size) {
     return text;
 }
 
+// The same test as FileContains over a read-only mapping instead of reads into a buffer, to
+// compare the two ways of getting at the bytes.
+bool MappedFileContains(const QString& fileName, const PhraseMatcher& matcher) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return false;
+    const uchar* bytes = file.map(0, file.size());
+    return bytes && matcher.find(QByteArrayView(reinterpret_cast<const char*>(bytes), file.size())) >= 0;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
@@ -86,12 +96,25 @@ int main(int argc, char** argv) {
         bool caseSensitive;
         bool readsAll;
     } cases[] = {
-        {"in the records (no text read)", "example5", false, false},
+        {"in every record (no text read)", "section", false, false},
         {"early in every text", "Lighthouse Keeper", false, false},
         {"nowhere, case sensitive", "zebra crossing", true, true},
         {"nowhere, not case sensitive", "Zebra Crossing", false, true},
         {"nowhere, non-ASCII", "Страница Über Zebra", false, true},
     };
+    // The matcher alone, over one text in memory, as often as there are texts.
+    for (const auto& c : cases) {
+        if (!c.readsAll)
+            continue;
+        const PhraseMatcher matcher(QString::fromUtf8(c.phrase), c.caseSensitive);
+        timer.restart();
+        qsizetype hits = 0;
+        for (int i = 0; i < count; ++i)
+            hits += matcher.find(base) >= 0 ? 1 : 0;
+        const double s = timer.nsecsElapsed() / 1e9;
+        std::printf("matcher alone, %-28s %7.3f s, %.2f GiB/s%s\n", c.name, s, totalGiB / s,
+                    hits ? " (found?)" : "");
+    }
     // The first pass brings every text into the page cache.
     FindMatchingRows(rows, PhraseMatcher(QStringLiteral("warm up the cache"), true), UrlSearch::Threads());
     for (const auto& c : cases) {
@@ -112,6 +135,26 @@ int main(int argc, char** argv) {
                 std::printf(", %.2f GiB/s", totalGiB / s);
             std::printf("\n");
         }
+    }
+    // Reads into a buffer against a mapping, one thread, the phrase nowhere.
+    const PhraseMatcher nowhere(QStringLiteral("Zebra Crossing"), false);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<double> readSeconds, mappedSeconds;
+        for (int round = 0; round < rounds; ++round) {
+            timer.restart();
+            for (const SearchRow& row : rows)
+                FileContains(row.textFile, nowhere);
+            readSeconds.push_back(timer.nsecsElapsed() / 1e9);
+            timer.restart();
+            for (const SearchRow& row : rows)
+                MappedFileContains(row.textFile, nowhere);
+            mappedSeconds.push_back(timer.nsecsElapsed() / 1e9);
+        }
+        if (pass == 1)
+            std::printf("texts read into a buffer %.3f s (%.2f GiB/s), mapped %.3f s (%.2f GiB/s): "
+                        "mapped/read %.2f\n",
+                        Median(readSeconds), totalGiB / Median(readSeconds), Median(mappedSeconds),
+                        totalGiB / Median(mappedSeconds), Median(mappedSeconds) / Median(readSeconds));
     }
     return 0;
 }

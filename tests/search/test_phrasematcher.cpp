@@ -51,6 +51,14 @@ TEST(PhraseMatcher, fieldsAndTexts) {
         const QByteArray text(c.text);
         EXPECT_EQ(matcher.matchesField(text), c.inField) << c.phrase << " in " << c.text;
         EXPECT_EQ(matcher.find(text) >= 0, c.inFile) << c.phrase << " in " << c.text;
+        // The same inside a longer text, which is scanned sixteen bytes at a time.
+        const QByteArray padding(37, '.');
+        const QByteArray padded = padding + text + padding;
+        const qsizetype at = matcher.find(padded);
+        EXPECT_EQ(at >= 0, c.inFile) << c.phrase << " within " << c.text;
+        if (c.inFile) {
+            EXPECT_EQ(at, padding.size() + matcher.find(text)) << c.phrase;
+        }
     }
 }
 

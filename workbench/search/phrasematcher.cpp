@@ -1,8 +1,32 @@
 #include "workbench/search/phrasematcher.h"
 
+#include <climits>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace lumora {
+
+namespace {
+
+// How often a byte turns up in page text, roughly (English letter frequencies, per mille): the
+// search looks first for the offset of the phrase whose bytes are rarest.
+int ByteFrequency(int byte) {
+    static constexpr int kLetters[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2,  8, 40, 24,
+                                         67, 75, 19, 1,  60,  63, 91, 28, 10, 24, 2, 20, 1};
+    if (byte >= 'a' && byte <= 'z')
+        return kLetters[byte - 'a'];
+    if (byte >= 'A' && byte <= 'Z')
+        return kLetters[byte - 'A'] / 10 + 1;
+    if (byte == ' ')
+        return 150;
+    if (byte == '\n' || byte == '.' || byte == ',')
+        return 20;
+    if (byte >= 0x80)
+        return 10;
+    return 5;
+}
+
+} // namespace
 
 PhraseMatcher::PhraseMatcher(const QString& phrase, bool caseSensitive)
     : caseSensitive_(caseSensitive), exact_(phrase.toUtf8()), upper_(phrase.toUpper().toUtf8()),
@@ -37,12 +61,22 @@ PhraseMatcher::PhraseMatcher(const QString& phrase, bool caseSensitive)
             allowed_.push_back(bytes);
         }
     }
-    const qsizetype m = qsizetype(allowed_.size());
-    skip_.fill(m);
-    for (qsizetype j = 0; j + 1 < m; ++j) {
+    // Every offset allows one or two bytes (a character's two forms).
+    int rarest = INT_MAX;
+    for (qsizetype j = 0; j < qsizetype(allowed_.size()); ++j) {
+        int score = 0;
+        int found = 0;
+        std::array<char, 2> bytes{};
         for (int b = 0; b < 256; ++b) {
-            if (allowed_[std::size_t(j)].test(std::size_t(b)))
-                skip_[std::size_t(b)] = m - 1 - j;
+            if (allowed_[std::size_t(j)].test(std::size_t(b))) {
+                score += ByteFrequency(b);
+                bytes[std::size_t(found++)] = char(b);
+            }
+        }
+        if (score <= rarest) {
+            rarest = score;
+            rareOffset_ = j;
+            rareBytes_ = {bytes[0], found == 2 ? bytes[1] : bytes[0]};
         }
     }
 }
@@ -80,23 +114,43 @@ bool PhraseMatcher::matchesAt(const char* at, const char* end) const {
     return true;
 }
 
-// Horspool over the bytes each offset may hold; a candidate is confirmed character by character,
-// so that the forms of two characters never mix within one.
+// Looks for the rarest offset's bytes sixteen at a time; each place where one of them stands is
+// a candidate, confirmed offset by offset and then character by character, so that the forms of
+// two characters never mix within one.
 qsizetype PhraseMatcher::findFixed(QByteArrayView text) const {
     const qsizetype m = qsizetype(allowed_.size());
     const qsizetype n = text.size();
+    if (n < m)
+        return -1;
     const auto* data = reinterpret_cast<const quint8*>(text.data());
-    const std::bitset<256>& lastAllowed = allowed_.back();
-    for (qsizetype pos = 0; pos + m <= n;) {
-        const quint8 last = data[pos + m - 1];
-        if (lastAllowed.test(last)) {
-            qsizetype j = 0;
-            while (j < m - 1 && allowed_[std::size_t(j)].test(data[pos + j]))
-                ++j;
-            if (j == m - 1 && matchesAt(text.data() + pos, text.data() + pos + m))
-                return pos;
+    const auto confirmed = [&](qsizetype pos) {
+        for (qsizetype j = 0; j < m; ++j) {
+            if (!allowed_[std::size_t(j)].test(data[pos + j]))
+                return false;
         }
-        pos += skip_[last];
+        return matchesAt(text.data() + pos, text.data() + pos + m);
+    };
+    // The rare byte of a match starting at pos stands at pos + rareOffset_.
+    const qsizetype first = rareOffset_;
+    const qsizetype last = n - m + rareOffset_;
+    const __m128i rare0 = _mm_set1_epi8(rareBytes_[0]);
+    const __m128i rare1 = _mm_set1_epi8(rareBytes_[1]);
+    qsizetype at = first;
+    for (; at + 16 <= last + 1; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, rare0), _mm_cmpeq_epi8(chunk, rare1))));
+        while (mask) {
+            const qsizetype pos = at + __builtin_ctz(mask) - rareOffset_;
+            if (confirmed(pos))
+                return pos;
+            mask &= mask - 1;
+        }
+    }
+    for (; at <= last; ++at) {
+        if ((data[at] == quint8(rareBytes_[0]) || data[at] == quint8(rareBytes_[1])) &&
+            confirmed(at - rareOffset_))
+            return at - rareOffset_;
     }
     return -1;
 }

@@ -44,11 +44,12 @@ private:
     QByteArray lower_;
     std::vector<Unit> units_;
     qsizetype longest_ = 0;
-    // When every character's forms have the same length, the bytes each offset may hold and the
-    // skip of a Horspool search over them.
+    // When every character's forms have the same length: the bytes each offset of a match may
+    // hold, and the offset whose bytes are rarest in text, which the search looks for first.
     bool fixedLength_ = true;
     std::vector<std::bitset<256>> allowed_;
-    std::array<qsizetype, 256> skip_{};
+    qsizetype rareOffset_ = 0;
+    std::array<char, 2> rareBytes_{};
 };
 
 } // namespace lumora
