@@ -95,6 +95,7 @@ struct Figures {
     double seconds = 0;
     double worstStallMs = 0;
     int failed = 0;
+    double withSaveMs = 0; // the longest stall once the list has been saved at the end
 };
 
 Figures CheckOnly(const std::vector<QByteArray>& addresses, const SecondsClock& clock) {
@@ -167,10 +168,12 @@ Figures WindowCheck(const std::vector<QByteArray>& addresses) {
         form->Btn1->click();
         loop.exec();
         const double seconds = timer.nsecsElapsed() / 1e9;
-        // The list is saved when the check ends: the meter looks on a little longer to see it.
+        // The list is saved on the GUI thread when the check ends, just before the loop is left:
+        // the timer's next tick shows how long that took.
+        const double during = meter.worstMs();
         QTimer::singleShot(50, &loop, &QEventLoop::quit);
         loop.exec();
-        figures = {seconds, meter.worstMs(), form->check().failed()};
+        figures = {seconds, during, form->check().failed(), meter.worstMs()};
     };
     TLumora window(std::move(services));
     window.Start();
@@ -203,7 +206,7 @@ int main(int argc, char** argv) {
     const std::vector<QByteArray> addresses = Addresses(server, count);
     SecondsCounter clock;
 
-    std::vector<double> plain, alone, windowed, aloneStall, windowStall;
+    std::vector<double> plain, alone, windowed, aloneStall, windowStall, saveStall;
     for (int round = 0; round < rounds; ++round) {
         plain.push_back(count / PlainThreads(addresses));
         const Figures a = CheckOnly(addresses, clock);
@@ -212,11 +215,12 @@ int main(int argc, char** argv) {
         const Figures w = WindowCheck(addresses);
         windowed.push_back(count / w.seconds);
         windowStall.push_back(w.worstStallMs);
+        saveStall.push_back(w.withSaveMs);
         std::printf(
             "round %d: plain threads %.0f URLs/s; check alone %.0f URLs/s (stall %.1f ms, %d failed); "
-            "window %.0f URLs/s (stall %.1f ms, %d failed)\n",
+            "window %.0f URLs/s (stall %.1f ms, with the final save %.1f ms, %d failed)\n",
             round + 1, plain.back(), alone.back(), a.worstStallMs, a.failed, windowed.back(), w.worstStallMs,
-            w.failed);
+            w.withSaveMs, w.failed);
     }
     std::printf("URL check of %d local URLs, %d probes, medians of %d rounds:\n", count, kProbes, rounds);
     std::printf("  ten plain threads (the ceiling):  %6.0f URLs/s\n", Median(plain));
@@ -224,7 +228,8 @@ int main(int argc, char** argv) {
         "  the check alone (UrlCheck):       %6.0f URLs/s (%.2fx the ceiling), longest GUI stall %.1f ms\n",
         Median(alone), Median(alone) / Median(plain), Median(aloneStall));
     std::printf(
-        "  Check URL in the main window:     %6.0f URLs/s (%.2fx the ceiling), longest GUI stall %.1f ms\n",
-        Median(windowed), Median(windowed) / Median(plain), Median(windowStall));
+        "  Check URL in the main window:     %6.0f URLs/s (%.2fx the ceiling), longest GUI stall %.1f ms "
+        "(%.1f ms with the list's save at the end)\n",
+        Median(windowed), Median(windowed) / Median(plain), Median(windowStall), Median(saveStall));
     return 0;
 }
