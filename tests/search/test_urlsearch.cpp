@@ -29,10 +29,10 @@ protected:
 
 TEST_F(UrlSearchTest, fileContainsLooksAcrossItsReadPieces) {
     const PhraseMatcher matcher(QStringLiteral("needle"), false);
-    // The read pieces are 1 MiB: a match that straddles a boundary, one in the last bytes, one
-    // cut off by the end of the file.
+    // The read pieces grow from 64 KiB to 1 MiB (64 + 128 + ... ends a piece at 1984 KiB): a match
+    // that straddles a boundary, one in the last bytes, one cut off by the end of the file.
     QByteArray across(3 << 20, 'a');
-    across.replace((1 << 20) - 3, 6, "NeEdLe");
+    across.replace((1984 << 10) - 3, 6, "NeEdLe");
     EXPECT_TRUE(FileContains(text(QStringLiteral("across"), across), matcher));
     const QByteArray atEnd = QByteArray((2 << 20) - 6, 'b') + "needle";
     EXPECT_TRUE(FileContains(text(QStringLiteral("end"), atEnd), matcher));

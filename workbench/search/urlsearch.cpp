@@ -15,6 +15,9 @@ namespace lumora {
 
 namespace {
 
+// A text is read in pieces that grow from 64 KiB to 1 MiB: a phrase near the start costs little,
+// a long text few calls.
+constexpr qsizetype kFirstPiece = qsizetype(64) << 10;
 constexpr qsizetype kReadPiece = qsizetype(1) << 20;
 constexpr qsizetype kUrlWidth = 512; // the address as the list shows it
 
@@ -73,8 +76,8 @@ bool FileContains(const QString& fileName, const PhraseMatcher& matcher, const s
     const qsizetype carry = matcher.longestMatch() - 1;
     std::vector<char> buffer(std::size_t(carry + kReadPiece));
     qsizetype kept = 0;
-    while (!Aborted(abort)) {
-        const qsizetype got = file.read(buffer.data() + kept, kReadPiece);
+    for (qsizetype piece = kFirstPiece; !Aborted(abort); piece = std::min(piece * 2, kReadPiece)) {
+        const qsizetype got = file.read(buffer.data() + kept, piece);
         if (got <= 0)
             return false;
         const qsizetype filled = kept + got;
