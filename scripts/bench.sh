@@ -10,3 +10,5 @@ export QT_QPA_PLATFORM=offscreen
 "$root/build-bench/bin/bench_review"
 "$root/build-bench/bin/bench_worker"
 "$root/build-bench/bin/bench_update"
+"$root/build-bench/bin/bench_checker"
+"$root/build-bench/bin/bench_search"

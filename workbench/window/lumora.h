@@ -2,7 +2,9 @@
 
 #include "common/apppaths.h"
 #include "common/secondscounter.h"
+#include "workbench/checker/checkurlsfrm.h"
 #include "workbench/dialogs/desktopdialogs.h"
+#include "workbench/search/tform5.h"
 #include "workbench/store/recordlist.h"
 #include "workbench/store/savegate.h"
 #include "workbench/store/secretstore.h"
@@ -159,6 +161,10 @@ public:
     TUpdatePreviewFrm* updateDialog() const { return updateDialog_; }
     TStopFrm* stopOverlay() const;
 
+    // The URL check and the search of the open project.
+    void CheckURL1Click();
+    void Search1Click();
+
     // The selection panels and the review view.
     void ShowReviewPage();
     // Shows the selected URL in the properties pane; `force` shows it again when it is the one shown.
@@ -257,6 +263,8 @@ private:
     std::optional<LoadCommand> UpdateCommandFor(qsizetype row);
     void MergeUpdateResult(qsizetype row, const QByteArray& block);
     void StampProjectUpdated();
+    CheckUrlsHost UrlCheckHost();
+    SearchHost UrlSearchHost();
 
     WorkbenchServices services_;
     SessionEnd sessionEnd_;

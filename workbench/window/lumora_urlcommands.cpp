@@ -58,6 +58,8 @@ void TLumora::ConnectUrlCommands() {
     connectAll({Menu.PasteURL1, Popup.PasteUrl, UrlButtons.Paste}, &TLumora::PasteURL1Click);
     connectAll({UrlButtons.SelectAll}, &TLumora::ToolButton26Click);
     connectAll({UrlButtons.DeselectAll}, &TLumora::ToolButton27Click);
+    connectAll({Menu.CheckURL1, UrlButtons.CheckUrl}, &TLumora::CheckURL1Click);
+    connectAll({Menu.Search1, Buttons.Search}, &TLumora::Search1Click);
     connectAll({UrlButtons.Invert}, &TLumora::ToolButton28Click);
 }
 
