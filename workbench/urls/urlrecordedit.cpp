@@ -18,13 +18,18 @@ QByteArray Spaces(qsizetype n) {
 
 } // namespace
 
-QByteArray AddUrlRecord(UrlList& list, const QByteArray& address, const QByteArray& projectFolderName) {
-    const QByteArray key = NewRecordKey();
+QByteArray BuildUrlRecord(const QByteArray& address, const QByteArray& key,
+                          const QByteArray& projectFolderName, const QByteArray& timeStamp) {
     const QByteArray record = QByteArrayLiteral("0000 000") % key % FitField(projectFolderName, 8) %
-                              NewTimeStamp() % Spaces(19) % Spaces(19) % QByteArray(100, '0') % Spaces(16) %
+                              timeStamp % Spaces(19) % Spaces(19) % QByteArray(100, '0') % Spaces(16) %
                               Spaces(16) % Spaces(4) % Spaces(60) % Spaces(256) % Spaces(256) % Spaces(256) %
                               Spaces(256) % Spaces(91) % TrimValue(address);
-    list.append(OneLine(record));
+    return OneLine(record);
+}
+
+QByteArray AddUrlRecord(UrlList& list, const QByteArray& address, const QByteArray& projectFolderName) {
+    const QByteArray key = NewRecordKey();
+    list.append(BuildUrlRecord(address, key, projectFolderName, NewTimeStamp()));
     return key;
 }
 

@@ -13,6 +13,10 @@ namespace lumora {
 // returns its new key. It checks nothing: an empty or repeated address is added as it is.
 QByteArray AddUrlRecord(UrlList& list, const QByteArray& address, const QByteArray& projectFolderName);
 
+// The line AddUrlRecord appends, with the key and creation time given.
+QByteArray BuildUrlRecord(const QByteArray& address, const QByteArray& key,
+                          const QByteArray& projectFolderName, const QByteArray& timeStamp);
+
 // Gives the record at position a new address, as an edit does: created now, everything learned
 // from the last update cleared, the long-address mark set when the address is above 512 bytes.
 // Key, project folder and the reserved fields stay.

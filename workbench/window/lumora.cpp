@@ -2,6 +2,7 @@
 
 #include "common/shellopen.h"
 #include "common/usermessages.h"
+#include "workbench/urls/urlimport.h"
 #include "workbench/window/aboutwindow.h"
 #include "workbench/window/icons.h"
 #include "workbench/window/lumoraapplication.h"
@@ -120,6 +121,7 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     BuildSelectionPanels();
     BuildPopupMenus();
     ConnectUrlCommands();
+    ConnectImports();
 
     AppLoadedTimer.setSingleShot(true);
     AppLoadedTimer.setInterval(100);
