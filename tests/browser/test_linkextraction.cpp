@@ -4,6 +4,7 @@
 #include "workbench/urls/filelinks.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 #include <gtest/gtest.h>
@@ -17,16 +18,16 @@ using test::LocalWebServer;
 
 // A page with a link of every kind, a frame of its own site in a sub-folder and a frame of another
 // origin (localhost against 127.0.0.1), which the page may not read.
-const QByteArray kIndexPage = R"(<!DOCTYPE html>
+const QByteArray kIndexPage = R"HTML(<!DOCTYPE html>
 <html><head><title>Links</title></head><body>
 <p>Relative <a href="page1.html">one</a>, absolute <a href="http://other.test/abs">two</a>,
 a script <a href="javascript:void(0)">three</a>.</p>
 <p id="part">Read <a href="sel.html">this</a> and <a href='http://sel.test/two'>that</a>.</p>
 <iframe src="frames/frame.html"></iframe>
 <iframe src="CROSS"></iframe>
-</body></html>)";
-const QByteArray kFramePage = R"(<html><body><a href="in-frame.html">in the frame</a></body></html>)";
-const QByteArray kCrossPage = R"(<html><body><a href="http://cross.test/never">hidden</a></body></html>)";
+</body></html>)HTML";
+const QByteArray kFramePage = R"HTML(<html><body><a href="in-frame.html">in the frame</a></body></html>)HTML";
+const QByteArray kCrossPage = R"HTML(<html><body><a href="http://cross.test/never">hidden</a></body></html>)HTML";
 
 class LinkExtractionTest : public ::testing::Test {
 protected:
@@ -108,12 +109,12 @@ TEST_F(LinkExtractionTest, aSelectionGivesOnlyItsOwnLinksMadeAbsolute) {
 
 // The engine saves a page as a web archive in quoted-printable; the import reads it back.
 TEST_F(LinkExtractionTest, anArchiveTheEngineSavedIsReadBack) {
-    server.addPage("/archive.html", R"(<html><head><title>Archive</title></head><body>
+    server.addPage("/archive.html", R"HTML(<html><head><title>Archive</title></head><body>
 <a href="http://one.test/a?x=1&amp;y=2">one</a> <a href="https://two.test/b">two</a>
 <p>Visit www.three.test/c today, or <a href="relative/page.htm">this</a>.</p>
 <p>A line long enough that the encoder must break it somewhere in the middle of the text:
 http://long.test/a-path-of-some-length/that-goes-on/and-on/to-make-the-line-long-enough.html end</p>
-</body></html>)");
+</body></html>)HTML");
     ASSERT_TRUE(load(u"/archive.html"_s));
     QTemporaryDir folder;
     const QString path = folder.filePath(u"saved.mht"_s);

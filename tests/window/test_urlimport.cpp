@@ -105,6 +105,7 @@ TEST_F(UrlImportTest, importsHtmlArchiveAndTextFiles) {
     EXPECT_EQ(ShownAddresses(*window), shown);
     EXPECT_EQ(SelectedRow(window->urlView()), 0);
     EXPECT_FALSE(window->statusBar1()->progressBar()->isVisible());
+    SaveScreenshot(*window, u"url-list-after-import.png"_s);
 
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_EQ(requests[0].caption, u"Open:"_s);

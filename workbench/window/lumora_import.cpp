@@ -5,6 +5,7 @@
 #include "common/recordkey.h"
 #include "common/timestamp.h"
 #include "common/usermessages.h"
+#include "browser/browsercontrol.h"
 #include "workbench/loader/webloaderfrm.h"
 #include "workbench/urls/urlimport.h"
 #include "workbench/urls/urlrecordedit.h"
@@ -68,10 +69,10 @@ void TLumora::ImportURLsFromFile1Click() {
 void TLumora::ImportURLsFromClipboard1Click() {
     if (closing_ || !idle_ || import_ || urlsFile_.isEmpty())
         return;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasText())
+    const QMimeData* clipped = QGuiApplication::clipboard()->mimeData();
+    if (!clipped || !clipped->hasText())
         return;
-    const QString text = data->text();
+    const QString text = clipped->text();
     if (text.trimmed().isEmpty())
         return;
     StartImport([&text](UrlImport& job) { job.startText(text); });
