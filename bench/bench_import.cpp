@@ -26,6 +26,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 
 using namespace lumora;
@@ -67,7 +68,10 @@ struct Figures {
     double peakMiB;
 };
 
+// Memory freed by earlier work goes back to the system first, so that the peak counts only what
+// this work holds.
 template <typename Work> Figures Measure(Work work) {
+    malloc_trim(0);
     const qint64 baseKiB = ProcStatusKiB("VmRSS:");
     ResetPeak();
     QElapsedTimer timer;
@@ -190,6 +194,10 @@ int main(int argc, char** argv) {
         count, recordsMiB, (import.peakMiB - recordsMiB) / fileMiB);
     std::printf("  longest turn of the window's thread during the import: %lld ms\n",
                 static_cast<long long>(longestStallMs));
+    // The one save an import makes, on its own: every command that changes this list pays it.
+    const Figures save = Measure([&] { window.SaveUrlList(); });
+    std::printf("  one save of the grown urls.dat alone: %lld ms, peak +%.1f MiB\n",
+                static_cast<long long>(save.ms), save.peakMiB);
     std::printf("URLs now: %lld; message: %s\n", static_cast<long long>(window.urlList().size()),
                 messages.shown.isEmpty() ? "none" : qPrintable(messages.shown.last().text));
     window.EndSession();

@@ -39,13 +39,17 @@ bool LinkList::contains(const QString& link) const {
 QStringList LinkList::sorted() const {
     std::vector<qsizetype> order(size_t(links_.size()));
     std::iota(order.begin(), order.end(), 0);
-    const auto byCodePoint = [this](qsizetype a, qsizetype b) {
-        const int caseBlind = links_[a].compare(links_[b], Qt::CaseInsensitive);
-        return caseBlind != 0 ? caseBlind < 0 : links_[a] < links_[b];
-    };
     const QLocale locale = QLocale::system();
     if (locale.language() == QLocale::C) {
-        std::sort(order.begin(), order.end(), byCodePoint);
+        std::vector<QString> folded;
+        folded.reserve(size_t(links_.size()));
+        for (const QString& link : links_)
+            folded.push_back(link.toCaseFolded());
+        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            const QString& x = folded[size_t(a)];
+            const QString& y = folded[size_t(b)];
+            return x != y ? x < y : links_[a] < links_[b];
+        });
     } else {
         QCollator collator{locale};
         collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -55,7 +59,7 @@ QStringList LinkList::sorted() const {
             keys.push_back(collator.sortKey(link));
         std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
             const int byCollation = keys[size_t(a)].compare(keys[size_t(b)]);
-            return byCollation != 0 ? byCollation < 0 : byCodePoint(a, b);
+            return byCollation != 0 ? byCollation < 0 : links_[a] < links_[b];
         });
     }
     QStringList out;

@@ -1,7 +1,5 @@
 #include "workbench/urls/urlimport.h"
 
-#include "common/recordkey.h"
-#include "common/timestamp.h"
 #include "workbench/urls/filelinks.h"
 #include "workbench/urls/urlrecordedit.h"
 
@@ -68,10 +66,9 @@ void UrlImport::run(qint64 size, const Collect& collect) {
         const QStringList links = list.sorted();
         list = LinkList();
         records.reserve(links.size());
-        RecordKeySequence keys;
+        UrlRecordMaker maker(folderName_);
         for (qsizetype i = 0; i < links.size() && !cancelled_.load(); ++i) {
-            records.append(BuildUrlRecord(TrimSpacesAndControls(links[i]).toUtf8(), keys.next(), folderName_,
-                                          NewTimeStamp()));
+            records.append(maker.make(TrimSpacesAndControls(links[i]).toUtf8()));
             if (i % 1024 == 0)
                 report(kScanShare + int((kProgressMaximum - kScanShare) * i / links.size()));
         }

@@ -2,10 +2,8 @@
 // web page loader. The links of a file or the clipboard are collected by a UrlImport on a thread
 // of its own while the window stays locked; its records are then added and saved in one go.
 
-#include "common/recordkey.h"
-#include "common/timestamp.h"
-#include "common/usermessages.h"
 #include "browser/browsercontrol.h"
+#include "common/usermessages.h"
 #include "workbench/loader/webloaderfrm.h"
 #include "workbench/urls/urlimport.h"
 #include "workbench/urls/urlrecordedit.h"
@@ -120,12 +118,10 @@ void TLumora::ShowImportedRows() {
 int TLumora::AddImportedUrls(const QStringList& addresses) {
     if (closing_ || urlsFile_.isEmpty() || addresses.isEmpty())
         return 0;
-    const QByteArray folderName = ProjectFolderName();
-    RecordKeySequence keys;
+    UrlRecordMaker maker(ProjectFolderName());
     urlList_.reserve(urlList_.size() + addresses.size());
     for (const QString& address : addresses)
-        urlList_.append(
-            BuildUrlRecord(TrimSpacesAndControls(address).toUtf8(), keys.next(), folderName, NewTimeStamp()));
+        urlList_.append(maker.make(TrimSpacesAndControls(address).toUtf8()));
     SaveUrlList();
     return int(addresses.size());
 }
