@@ -4,8 +4,8 @@
 #include "workbench/urls/filelinks.h"
 
 #include <QSignalSpy>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWebEngineProfile>
 #include <gtest/gtest.h>
 #include <memory>
@@ -27,7 +27,8 @@ a script <a href="javascript:void(0)">three</a>.</p>
 <iframe src="CROSS"></iframe>
 </body></html>)HTML";
 const QByteArray kFramePage = R"HTML(<html><body><a href="in-frame.html">in the frame</a></body></html>)HTML";
-const QByteArray kCrossPage = R"HTML(<html><body><a href="http://cross.test/never">hidden</a></body></html>)HTML";
+const QByteArray kCrossPage =
+    R"HTML(<html><body><a href="http://cross.test/never">hidden</a></body></html>)HTML";
 
 class LinkExtractionTest : public ::testing::Test {
 protected:

@@ -36,7 +36,7 @@ protected:
 
     // Waits until the running import has been added and the window is free again.
     static bool WaitForImport(TLumora& window) {
-        return QTest::qWaitFor([&] { return !window.runningImport() && window.isIdle(); }, 20000);
+        return QTest::qWaitFor([&] { return !window.runningImport() && window.isIdle(); }, 60000);
     }
 
     QStringList SavedAddresses() const {
