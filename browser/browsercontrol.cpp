@@ -108,6 +108,10 @@ bool BrowserControl::navigate(const QUrl& address) {
     return true;
 }
 
+bool BrowserControl::navigateTyped(const QString& text) {
+    return navigate(QUrl::fromUserInput(text));
+}
+
 void BrowserControl::stop() {
     m_page->triggerAction(QWebEnginePage::Stop);
 }
@@ -195,11 +199,57 @@ void BrowserControl::print(QPrinter* printer) {
     m_view->print(printer);
 }
 
-bool BrowserControl::saveAs(const QString& path) {
+void BrowserControl::requestLinks(LinkScope scope, std::function<void(std::optional<PageLinks>)> done) {
+    if (m_rendererGone) {
+        done(std::nullopt);
+        return;
+    }
+    const QString script = scope == LinkScope::Document ? PageLinksScript() : SelectionLinksScript();
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                          [done = std::move(done)](const QVariant& result) {
+                              if (result.typeId() != QMetaType::QString) {
+                                  done(std::nullopt);
+                                  return;
+                              }
+                              done(ParsePageLinks(result.toString().toUtf8()));
+                          });
+}
+
+bool BrowserControl::saveAs(const QString& path, SaveFormat format) {
     if (path.isEmpty() || !QFileInfo(path).dir().exists())
         return false;
-    m_page->save(path, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+    switch (format) {
+    case SaveFormat::HtmlOnly:
+        m_page->save(path, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+        break;
+    case SaveFormat::Complete:
+        m_page->save(path, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+        break;
+    case SaveFormat::WebArchive:
+        m_page->save(path, QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+        break;
+    }
     return true;
+}
+
+void BrowserControl::setDefaultTextEncoding(const QString& name) {
+    if (name == defaultTextEncoding())
+        return;
+    m_page->settings()->setDefaultTextEncoding(name);
+    if (!m_page->url().isEmpty())
+        refresh();
+}
+
+QString BrowserControl::defaultTextEncoding() const {
+    return m_page->settings()->defaultTextEncoding();
+}
+
+void BrowserControl::setZoomFactor(qreal factor) {
+    m_page->setZoomFactor(factor);
+}
+
+qreal BrowserControl::zoomFactor() const {
+    return m_page->zoomFactor();
 }
 
 } // namespace lumora

@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libqt6opengl6-dev
   libcurl4-openssl-dev zlib1g-dev libsodium-dev libgif-dev libimagequant-dev
+  libgmime-3.0-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
   xvfb xauth dbus-x11 fonts-dejavu-core
 )

@@ -2,6 +2,7 @@
 
 #include "common/shellopen.h"
 #include "common/usermessages.h"
+#include "workbench/urls/urlimport.h"
 #include "workbench/window/aboutwindow.h"
 #include "workbench/window/icons.h"
 #include "workbench/window/lumoraapplication.h"
@@ -121,6 +122,7 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     BuildSelectionPanels();
     BuildPopupMenus();
     ConnectUrlCommands();
+    ConnectImports();
 
     AppLoadedTimer.setSingleShot(true);
     AppLoadedTimer.setInterval(100);
@@ -129,6 +131,8 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     connect(&ClosingTmr, &QTimer::timeout, this, &TLumora::ClosingTmrTimer);
     connect(&sessionEnd_, &SessionEnd::requested, this, [this] {
         stopRequest_ = true;
+        if (import_)
+            import_->cancel();
         CloseModalWindows();
     });
     connect(&sessionEnd_, &SessionEnd::due, this, &TLumora::FinishSession);

@@ -46,6 +46,7 @@ class TStopFrm;
 class TUpdatePreviewFrm;
 class ProjectListModel;
 class TrayIcon;
+class UrlImport;
 class UrlListModel;
 class UserMessages;
 
@@ -143,6 +144,15 @@ public:
     void ToolButton26Click(); // Select All
     void ToolButton27Click(); // Deselect All
     void ToolButton28Click(); // Invert Selection
+
+    // The imports of the "Import URL" submenu.
+    void ImportURLsFromFile1Click();
+    void ImportURLsFromClipboard1Click();
+    void ImportURLsFromWebPage1Click();
+    // The file or clipboard import that runs now, or none.
+    UrlImport* runningImport() const { return import_.get(); }
+    // Adds one record per address to the open project and saves urls.dat once; the number added.
+    int AddImportedUrls(const QStringList& addresses);
 
     // The review pages.
     void GeneratePreview1Click();
@@ -265,6 +275,10 @@ private:
     void StampProjectUpdated();
     CheckUrlsHost UrlCheckHost();
     SearchHost UrlSearchHost();
+    void ConnectImports();
+    void StartImport(const std::function<void(UrlImport&)>& start);
+    void FinishImport(const RecordList& records, bool readable);
+    void ShowImportedRows();
 
     WorkbenchServices services_;
     SessionEnd sessionEnd_;
@@ -299,6 +313,7 @@ private:
     bool updateRunActive_ = false;
     bool stopRequest_ = false;
     std::unique_ptr<UpdateRun> updateRun_;
+    std::unique_ptr<UrlImport> import_;
     TUpdatePreviewFrm* updateDialog_ = nullptr;
     QPointer<TStopFrm> stopOverlay_;
     int updateFailed_ = 0;

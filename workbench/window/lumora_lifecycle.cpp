@@ -4,6 +4,7 @@
 #include "workbench/store/foldertree.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
+#include "workbench/urls/urlimport.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
@@ -276,6 +277,8 @@ void TLumora::Shutdown() {
     // ended the session during a run): it stops at its next look at the closing flag.
     if (updateRun_)
         updateRun_->endWorkers();
+    // An import still collecting links is dropped: it has changed nothing yet.
+    import_.reset();
     counter_.stop();
 }
 
