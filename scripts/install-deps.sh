@@ -9,7 +9,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libqt6opengl6-dev
   libcurl4-openssl-dev zlib1g-dev libsodium-dev libgif-dev libimagequant-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
-  xvfb xauth dbus-x11 fonts-dejavu-core
+  xvfb xauth dbus-x11
+  # Fonts for the scripts of the pages users capture: without them a page's text shows as boxes.
+  fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
 )
 packages+=("$@")
 
