@@ -370,8 +370,4 @@ void TForm2::Button2Click() {
     QDialog::reject();
 }
 
-void TForm2::reject() {
-    QDialog::reject();
-}
-
 } // namespace lumora

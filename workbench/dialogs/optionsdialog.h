@@ -82,9 +82,6 @@ public:
     void Button2Click(); // Cancel
     void Button3Click(); // Apply
 
-    // The close box and Escape: close, keeping the changes in memory.
-    void reject() override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
