@@ -87,17 +87,37 @@ void BrowserControl::connectPage() {
     connect(forward, &QAction::changed, this,
             [this, forward] { Q_EMIT forwardEnabledChanged(forward->isEnabled()); });
     connect(m_view, &QWebEngineView::printFinished, this, &BrowserControl::printFinished);
-    // Only this page's own saves go ahead; a download nobody accepts is cancelled by the engine.
+    // Only this page's own saves, and its downloads when it has a folder for them, go ahead; a
+    // download nobody accepts is cancelled by the engine.
     connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this,
             [this](QWebEngineDownloadRequest* download) {
-                if (download->page() != m_page || !download->isSavePageDownload())
+                if (download->page() != m_page)
                     return;
-                connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
-                    if (download->isFinished())
-                        Q_EMIT saveFinished(download->state() ==
-                                            QWebEngineDownloadRequest::DownloadCompleted);
-                });
+                if (download->isSavePageDownload()) {
+                    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
+                        if (download->isFinished())
+                            Q_EMIT saveFinished(download->state() ==
+                                                QWebEngineDownloadRequest::DownloadCompleted);
+                    });
+                } else if (!m_downloadFolder.isEmpty()) {
+                    acceptDownload(download);
+                }
             });
+}
+
+// The engine's suggested name is the file's own name, made unique in its folder; only the name is
+// taken, so no path of the server's choosing ever reaches the file system.
+void BrowserControl::acceptDownload(QWebEngineDownloadRequest* download) {
+    QDir().mkpath(m_downloadFolder);
+    download->setDownloadDirectory(m_downloadFolder);
+    download->setDownloadFileName(QFileInfo(download->downloadFileName()).fileName());
+    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
+        if (download->isFinished())
+            Q_EMIT downloadFinished(
+                QDir(download->downloadDirectory()).filePath(download->downloadFileName()),
+                download->state() == QWebEngineDownloadRequest::DownloadCompleted);
+    });
+    download->accept();
 }
 
 bool BrowserControl::navigate(const QUrl& address) {

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QPrinter;
+class QWebEngineDownloadRequest;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -92,6 +93,11 @@ public:
     void setZoomFactor(qreal factor);
     qreal zoomFactor() const;
 
+    // Files this page's links lead to (those the engine does not show) are saved into the
+    // folder under their own names, made unique; downloadFinished tells each outcome. Without a
+    // folder such downloads are refused.
+    void setDownloadFolder(const QString& folder) { m_downloadFolder = folder; }
+
 Q_SIGNALS:
     void documentComplete(const QUrl& address, bool ok);
     void progressChanged(int progress, int maximum);
@@ -101,14 +107,17 @@ Q_SIGNALS:
     void forwardEnabledChanged(bool enabled);
     void printFinished(bool ok);
     void saveFinished(bool ok);
+    void downloadFinished(const QString& path, bool ok);
 
 private:
     void connectPage();
+    void acceptDownload(QWebEngineDownloadRequest* download);
 
     QWebEngineView* m_view;
     BrowserPage* m_page;
     bool m_loading = false;
     bool m_rendererGone = false;
+    QString m_downloadFolder;
 };
 
 } // namespace lumora

@@ -2,12 +2,31 @@
 
 #include "browser/sinkpage.h"
 
+#include <QAuthenticator>
 #include <QWebEngineCertificateError>
 
 namespace lumora {
 
 BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
     connect(this, &QWebEnginePage::certificateError, this, &BrowserPage::refuseCertificateQuietly);
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_proxyLoginGiven = false; });
+    // A proxy that refuses the login asks again: the second request of a load goes unanswered, so
+    // the engine gives up instead of asking for ever.
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [this](const QUrl&, QAuthenticator* authenticator, const QString&) {
+                if (m_proxyUser.isEmpty() || m_proxyLoginGiven) {
+                    *authenticator = QAuthenticator();
+                    return;
+                }
+                m_proxyLoginGiven = true;
+                authenticator->setUser(m_proxyUser);
+                authenticator->setPassword(m_proxyPassword);
+            });
+}
+
+void BrowserPage::setProxyLogin(const QString& user, const QString& password) {
+    m_proxyUser = user;
+    m_proxyPassword = password;
 }
 
 bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {

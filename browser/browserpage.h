@@ -23,6 +23,8 @@ public:
 
     void setNavigationFilter(NavigationFilter filter) { m_filter = std::move(filter); }
     void setSilent(bool silent) { m_silent = silent; }
+    // The proxy's request for a login is answered with these, once per load; none set: refused.
+    void setProxyLogin(const QString& user, const QString& password);
     bool isSilent() const { return m_silent; }
 
     // How many pop-ups were swallowed and how many script dialogs were answered unseen.
@@ -43,6 +45,9 @@ private:
     NavigationFilter m_filter;
     bool m_silent = false;
     SinkPage* m_sink = nullptr;
+    QString m_proxyUser;
+    QString m_proxyPassword;
+    bool m_proxyLoginGiven = false;
     int m_swallowedPopups = 0;
     int m_suppressedDialogs = 0;
 };

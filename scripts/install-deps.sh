@@ -10,7 +10,9 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev libsodium-dev libgif-dev libimagequant-dev
   libgmime-3.0-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
-  xvfb xauth dbus-x11 fonts-dejavu-core
+  xvfb xauth dbus-x11
+  # Fonts for the scripts of the pages users capture: without them a page's text shows as boxes.
+  fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
 )
 packages+=("$@")
 

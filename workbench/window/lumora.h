@@ -110,6 +110,8 @@ public:
     void Exit1Click();
     void Help_1Click();
     void About1Click();
+    void Options1Click();
+    void CheckforUpdates1Click();
     void ToolButton4Click();
     void ToolBCheck1Click(); // "   Review"
     void ToolBCheck2Click(); // " URL Manager "
