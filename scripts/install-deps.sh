@@ -7,9 +7,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libqt6opengl6-dev
-  libcurl4-openssl-dev zlib1g-dev libsodium-dev libgif-dev libimagequant-dev
+  libcurl4-openssl-dev zlib1g-dev libsodium-dev libgif-dev libimagequant-dev libuemf-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
   xvfb xauth dbus-x11 fonts-dejavu-core
+  # Independent readers for the image export tests: PDF pages to PNG, EMF to PNG.
+  poppler-utils libreoffice-draw-nogui
 )
 packages+=("$@")
 

@@ -21,6 +21,9 @@ struct FileRequest {
     // Name filters separated by ";;", as QFileDialog takes them: "PNG (*.png);;JPEG (*.jpg)".
     QString filters;
     QString selectedFilter;
+    // Save: added to a name typed without an extension; it follows the chosen filter when that
+    // names one extension ("*.gif" gives "gif").
+    QString defaultSuffix;
 };
 
 struct FileChoice {

@@ -12,6 +12,7 @@ struct DialogGuards {
     bool checkUrl = false;
     bool about = false;
     bool checkForUpdates = false;
+    bool thumbnail = false;
 };
 
 // Holds one guard for its lifetime; entered() is false when the guard was already held.

@@ -118,6 +118,7 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     BuildListViews();
     BuildUrlToolbar();
     BuildSelectionPanels();
+    BuildScreenshotCommands();
     BuildPopupMenus();
     ConnectUrlCommands();
 
