@@ -23,8 +23,9 @@ FileChoice ChooseFilesOnDesktop(const FileRequest& request, QWidget* parent) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         break;
     }
+    // The dialog keeps its filters with runs of spaces made single.
     if (!request.selectedFilter.isEmpty())
-        dialog.selectNameFilter(request.selectedFilter);
+        dialog.selectNameFilter(request.selectedFilter.simplified());
     if (!request.defaultSuffix.isEmpty()) {
         const auto followFilter = [&dialog, &request](const QString& filter) {
             static const QRegularExpression kOneExtension(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));

@@ -40,7 +40,7 @@ QString ImageFileFilters() {
 
 std::optional<ImageFileType> ImageFileTypeOfFilter(const QString& filter) {
     for (const TypeEntry& entry : kTypes) {
-        if (filter == QLatin1String(entry.filter))
+        if (filter.simplified() == QString::fromLatin1(entry.filter).simplified())
             return entry.type;
     }
     return std::nullopt;

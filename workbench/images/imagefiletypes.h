@@ -17,7 +17,8 @@ inline constexpr ImageFileType kDefaultImageFileType = ImageFileType::Png;
 QString ImageFileFilter(ImageFileType type);
 // All five filters in dialog order, joined with ";;" as QFileDialog takes them.
 QString ImageFileFilters();
-// The type whose filter this is, or nothing.
+// The type whose filter this is (also with its runs of spaces made single, as file dialogs show
+// it), or nothing.
 std::optional<ImageFileType> ImageFileTypeOfFilter(const QString& filter);
 // The type of a SaveScrType number; a number outside 1 to 5 gives PNG.
 ImageFileType ImageFileTypeOfNumber(int number);
