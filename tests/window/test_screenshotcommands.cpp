@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTreeView>
 
 namespace lumora::test {
@@ -162,6 +163,27 @@ TEST_F(ScreenshotCommandsTest, theThumbnailWindowOpensOnceAndItsSaveGoesThroughS
 
     window->Thumbnail1Click(); // closed again: it opens
     EXPECT_EQ(dialogs, 2);
+}
+
+TEST_F(ScreenshotCommandsTest, aSaveStillRunningWhenTheWindowGoesFinishesItsFileUnreported) {
+    // A long page in many colours: its GIF takes a while to make.
+    QImage page(1024, 4000, QImage::Format_RGB888);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            page.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    ASSERT_TRUE(page.save(shot(1, ".png")));
+    auto window = OpenProject();
+    const QString target = folder.file(QStringLiteral("long.gif"));
+    answerFileDialog = [&](const FileRequest&) {
+        return FileChoice{{target}, QStringLiteral("GIF Image File (*.gif)")};
+    };
+    window->SaveSCRToFile1Click();
+    window.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QImageReader(target, "gif").size(), page.size());
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 } // namespace
