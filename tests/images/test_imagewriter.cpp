@@ -62,12 +62,23 @@ TEST(WriteImageFile, everyTypeReadsBackWithAnIndependentReader) {
               QStringList({u"a.JPG"_qs, u"a.bmp"_qs, u"a.png"_qs, u"gradient.gif"_qs, u"quarters.gif"_qs}));
 }
 
-TEST(WriteImageFile, replacesAnExistingFileWhole) {
+TEST(WriteImageFile, replacesAnExistingFileWholeWithItsPermissionsAndThroughALink) {
     TempFolder folder;
     const QString path = folder.write(QStringLiteral("shot.png"), QByteArray(100'000, 'x'));
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(path, ownerOnly));
     ASSERT_TRUE(WriteImageFile(Quarters(20, 10), path, ImageFileType::Png));
     EXPECT_EQ(ReadWithQt(path, "png"), Quarters(20, 10));
-    EXPECT_EQ(FilesIn(folder.path()), QStringList{u"shot.png"_qs});
+    // Group and others (the low byte of the flags) still have no access.
+    EXPECT_EQ(QFile::permissions(path) & 0x00FF, QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(path) & ownerOnly, ownerOnly);
+
+    const QString link = folder.file(QStringLiteral("latest.png"));
+    ASSERT_TRUE(QFile::link(path, link));
+    ASSERT_TRUE(WriteImageFile(Quarters(6, 4), link, ImageFileType::Png));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadWithQt(path, "png"), Quarters(6, 4));
+    EXPECT_EQ(FilesIn(folder.path()), QStringList({u"latest.png"_qs, u"shot.png"_qs}));
 }
 
 struct RefusedCase {

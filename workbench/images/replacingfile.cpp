@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumora {
@@ -78,6 +79,10 @@ ReplacingFile::~ReplacingFile() {
 bool ReplacingFile::open(OpenMode mode) {
     if (mode != WriteOnly || isOpen())
         return false;
+    // Writing over a link writes the file it points to, as writing in place would.
+    const QFileInfo given(path_);
+    if (given.isSymLink())
+        path_ = given.symLinkTarget();
     const QFileInfo target(path_);
     const QString name = target.fileName();
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(QChar(0))) {
@@ -96,6 +101,10 @@ bool ReplacingFile::open(OpenMode mode) {
         const int fd =
             ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            // A file that is replaced keeps its permissions.
+            struct stat old;
+            if (::stat(QFile::encodeName(path_).constData(), &old) == 0 && S_ISREG(old.st_mode))
+                ::fchmod(fd, old.st_mode & 07777);
             fd_ = fd;
             tempPath_ = candidate;
             failure_ = FileFailure::None;
