@@ -9,6 +9,7 @@ export QT_QPA_PLATFORM=offscreen
 "$root/build-bench/bin/bench_urllist" "$@"
 "$root/build-bench/bin/bench_review"
 "$root/build-bench/bin/bench_import"
+"$root/build-bench/bin/bench_imageexport"
 "$root/build-bench/bin/bench_worker"
 "$root/build-bench/bin/bench_update"
 "$root/build-bench/bin/bench_checker"

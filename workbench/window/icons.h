@@ -44,6 +44,11 @@ QIcon DeselectAll();
 QIcon InvertSelection();
 QIcon CheckUrl();
 
+// The thumbnail window's buttons (Copy is the URL toolbar's).
+QIcon OpenPicture();
+QIcon Print();
+QIcon SaveToFile();
+
 // Frame 0 to 4 of the tray animation: the program's diamond in five colours, the first its own.
 QIcon TrayFrame(int frame);
 inline constexpr int kTrayFrameCount = 5;

@@ -10,6 +10,7 @@
 #include "workbench/window/propertiespane.h"
 #include "workbench/window/trayicon.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -120,9 +121,12 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     BuildListViews();
     BuildUrlToolbar();
     BuildSelectionPanels();
+    BuildScreenshotCommands();
     BuildPopupMenus();
     ConnectUrlCommands();
     ConnectImports();
+    // Keyboard shortcuts follow the enabling rules as they stand when the key is pressed.
+    qApp->installEventFilter(this);
 
     AppLoadedTimer.setSingleShot(true);
     AppLoadedTimer.setInterval(100);
@@ -195,6 +199,7 @@ void TLumora::BuildLayout() {
     Panel8 = ToolStrip(29, PanelURLs);
     ToolBar4 = PanelToolBar(Panel8);
     Label1 = new QLabel(Panel8);
+    Label1->setTextFormat(Qt::PlainText); // a page's title, never markup
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);

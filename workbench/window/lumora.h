@@ -41,6 +41,7 @@ namespace lumora {
 
 class MainStatusBar;
 class BrowserControl;
+class ImageSaveAs;
 class TPropertiesPane;
 class TStopFrm;
 class TUpdatePreviewFrm;
@@ -185,6 +186,17 @@ public:
     TPropertiesPane* propertiesPane() const { return PropertiesPane; }
     QUrl reviewShown() const { return reviewShown_; }
 
+    // The screenshot commands of the "Screenshot " menu and of the thumbnail's pop-up menu.
+    void OpenSCR1Click();
+    void CopySCRToClipboard1Click();
+    void SaveSCRToFile1Click();
+    void Thumbnail1Click();
+    void PopupMenuSCRPopup();
+    QMenu* screenshotPopup() const { return PopupMenuSCR; }
+    QString screenshotPath() const { return screenshotPath_; }
+    // The Save As of pictures, shared with the thumbnail window.
+    ImageSaveAs* imageSaveAs() const { return imageSaveAs_; }
+
     // The URL list.
     void ListViewURLsSelectItem();
     void ListViewURLsColumnClick(int section);
@@ -267,6 +279,11 @@ private:
     QList<QByteArray> KeysOfRows(const QList<int>& rows) const;
     void HideToTray();
     void BuildSelectionPanels();
+    void BuildScreenshotCommands();
+    // True when the screenshot entries may act: the pane shows a thumbnail and the screenshot exists.
+    bool ScreenshotAvailable() const;
+    // Reads the current screenshot; false when it cannot (the user has been told why).
+    bool ReadCurrentScreenshot(QImage& image);
     BrowserControl* ReviewBrowser();
     void NavigateReview(const QUrl& address);
     QUrl ReviewPageAddress() const;
@@ -319,6 +336,7 @@ private:
     TUpdatePreviewFrm* updateDialog_ = nullptr;
     QPointer<TStopFrm> stopOverlay_;
     int updateFailed_ = 0;
+    ImageSaveAs* imageSaveAs_ = nullptr;
     BrowserControl* reviewBrowser_ = nullptr;
     QUrl reviewShown_;
     bool showingSelection_ = false;
@@ -369,6 +387,7 @@ private:
     ListPopupActions Popup;
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
+    QMenu* PopupMenuSCR = nullptr; // on the properties pane's thumbnail
     QList<QMenu*> TopMenus;
     QMenu* TrayMenu = nullptr;
     TrayIcon* Tray = nullptr;

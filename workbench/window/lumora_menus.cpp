@@ -5,6 +5,7 @@
 #include "workbench/window/icons.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
+#include "workbench/window/propertiespane.h"
 #include "workbench/window/toolbuttons.h"
 #include "workbench/window/trayicon.h"
 
@@ -159,7 +160,7 @@ MenuContext TLumora::menuContext() const {
     c.urlListEmpty = urlRows_.isEmpty();
     c.urlSelected = !c.urlListEmpty && SelectedRow(ListViewURLs) >= 0;
     c.urlClipboardEmpty = !QFile::exists(services_.paths.clipFile());
-    c.screenshotShown = !screenshotPath_.isEmpty();
+    c.screenshotShown = PropertiesPane->hasThumbnail();
     c.screenshotFileExists = !screenshotPath_.isEmpty() && QFile::exists(screenshotPath_);
     c.previewStyle = settings_.previewStyle;
     return c;
