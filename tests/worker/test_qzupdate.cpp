@@ -360,7 +360,8 @@ TEST_F(Qzupdate, addressesOutsideRfc3986AreCheckedAndLoadedAlike) {
 TEST_F(Qzupdate, theStatusCheckThePageAndTheIconGoThroughTheSameProxy) {
     test::LocalProxy proxy("fixture.test", "proxy user", "pass:word");
     proxy.addReply("/", Reply{200, SimplePage("Through the proxy")});
-    proxy.addReply("/favicon.ico", Reply{200, Ico(), "image/x-icon"});
+    const QByteArray icon = Ico();
+    proxy.addReply("/favicon.ico", Reply{200, icon, "image/x-icon"});
     ASSERT_TRUE(proxy.start());
     test::ScopedEnv httpProxy("http_proxy", proxy.address());
 
@@ -375,7 +376,7 @@ TEST_F(Qzupdate, theStatusCheckThePageAndTheIconGoThroughTheSameProxy) {
     EXPECT_EQ(results[0].values.resultCode, QByteArray("7"));
     EXPECT_EQ(results[0].values.pageStatus, QByteArray("200"));
     EXPECT_EQ(results[0].values.title, QByteArray("Through the proxy"));
-    EXPECT_EQ(fileOf(right.urlKey, "Icon/%1.ico"), Ico());
+    EXPECT_EQ(fileOf(right.urlKey, "Icon/%1.ico"), icon);
     EXPECT_EQ(proxy.libcurlRequests("/"), 1) << "the page's status check";
     EXPECT_GE(proxy.engineRequests("/"), 1) << "the page";
     EXPECT_EQ(proxy.libcurlRequests("/favicon.ico"), 2) << "the icon's status check and its download";
