@@ -1,5 +1,6 @@
 #include "browser/browserpage.h"
 
+#include "browser/engineproxy.h"
 #include "browser/sinkpage.h"
 
 #include <QAuthenticator>
@@ -7,26 +8,29 @@
 
 namespace lumora {
 
+namespace {
+
+// The engine asks again as long as the proxy refuses; a few answers cover requests that met the
+// proxy's question at the same time, and a refused login is not repeated for ever.
+constexpr int kMaxProxyAnswersPerLoad = 3;
+
+} // namespace
+
 BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
     connect(this, &QWebEnginePage::certificateError, this, &BrowserPage::refuseCertificateQuietly);
-    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_proxyLoginGiven = false; });
-    // A proxy that refuses the login asks again: the second request of a load goes unanswered, so
-    // the engine gives up instead of asking for ever.
-    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
-            [this](const QUrl&, QAuthenticator* authenticator, const QString&) {
-                if (m_proxyUser.isEmpty() || m_proxyLoginGiven) {
-                    *authenticator = QAuthenticator();
-                    return;
-                }
-                m_proxyLoginGiven = true;
-                authenticator->setUser(m_proxyUser);
-                authenticator->setPassword(m_proxyPassword);
-            });
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this, &BrowserPage::answerProxy);
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_proxyAnswers = 0; });
 }
 
-void BrowserPage::setProxyLogin(const QString& user, const QString& password) {
-    m_proxyUser = user;
-    m_proxyPassword = password;
+// An authenticator left null cancels the request: the load then fails with the proxy's refusal.
+void BrowserPage::answerProxy(const QUrl&, QAuthenticator* authenticator, const QString& proxyHost) {
+    const ProxyLogin login = EngineProxyLogin(proxyHost);
+    if (login.user.isEmpty() || ++m_proxyAnswers > kMaxProxyAnswersPerLoad) {
+        *authenticator = QAuthenticator();
+        return;
+    }
+    authenticator->setUser(QString::fromUtf8(login.user));
+    authenticator->setPassword(QString::fromUtf8(login.password));
 }
 
 bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {

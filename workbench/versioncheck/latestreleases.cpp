@@ -83,7 +83,6 @@ TForm20::TForm20(VersionCheckSetup setup, UserMessages& messages, const SecondsC
     BrowserPage* page = WBU->page();
     page->setNavigationFilter(
         [this](const QUrl& url, bool isMainFrame) { return WBUBeforeNavigate2(url, isMainFrame); });
-    page->setProxyLogin(QString::fromUtf8(setup_.proxy.user), QString::fromUtf8(setup_.proxy.password));
     WBU->setDownloadFolder(setup_.downloadFolder);
     connect(WBU, &BrowserControl::downloadFinished, this, [this](const QString& path, bool ok) {
         StatusBar1->showMessage((ok ? QStringLiteral("Saved: ") : QStringLiteral("Not saved: ")) + path);
