@@ -87,17 +87,37 @@ void BrowserControl::connectPage() {
     connect(forward, &QAction::changed, this,
             [this, forward] { Q_EMIT forwardEnabledChanged(forward->isEnabled()); });
     connect(m_view, &QWebEngineView::printFinished, this, &BrowserControl::printFinished);
-    // Only this page's own saves go ahead; a download nobody accepts is cancelled by the engine.
+    // Only this page's own saves, and its downloads when it has a folder for them, go ahead; a
+    // download nobody accepts is cancelled by the engine.
     connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this,
             [this](QWebEngineDownloadRequest* download) {
-                if (download->page() != m_page || !download->isSavePageDownload())
+                if (download->page() != m_page)
                     return;
-                connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
-                    if (download->isFinished())
-                        Q_EMIT saveFinished(download->state() ==
-                                            QWebEngineDownloadRequest::DownloadCompleted);
-                });
+                if (download->isSavePageDownload()) {
+                    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
+                        if (download->isFinished())
+                            Q_EMIT saveFinished(download->state() ==
+                                                QWebEngineDownloadRequest::DownloadCompleted);
+                    });
+                } else if (!m_downloadFolder.isEmpty()) {
+                    acceptDownload(download);
+                }
             });
+}
+
+// The engine's suggested name is the file's own name, made unique in its folder; only the name is
+// taken, so no path of the server's choosing ever reaches the file system.
+void BrowserControl::acceptDownload(QWebEngineDownloadRequest* download) {
+    QDir().mkpath(m_downloadFolder);
+    download->setDownloadDirectory(m_downloadFolder);
+    download->setDownloadFileName(QFileInfo(download->downloadFileName()).fileName());
+    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
+        if (download->isFinished())
+            Q_EMIT downloadFinished(
+                QDir(download->downloadDirectory()).filePath(download->downloadFileName()),
+                download->state() == QWebEngineDownloadRequest::DownloadCompleted);
+    });
+    download->accept();
 }
 
 bool BrowserControl::navigate(const QUrl& address) {
@@ -106,6 +126,10 @@ bool BrowserControl::navigate(const QUrl& address) {
     m_loading = true;
     m_page->load(address);
     return true;
+}
+
+bool BrowserControl::navigateTyped(const QString& text) {
+    return navigate(QUrl::fromUserInput(text));
 }
 
 void BrowserControl::stop() {
@@ -195,11 +219,57 @@ void BrowserControl::print(QPrinter* printer) {
     m_view->print(printer);
 }
 
-bool BrowserControl::saveAs(const QString& path) {
+void BrowserControl::requestLinks(LinkScope scope, std::function<void(std::optional<PageLinks>)> done) {
+    if (m_rendererGone) {
+        done(std::nullopt);
+        return;
+    }
+    const QString script = scope == LinkScope::Document ? PageLinksScript() : SelectionLinksScript();
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                          [done = std::move(done)](const QVariant& result) {
+                              if (result.typeId() != QMetaType::QString) {
+                                  done(std::nullopt);
+                                  return;
+                              }
+                              done(ParsePageLinks(result.toString().toUtf8()));
+                          });
+}
+
+bool BrowserControl::saveAs(const QString& path, SaveFormat format) {
     if (path.isEmpty() || !QFileInfo(path).dir().exists())
         return false;
-    m_page->save(path, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+    switch (format) {
+    case SaveFormat::HtmlOnly:
+        m_page->save(path, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+        break;
+    case SaveFormat::Complete:
+        m_page->save(path, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+        break;
+    case SaveFormat::WebArchive:
+        m_page->save(path, QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+        break;
+    }
     return true;
+}
+
+void BrowserControl::setDefaultTextEncoding(const QString& name) {
+    if (name == defaultTextEncoding())
+        return;
+    m_page->settings()->setDefaultTextEncoding(name);
+    if (!m_page->url().isEmpty())
+        refresh();
+}
+
+QString BrowserControl::defaultTextEncoding() const {
+    return m_page->settings()->defaultTextEncoding();
+}
+
+void BrowserControl::setZoomFactor(qreal factor) {
+    m_page->setZoomFactor(factor);
+}
+
+qreal BrowserControl::zoomFactor() const {
+    return m_page->zoomFactor();
 }
 
 } // namespace lumora

@@ -2,6 +2,7 @@
 
 #include "browser/browserpage.h"
 #include "browser/documentsnapshot.h"
+#include "browser/linksnapshot.h"
 
 #include <QImage>
 #include <QUrl>
@@ -11,6 +12,7 @@
 #include <optional>
 
 class QPrinter;
+class QWebEngineDownloadRequest;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -38,6 +40,8 @@ public:
 
     // Starts loading; false when the address is not valid and nothing was started.
     bool navigate(const QUrl& address);
+    // Goes to an address as the user typed it; the engine decides what one without a scheme means.
+    bool navigateTyped(const QString& text);
     void stop();
     void refresh();
     void goBack();
@@ -68,11 +72,31 @@ public:
     // came in time or the renderer is gone.
     std::optional<QVariant> evaluate(const QString& script, int timeoutMs);
 
+    // Reads the links of the whole document and its frames, or of what the user has selected;
+    // the callback gets an empty result when the page gave nothing readable or nothing is
+    // selected. It may be called while the control is being destroyed.
+    enum class LinkScope { Document, Selection };
+    void requestLinks(LinkScope scope, std::function<void(std::optional<PageLinks>)> done);
+
     // Prints the page to the printer; printFinished tells the outcome.
     void print(QPrinter* printer);
-    // Saves the page as one HTML file; false when the save could not be started, else
-    // saveFinished tells the outcome.
-    bool saveAs(const QString& path);
+    // Saves the page: the HTML alone, the HTML with a folder of its files, or one web archive
+    // (MHTML). False when the save could not be started, else saveFinished tells the outcome.
+    enum class SaveFormat { HtmlOnly, Complete, WebArchive };
+    bool saveAs(const QString& path, SaveFormat format = SaveFormat::HtmlOnly);
+
+    // The text encoding for pages that do not name their own (a name such as "windows-1251");
+    // a change loads the page again. Empty: the engine's default.
+    void setDefaultTextEncoding(const QString& name);
+    QString defaultTextEncoding() const;
+    // The size of the page's text and images, 1 for as designed.
+    void setZoomFactor(qreal factor);
+    qreal zoomFactor() const;
+
+    // Files this page's links lead to (those the engine does not show) are saved into the
+    // folder under their own names, made unique; downloadFinished tells each outcome. Without a
+    // folder such downloads are refused.
+    void setDownloadFolder(const QString& folder) { m_downloadFolder = folder; }
 
 Q_SIGNALS:
     void documentComplete(const QUrl& address, bool ok);
@@ -83,14 +107,17 @@ Q_SIGNALS:
     void forwardEnabledChanged(bool enabled);
     void printFinished(bool ok);
     void saveFinished(bool ok);
+    void downloadFinished(const QString& path, bool ok);
 
 private:
     void connectPage();
+    void acceptDownload(QWebEngineDownloadRequest* download);
 
     QWebEngineView* m_view;
     BrowserPage* m_page;
     bool m_loading = false;
     bool m_rendererGone = false;
+    QString m_downloadFolder;
 };
 
 } // namespace lumora

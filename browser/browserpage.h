@@ -3,6 +3,7 @@
 #include <QWebEnginePage>
 #include <functional>
 
+class QAuthenticator;
 class QWebEngineCertificateError;
 
 namespace lumora {
@@ -12,6 +13,8 @@ class SinkPage;
 // The page of a browser control. It never opens a window: pop-ups land in a sink page that
 // refuses every navigation. A navigation filter, when set, may refuse navigations before they
 // start; in quiet mode script dialogs are answered "no" unseen and certificate errors refused.
+// A proxy that asks who is there gets the program's proxy user name and password
+// (EngineProxyLogin), never a prompt; one that refuses them is not asked again during the load.
 class BrowserPage : public QWebEnginePage {
     Q_OBJECT
 
@@ -39,12 +42,14 @@ protected:
 
 private:
     void refuseCertificateQuietly(const QWebEngineCertificateError& error);
+    void answerProxy(const QUrl& requestUrl, QAuthenticator* authenticator, const QString& proxyHost);
 
     NavigationFilter m_filter;
     bool m_silent = false;
     SinkPage* m_sink = nullptr;
     int m_swallowedPopups = 0;
     int m_suppressedDialogs = 0;
+    int m_proxyAnswers = 0; // since the current load started
 };
 
 } // namespace lumora

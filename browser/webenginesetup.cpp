@@ -1,5 +1,7 @@
 #include "browser/webenginesetup.h"
 
+#include "browser/engineproxy.h"
+
 #include <QCoreApplication>
 #include <QList>
 #include <QLoggingCategory>
@@ -37,6 +39,8 @@ void PrepareWebEngineEnvironment() {
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", WithQuietNetworkFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            WithEngineProxySwitches(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), ProxyEnvironment::Read()));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Without a GPU the engine dumps its whole graphics set-up on every start; QT_LOGGING_RULES
     // can still bring it back.

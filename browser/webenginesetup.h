@@ -13,6 +13,8 @@ namespace lumora {
 // - Flags that keep Chromium's own traffic off the network (background requests, component
 //   updates, sync, first-run tasks) are appended to QTWEBENGINE_CHROMIUM_FLAGS, after any
 //   flags the caller set there, each only once.
+// - The engine takes the proxy that the environment's proxy variables name, as libcurl does
+//   (WithEngineProxySwitches).
 // - The engine's report of its graphics set-up is silenced.
 void PrepareWebEngineEnvironment();
 

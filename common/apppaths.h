@@ -27,6 +27,8 @@ struct AppPaths {
     QString settingsFile() const { return dataFolder + QStringLiteral("/kvt.ini"); }
     QString showErrorsFile() const { return dataFolder + QStringLiteral("/errshow.dbg"); }
     QString instanceLockFile() const { return dataFolder + QStringLiteral("/SHE4.zw069en5w8a.lock"); }
+    // The downloaded version list while a check for updates reads it.
+    QString versionListCopy() const { return dataFolder + QStringLiteral("/versions.dat"); }
     QString helpFile() const { return programFolder + QStringLiteral("/kvthelp.html"); }
     QString workerProgram() const { return programFolder + QStringLiteral("/qzupdate"); }
 };

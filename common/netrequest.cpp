@@ -1,6 +1,9 @@
 #include "common/netrequest.h"
 
+#include "common/requestaddress.h"
+
 #include <QSaveFile>
+#include <QUrl>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -24,7 +27,29 @@ int AbortWhenAsked(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return abort && abort->load(std::memory_order_acquire) ? 1 : 0;
 }
 
-// The settings every request shares: protocols, proxy, time limit, no signals, the abort flag.
+// The proxy of the address, chosen from the environment as the browser engine chooses it; the
+// user name and password go to the proxy only. libcurl keeps copies of the texts it is given.
+void ChooseProxy(CURL* c, const QByteArray& address, const ProxyLogin& given) {
+    const ProxyEnvironment environment = ProxyEnvironment::Read();
+    // libcurl takes an address without a scheme for http.
+    const QString scheme = QUrl::fromEncoded(address).scheme();
+    const std::optional<ProxyServer> proxy =
+        environment.proxyForScheme(scheme.isEmpty() ? QStringLiteral("http") : scheme);
+    if (!proxy) {
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
+        return;
+    }
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy->address().constData());
+    curl_easy_setopt(c, CURLOPT_NOPROXY, environment.noProxy.constData());
+    const ProxyLogin login = environment.loginFor(proxy->host, given);
+    if (!login.user.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, login.user.constData());
+        curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, login.password.constData());
+    }
+}
+
+// The settings every request shares: the address in its request form, protocols, proxy, time
+// limit, no signals, the abort flag.
 CurlHandle NewRequest(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
                       const std::atomic<bool>* abort) {
     InitNetworkRequests();
@@ -32,18 +57,14 @@ CurlHandle NewRequest(const QByteArray& address, const ProxyLogin& proxy, int ti
     if (!curl)
         return curl;
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, address.constData());
+    const QByteArray requestAddress = RequestAddress(QString::fromUtf8(address));
+    curl_easy_setopt(c, CURLOPT_URL, requestAddress.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, long(timeoutSeconds));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(timeoutSeconds));
-    if (proxy.user.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_PROXY, "");
-    } else {
-        curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxy.user.constData());
-        curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxy.password.constData());
-    }
+    ChooseProxy(c, requestAddress, proxy);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &AbortWhenAsked);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
@@ -107,7 +128,8 @@ std::optional<int> RequestHttpStatus(const QByteArray& address, const ProxyLogin
 }
 
 bool DownloadToFile(const QByteArray& address, const QString& fileName, const ProxyLogin& proxy,
-                    int timeoutSeconds, qint64 maxBytes, const std::atomic<bool>* abort) {
+                    int timeoutSeconds, qint64 maxBytes, const std::atomic<bool>* abort,
+                    QByteArray* contentType) {
     CurlHandle curl = NewRequest(address, proxy, timeoutSeconds, abort);
     if (!curl)
         return false;
@@ -121,7 +143,15 @@ bool DownloadToFile(const QByteArray& address, const QString& fileName, const Pr
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteToFile);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &download);
-    if (curl_easy_perform(c) != CURLE_OK) {
+    const CURLcode result = curl_easy_perform(c);
+    if (contentType) {
+        const char* type = nullptr;
+        if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+            *contentType = QByteArray(type);
+        else
+            contentType->clear();
+    }
+    if (result != CURLE_OK) {
         file.cancelWriting();
         return false;
     }

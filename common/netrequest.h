@@ -1,21 +1,22 @@
 #pragma once
 
+#include "common/proxyenvironment.h"
+
 #include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <optional>
 
 // HTTP requests of both programs through libcurl: the status of an address and the download of a
-// small file. Only http and https are spoken, also after a redirection. Without a proxy user the
-// request goes straight to the server; with one, it goes through the proxy that the standard
-// environment variables name (http_proxy, https_proxy, no_proxy), and the user name and password
-// go to that proxy only, never into an address.
+// small file. Only http and https are spoken, also after a redirection.
+//
+// Every address goes out in the form RequestAddress gives it, the one that the browser engine
+// loads: spaces and other characters outside RFC 3986 percent-encoded, the host in IDNA form.
+// The request goes through the proxy that the standard environment variables name for it
+// (ProxyEnvironment), as the engine's requests do, or straight to the server when they name none.
+// The proxy gets the given user name and password, or when none is given those written into the
+// variable; they go to the proxy only, never into an address.
 namespace lumora {
-
-struct ProxyLogin {
-    QByteArray user;
-    QByteArray password;
-};
 
 // Makes libcurl ready for use from any thread. Call it once on the main thread before the first
 // request (both programs do it at start-up); later calls do nothing.
@@ -30,8 +31,10 @@ std::optional<int> RequestHttpStatus(const QByteArray& address, const ProxyLogin
 
 // Downloads the address into the file, following redirections, and keeps at most maxBytes of it
 // (a longer answer fails). The file is created only when the server answered with a success
-// status and the whole body arrived; false otherwise, leaving no file behind.
+// status and the whole body arrived; false otherwise, leaving no file behind. The content type
+// that the last answer named, if any, goes to *contentType.
 bool DownloadToFile(const QByteArray& address, const QString& fileName, const ProxyLogin& proxy,
-                    int timeoutSeconds, qint64 maxBytes, const std::atomic<bool>* abort = nullptr);
+                    int timeoutSeconds, qint64 maxBytes, const std::atomic<bool>* abort = nullptr,
+                    QByteArray* contentType = nullptr);
 
 } // namespace lumora

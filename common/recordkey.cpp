@@ -25,11 +25,35 @@ QByteArray MakeRecordKey(const QDateTime& localTime, quint32 tickCount) {
     return key + QByteArray(kRecordKeyWidth - key.size(), '0');
 }
 
+namespace {
+
+quint32 TickCount() {
+    const auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<quint32>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count());
+}
+
+} // namespace
+
 QByteArray NewRecordKey() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
-    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count();
-    return MakeRecordKey(QDateTime::currentDateTime(), static_cast<quint32>(ticks));
+    return MakeRecordKey(QDateTime::currentDateTime(), TickCount());
+}
+
+QByteArray RecordKeySequence::next() {
+    if (!started_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        timePart_ = ToBase36(
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")).toULongLong());
+        tick_ = TickCount();
+        started_ = true;
+    }
+    // A tick written with a fixed width cannot be read as another tick followed by the filling
+    // zeros, so no two numbers give the same key. The sum wraps like the tick count itself.
+    const QByteArray tick = ToBase36(quint32(tick_ + count_++)).rightJustified(7, '0');
+    const QByteArray key = timePart_ + tick;
+    if (key.size() > kRecordKeyWidth)
+        return key.left(kRecordKeyWidth);
+    return key + QByteArray(kRecordKeyWidth - key.size(), '0');
 }
 
 bool IsRecordKey(const QByteArray& text) {

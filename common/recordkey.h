@@ -17,6 +17,22 @@ QByteArray MakeRecordKey(const QDateTime& localTime, quint32 tickCount);
 // a key from the current local time and the monotonic millisecond tick.
 QByteArray NewRecordKey();
 
+// Keys for many records made at once (an import of thousands of addresses), without the 50 ms
+// pause per key: the first next() pauses once, as NewRecordKey does, and fixes the time part;
+// every key then carries that time and the tick count of that moment plus its own number, written
+// with seven digits, so the keys of one sequence all differ, and a sequence made later has a later
+// time part than this one.
+class RecordKeySequence {
+public:
+    QByteArray next();
+
+private:
+    QByteArray timePart_;
+    quint32 tick_ = 0;
+    quint32 count_ = 0;
+    bool started_ = false;
+};
+
 // True for exactly 19 characters of 0-9 and a-z: the only texts that may name a URL's files.
 bool IsRecordKey(const QByteArray& text);
 

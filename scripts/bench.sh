@@ -8,5 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
 "$root/build-bench/bin/bench_urllist" "$@"
 "$root/build-bench/bin/bench_review"
+"$root/build-bench/bin/bench_import"
+"$root/build-bench/bin/bench_imageexport"
 "$root/build-bench/bin/bench_worker"
 "$root/build-bench/bin/bench_update"
+"$root/build-bench/bin/bench_checker"
+"$root/build-bench/bin/bench_search"

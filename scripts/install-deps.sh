@@ -7,9 +7,14 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libqt6opengl6-dev
-  libcurl4-openssl-dev zlib1g-dev libsodium-dev libgif-dev libimagequant-dev
+  libcurl4-openssl-dev zlib1g-dev libsodium-dev libgif-dev libimagequant-dev libuemf-dev
+  libgmime-3.0-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
-  xvfb xauth dbus-x11 fonts-dejavu-core
+  xvfb xauth dbus-x11 x11-utils
+  # Fonts for the scripts of the pages users capture: without them a page's text shows as boxes.
+  fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
+  # Independent readers for the image export tests: PDF pages to PNG, EMF to PNG.
+  poppler-utils libreoffice-draw-nogui
 )
 packages+=("$@")
 

@@ -1,4 +1,6 @@
+#include "browser/engineproxy.h"
 #include "browser/webenginesetup.h"
+#include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
 #include "workbench/window/workbenchmain.h"
 
@@ -7,5 +9,17 @@ int main(int argc, char** argv) {
     // The review view's browser engine reads its settings before the application exists.
     PrepareWebEngineEnvironment();
     LumoraApplication app(argc, argv);
-    return RunWorkbench(app, {AppPaths::Locate(), nullptr, {}});
+    WorkbenchStart start{AppPaths::Locate(), nullptr, {}};
+    // The workbench's browsers answer a proxy that asks who is there as its URL check does: with
+    // the proxy user and password of the settings, as they stand, when the proxy is on.
+    start.started = [](TLumora& window) {
+        SetEngineProxyLoginSource([&window] {
+            const Settings& settings = window.settings();
+            return settings.useProxy ? ProxyLogin{settings.proxyUser.toUtf8(), settings.proxyPassw.toUtf8()}
+                                     : ProxyLogin{};
+        });
+    };
+    const int status = RunWorkbench(app, start);
+    SetEngineProxyLoginSource({});
+    return status;
 }

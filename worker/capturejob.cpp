@@ -2,11 +2,13 @@
 
 #include "browser/browsercontrol.h"
 #include "browser/webresource.h"
+#include "common/requestaddress.h"
 #include "common/timestamp.h"
 #include "worker/jobwait.h"
 #include "worker/navigationaddress.h"
 #include "worker/outline.h"
 #include "worker/pagevalues.h"
+#include "worker/siteicon.h"
 #include "worker/visibletext.h"
 
 #include <QFile>
@@ -127,7 +129,8 @@ int CaptureJob::loadPage(std::optional<DocumentSnapshot>& document) {
     if (s_.wait.stopRequested())
         return jobcode::kStopped;
 
-    if (!s_.browser.navigate(QUrl(address)))
+    // The engine loads the address in the very form that the status check asked for.
+    if (!s_.browser.navigate(RequestUrl(address)))
         return jobcode::kRefused;
     const JobWait::End end = s_.wait.untilSeconds(
         [this] { return s_.browser.readyState() == BrowserControl::ReadyState::Complete; }, kLoadWaitSeconds);
@@ -190,15 +193,17 @@ void CaptureJob::saveSiteIcon(const DocumentSnapshot& document, bool& stopped) {
     QFile::remove(iconFile);
     // The download runs beside the event loop, so that a quit command still reaches the job.
     auto abort = std::make_shared<std::atomic<bool>>(false);
-    std::future<bool> download = std::async(std::launch::async, [iconAddress, iconFile, proxy = proxy_,
-                                                                 abort] {
-        return DownloadToFile(iconAddress, iconFile, proxy, kIconDownloadSeconds, kMaxIconBytes, abort.get());
-    });
+    auto contentType = std::make_shared<QByteArray>();
+    std::future<bool> download =
+        std::async(std::launch::async, [iconAddress, iconFile, proxy = proxy_, abort, contentType] {
+            return DownloadToFile(iconAddress, iconFile, proxy, kIconDownloadSeconds, kMaxIconBytes,
+                                  abort.get(), contentType.get());
+        });
     s_.wait.untilMs([&] { return download.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                     (kIconDownloadSeconds + 1) * 1000);
     abort->store(true, std::memory_order_release);
     if (download.get() && QFile::exists(iconFile))
-        DropHtmlFile(iconFile);
+        DropUnlessSiteIcon(iconFile, *contentType);
 }
 
 // The engine saves the page as the server sent it. When it cannot (it refuses to save an error

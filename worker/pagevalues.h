@@ -19,11 +19,4 @@ MetaValues ReadMetaValues(const DocumentSnapshot& document);
 // page's port when the address names one, and "/favicon.ico". The page's path does not enter it.
 QString SiteIconAddress(const QString& pageAddress, const QString& domain);
 
-// True when the bytes, read as text (UTF-16 when they look like it, else UTF-8), hold "<html>" in
-// any letter case: what a server sends instead of an icon when it answers with an error page.
-bool LooksLikeHtmlPage(const QByteArray& bytes);
-
-// Deletes the file when LooksLikeHtmlPage says so; a file that cannot be read stays.
-void DropHtmlFile(const QString& fileName);
-
 } // namespace lumora

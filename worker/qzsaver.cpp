@@ -1,6 +1,7 @@
 #include "worker/qzsaver.h"
 
 #include "browser/browsercontrol.h"
+#include "browser/engineproxy.h"
 #include "browser/webresource.h"
 #include "common/resultrecord.h"
 #include "common/timestamp.h"
@@ -135,6 +136,10 @@ void TQZSaver::openBlock() {
 
 void TQZSaver::StartTmrTimer() {
     openBlock();
+    // A proxy that asks the engine who is there gets the command's user name and password, as the
+    // status checks give them to it.
+    SetEngineProxyLoginSource(
+        [login = ProxyLogin{command_.proxyUser, command_.proxyPassword}] { return login; });
     CreateBrowser();
     stopRequest_ = false;
     busy_ = true;

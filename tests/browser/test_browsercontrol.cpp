@@ -1,9 +1,12 @@
 #include "browser/browsercontrol.h"
+#include "browser/engineproxy.h"
 #include "browser/webresource.h"
 #include "tests/support/localwebserver.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QAuthenticator>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -145,6 +148,32 @@ TEST_F(BrowserControlTest, snapshotOfAHostilePageStaysWithinTheLimits) {
     EXPECT_EQ(snapshot->elements[4].tagName, u"P");
     EXPECT_EQ(snapshot->elements[4].outerText.size(), kMaxElementText);
     EXPECT_EQ(snapshot->elements.back().tagName, u"A");
+}
+
+// The engine asks the page each time a proxy wants a login; it gets the program's login, and
+// after a few refusals in one load no more, so a wrong password is not sent for ever.
+TEST_F(BrowserControlTest, aProxyThatAsksGetsTheProgramsLoginAFewTimesPerLoad) {
+    const auto ask = [this](const char* proxyHost) {
+        QAuthenticator authenticator;
+        Q_EMIT control->page()->proxyAuthenticationRequired(QUrl(QStringLiteral("http://fixture.test/")),
+                                                            &authenticator, QString::fromLatin1(proxyHost));
+        return authenticator.isNull() ? QString() : authenticator.user() + u':' + authenticator.password();
+    };
+    SetEngineProxyLoginSource([] { return ProxyLogin{"user", "pass"}; });
+    EXPECT_EQ(ask("proxy.example"), u"user:pass");
+    EXPECT_EQ(ask("proxy.example"), u"user:pass");
+    EXPECT_EQ(ask("proxy.example"), u"user:pass");
+    EXPECT_EQ(ask("proxy.example"), QString()) << "refused three times in this load";
+    ASSERT_TRUE(load(server.url(QStringLiteral("/second.html"))));
+    EXPECT_EQ(ask("proxy.example"), u"user:pass") << "a new load asks anew";
+
+    // Without a user name of the program's own, the one written into the proxy variable answers
+    // that proxy, as in libcurl; any other proxy gets nothing.
+    SetEngineProxyLoginSource({});
+    ASSERT_TRUE(load(server.url(QStringLiteral("/same.html"))));
+    test::ScopedEnv httpProxy("http_proxy", "http://env%20user:env%3Apass@proxy.example:3128");
+    EXPECT_EQ(ask("proxy.example"), u"env user:env:pass");
+    EXPECT_EQ(ask("other.example"), QString());
 }
 
 TEST_F(BrowserControlTest, backAndForwardFollowTheHistory) {

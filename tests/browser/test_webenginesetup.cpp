@@ -1,3 +1,4 @@
+#include "browser/engineproxy.h"
 #include "browser/webenginesetup.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,22 @@ TEST(WithQuietNetworkFlags, keepsTheCallersFlagsAndAddsOursOnce) {
         EXPECT_EQ(WithQuietNetworkFlags(QByteArray(c.before)), QByteArray(c.after)) << c.before;
         EXPECT_EQ(WithQuietNetworkFlags(WithQuietNetworkFlags(QByteArray(c.before))), QByteArray(c.after));
     }
+}
+
+// A workbench's flags reach its workers through the environment; each program puts the proxy
+// switches of its own environment in place of those it inherited.
+TEST(WithEngineProxySwitches, replacesEveryInheritedProxySwitch) {
+    ProxyEnvironment proxied;
+    proxied.http = "p.example:3128";
+    EXPECT_EQ(WithEngineProxySwitches("--lang=de --proxy-server=old:1 --proxy-bypass-list=x  --no-first-run "
+                                      "--proxy-pac-url=http://pac --proxy-auto-detect",
+                                      proxied),
+              QByteArray("--lang=de --no-first-run --proxy-server=http=http://p.example:3128 "
+                         "--proxy-bypass-list=<-loopback>"));
+    EXPECT_EQ(
+        WithEngineProxySwitches("--proxy-server=http=http://p.example:3128 --proxy-bypass-list=<-loopback>",
+                                ProxyEnvironment{}),
+        QByteArray("--no-proxy-server"));
 }
 
 } // namespace

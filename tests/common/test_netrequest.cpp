@@ -1,5 +1,7 @@
 #include "common/netrequest.h"
+#include "tests/support/localproxy.h"
 #include "tests/support/localwebserver.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 
 #include <QFile>
@@ -18,6 +20,11 @@ protected:
         server.addReply("/broken.html", test::Reply{500, "error"});
         server.addPage("/icon.ico", QByteArray(300, 'i'), "image/x-icon");
         server.addReply("/slow.html", test::Reply{200, "late", "text/html", {}, 1500});
+        server.addPage("/a b.html", "<html>space</html>");
+        server.addPage("/", "<html>query</html>");
+        server.addPage("/stra\xC3\x9F"
+                       "e/\xD1\x84.html",
+                       "<html>non-ASCII</html>");
         ASSERT_TRUE(server.start());
     }
     QByteArray url(const char* path) const {
@@ -67,6 +74,72 @@ TEST_F(NetRequest, downloadKeepsOnlyAWholeSuccessfulAnswer) {
     const QString followed = folder.file(QStringLiteral("followed.html"));
     EXPECT_TRUE(DownloadToFile(url("/moved.html"), followed, {}, 5, 1000));
     EXPECT_EQ(test::ReadAll(followed), QByteArray("<html>ok</html>"));
+}
+
+// libcurl refuses a space outright; the address goes out encoded, as the engine sends it.
+TEST_F(NetRequest, addressesGoOutInTheFormTheEngineLoads) {
+    const QByteArray base = "http://127.0.0.1:" + QByteArray::number(server.port());
+    const struct {
+        QByteArray address;
+        std::string target;
+    } cases[] = {
+        {base + "/a b.html", "/a%20b.html"},
+        {base + "/?q=a b", "/?q=a%20b"},
+        {base + "/stra\xC3\x9F"
+                "e/\xD1\x84.html",
+         "/stra%C3%9Fe/%D1%84.html"},
+        {"  " + base + "/a%20b.html ", "/a%20b.html"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RequestHttpStatus(c.address, {}, 5), std::optional<int>(200)) << c.address.constData();
+    EXPECT_EQ(server.targetCount("/a%20b.html"), 2);
+    EXPECT_EQ(server.targetCount("/?q=a%20b"), 1);
+    EXPECT_EQ(server.targetCount("/stra%C3%9Fe/%D1%84.html"), 1);
+
+    const QString file = folder.file(QStringLiteral("space.html"));
+    QByteArray contentType;
+    EXPECT_TRUE(DownloadToFile(base + "/a b.html", file, {}, 5, 1000, nullptr, &contentType));
+    EXPECT_EQ(test::ReadAll(file), QByteArray("<html>space</html>"));
+    EXPECT_EQ(contentType, QByteArray("text/html; charset=utf-8"));
+}
+
+// The proxy variables choose the proxy as for the engine; the login goes to the proxy only.
+TEST_F(NetRequest, requestsGoThroughTheProxyThatTheVariablesName) {
+    test::LocalProxy proxy("fixture.test", "user", "se:cret");
+    proxy.addReply("/", test::Reply{200, "<html>through the proxy</html>"});
+    ASSERT_TRUE(proxy.start());
+    const QByteArray withLogin = "http://user:se%3Acret@127.0.0.1:" + QByteArray::number(proxy.port());
+    const ProxyLogin right{"user", "se:cret"};
+    const struct {
+        const char* what;
+        QByteArray httpProxy; // null: not set
+        QByteArray noProxy;
+        QByteArray address;
+        ProxyLogin login;
+        std::optional<int> status;
+        bool proxied;
+    } cases[] = {
+        {"the given login", proxy.address(), {}, proxy.url("/"), right, 200, true},
+        {"a wrong login", proxy.address(), {}, proxy.url("/"), {"user", "wrong"}, 407, true},
+        {"no login", proxy.address(), {}, proxy.url("/"), {}, 407, true},
+        {"the login written into the variable", withLogin, {}, proxy.url("/"), {}, 200, true},
+        {"a given login before the variable's", withLogin, {}, proxy.url("/"), {"user", "wrong"}, 407, true},
+        {"a loopback address is proxied too", proxy.address(), {}, url("/ok.html"), right, 502, true},
+        {"unless no_proxy names it", proxy.address(), "localhost, 127.0.0.1", url("/ok.html"), right, 200,
+         false},
+        {"no_proxy names the domain", proxy.address(), ".test", proxy.url("/"), right, std::nullopt, false},
+        {"a proxy for https only", {}, {}, url("/ok.html"), right, 200, false},
+    };
+    for (const auto& c : cases) {
+        test::ScopedEnv httpProxy("http_proxy", c.httpProxy);
+        test::ScopedEnv httpsProxy("https_proxy", c.httpProxy.isNull() ? proxy.address() : QByteArray());
+        test::ScopedEnv noProxy("no_proxy", c.noProxy);
+        const std::size_t before = proxy.requests().size();
+        EXPECT_EQ(RequestHttpStatus(c.address, c.login, 5), c.status) << c.what;
+        EXPECT_EQ(proxy.requests().size() > before, c.proxied) << c.what;
+    }
+    for (const test::LocalProxy::Request& request : proxy.requests())
+        EXPECT_EQ(request.target.find("cret"), std::string::npos) << "no password in an address";
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 #include "workbench/dialogs/projectdialog.h"
 #include "workbench/dialogs/urldialog.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace lumora {
@@ -79,6 +82,40 @@ TEST_F(ProjectDialogTest, LeavingTheTitleBoxTestsItInNewProjectModeOnly) {
     QTest::keyClick(renamed.Edit1, Qt::Key_Return);
     EXPECT_TRUE(renamed.saved());
     EXPECT_EQ(messages.shown.size(), 1);
+}
+
+// The title is tested on Save and when the focus moves on to the description; switching to
+// another window or pressing Cancel tests nothing.
+TEST_F(ProjectDialogTest, TheTitleIsTestedOnSaveAndOnMovingToTheDescriptionOnly) {
+    struct Case {
+        const char* name;
+        std::function<void(TForm4&)> act;
+        bool told;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"Save", [](TForm4& d) { d.Button1->click(); }, true, false},
+        {"Tab to the description", [](TForm4& d) { QTest::keyClick(d.Edit1, Qt::Key_Tab); }, true, false},
+        {"another window",
+         [](TForm4& d) {
+             QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+             QApplication::sendEvent(d.Edit1, &out);
+         },
+         false, false},
+        {"Cancel", [](TForm4& d) { QTest::mouseClick(d.Button2, Qt::LeftButton); }, false, false},
+    };
+    for (const Case& c : cases) {
+        messages.shown.clear();
+        TForm4 dialog(QStringLiteral("New Project:"), titles, messages);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog)) << c.name;
+        dialog.Edit1->setFocus();
+        dialog.Edit1->setText(QStringLiteral("Existing"));
+        c.act(dialog);
+        EXPECT_EQ(messages.shown.size(), c.told ? 1 : 0) << c.name;
+        EXPECT_EQ(dialog.saved(), c.saved) << c.name;
+    }
 }
 
 TEST_F(ProjectDialogTest, DescriptionTakesLineBreaksUpTo256Characters) {

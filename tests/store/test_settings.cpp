@@ -199,6 +199,9 @@ TEST_F(SettingsFile, ReadsTexts) {
     EXPECT_EQ(s.proxyPort, u"8080"_s);
     EXPECT_EQ(s.window.sortColURLs, u"URL Status"_s);
     EXPECT_EQ(s.importDirectory, QString());
+    EXPECT_EQ(s.releaseSite, Settings().releaseSite) << "a missing text takes its default";
+    EXPECT_EQ(read("[program]\nreleasesite = http://127.0.0.1:8080/site \n").releaseSite,
+              u"http://127.0.0.1:8080/site"_s);
 }
 
 struct PresetCase {
@@ -266,6 +269,7 @@ Settings Unusual() {
     s.htmlDirectory = u"/home/u/html"_s;
     s.scrDirectory = u"/home/u/\u00e9crans"_s;
     s.previewDirectory = u"/home/u/previews"_s;
+    s.releaseSite = u"https://releases.example.org"_s;
     s.previewStyle = 3;
     s.startSelected = s.updateSelected = s.updateTray = true;
     s.createScr = s.createThumb = false;

@@ -11,6 +11,7 @@ LocalWebServer::LocalWebServer() : m_server(std::make_unique<httplib::Server>())
     m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         std::lock_guard lock(m_mutex);
         ++m_requests[request.path];
+        ++m_targets[request.target];
         return httplib::Server::HandlerResponse::Unhandled;
     });
 }
@@ -73,6 +74,12 @@ int LocalWebServer::requestCount(const std::string& path) const {
     std::lock_guard lock(m_mutex);
     const auto found = m_requests.find(path);
     return found == m_requests.end() ? 0 : found->second;
+}
+
+int LocalWebServer::targetCount(const std::string& target) const {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_targets.find(target);
+    return found == m_targets.end() ? 0 : found->second;
 }
 
 } // namespace lumora::test

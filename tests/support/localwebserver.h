@@ -48,6 +48,8 @@ public:
 
     // How often a path was asked for.
     int requestCount(const std::string& path) const;
+    // How often a path and query were asked for in the form the client sent them: "/a%20b.html".
+    int targetCount(const std::string& target) const;
 
 private:
     // Delayed answers wait on this, so that stopping the server never waits for them.
@@ -63,6 +65,7 @@ private:
     int m_port = -1;
     mutable std::mutex m_mutex;
     std::map<std::string, int> m_requests;
+    std::map<std::string, int> m_targets;
 };
 
 } // namespace lumora::test

@@ -1,6 +1,7 @@
 // The workbench as kvt runs it, with one command started by script instead of by the user:
 //   kvt_scripted delete-projects   deletes every project (the question answered Yes)
 //   kvt_scripted cut               cuts every URL of the project opened at start
+//   kvt_scripted help              asks for the help page, with the desktop's own message boxes
 // It prints "command" just before the command starts. Process tests send it signals meanwhile.
 #include "browser/webenginesetup.h"
 #include "common/usermessages.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     LumoraApplication app(argc, argv);
     RecordedMessages messages;
     messages.answers = {MessageAnswer::Yes};
-    WorkbenchStart start{AppPaths::Locate(), &messages, {}};
+    WorkbenchStart start{AppPaths::Locate(), scenario == "help" ? nullptr : &messages, {}};
     start.started = [&scenario](TLumora& window) {
         QTimer::singleShot(500, &window, [&window, &scenario] {
             std::puts("command");
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
             } else if (scenario == "cut") {
                 SelectAll(window.urlView());
                 window.CutURL1Click();
+            } else if (scenario == "help") {
+                window.Help_1Click();
             }
             std::puts("returned");
             std::fflush(stdout);

@@ -176,5 +176,61 @@ TEST_F(KvtSignalled, SigtermDuringACutLosesNoUrl) {
     EXPECT_TRUE(TmpIsEmpty());
 }
 
+// Captions as a real X server shows them: exactly the program's own texts, with nothing that the
+// platform adds to them.
+TEST_F(KvtSignalled, CaptionsOnARealDisplayAreExactlyTheProgramsTexts) {
+    QProcess server;
+    int display = 90 + static_cast<int>(QCoreApplication::applicationPid() % 200);
+    for (;; ++display) {
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) &&
+            !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+            break;
+    }
+    const QString name = QStringLiteral(":%1").arg(display);
+    server.start(QStringLiteral("Xvfb"),
+                 {name, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("1024x768x24")});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); }, 20000));
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), name);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, {QStringLiteral("help")});
+    ASSERT_TRUE(process.waitForStarted(10000));
+
+    // The window names the X server holds, as a window list prints them: 0x... "name": ...
+    const auto names = [&] {
+        QProcess list;
+        QProcessEnvironment listEnv = QProcessEnvironment::systemEnvironment();
+        listEnv.insert(QStringLiteral("DISPLAY"), name);
+        list.setProcessEnvironment(listEnv);
+        list.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        list.waitForFinished(10000);
+        return QString::fromUtf8(list.readAllStandardOutput());
+    };
+    QString seen;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            seen = names();
+            return seen.contains(QStringLiteral("\"Error...\"")) &&
+                   seen.contains(QStringLiteral("\"Varnel Lumora 1.3\""));
+        },
+        30000))
+        << seen.toStdString();
+    EXPECT_FALSE(seen.contains(QStringLiteral("\u2014"))) << seen.toStdString();
+
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    server.terminate();
+    server.waitForFinished(10000);
+}
+
 } // namespace
 } // namespace lumora::test

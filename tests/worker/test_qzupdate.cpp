@@ -1,8 +1,10 @@
 #include "common/resultblock.h"
 #include "common/workerchannel.h"
 #include "common/workerslots.h"
+#include "tests/support/localproxy.h"
 #include "tests/support/localwebserver.h"
 #include "tests/support/printbytes.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/screenshot.h"
 #include "tests/worker/workerfixture.h"
 
@@ -75,7 +77,8 @@ protected:
         noIcon.addPage("/slow.html", SimplePage("Slow", "<img src=\"/slow-image.png\">"));
         noIcon.addReply("/slow-image.png", Reply{200, "", "image/png", {}, 60000});
         htmlIcon.addPage("/page.html", SimplePage("Html icon"));
-        htmlIcon.addPage("/favicon.ico", "<HTML><body>Not found</body></HTML>");
+        // An error page as servers send it: no "<html>" tag anywhere.
+        htmlIcon.addPage("/favicon.ico", "<!DOCTYPE html><title>Not found</title><p>No icon here</p>");
         realIcon.addPage("/page.html", SimplePage("Real icon"));
         realIcon.addPage("/favicon.ico", Ico(), "image/x-icon");
         ASSERT_TRUE(noIcon.start() && htmlIcon.start() && realIcon.start());
@@ -352,6 +355,81 @@ TEST_F(Qzupdate, aRendererThatDiesEndsTheJobAtOnceWithAFailure) {
     ASSERT_TRUE(result.wait(20000)) << "renderer process: " << renderer;
     EXPECT_NE(result.result().values.resultCode, QByteArray("7"));
     EXPECT_EQ(result.result().blockText.left(4), QByteArray("7301"));
+}
+
+// The status check asks for the page in the form the engine loads it, so a space, a query with a
+// space or a non-ASCII path are no reason to fail: both ask for the same resource.
+TEST_F(Qzupdate, addressesOutsideRfc3986AreCheckedAndLoadedAlike) {
+    test::LocalWebServer spaced;
+    spaced.addPage("/a b.html", SimplePage("Space in the path"));
+    spaced.addPage("/", SimplePage("Space in the query"));
+    spaced.addPage("/stra\xC3\x9F"
+                   "e/\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.html",
+                   SimplePage("Non-ASCII path"));
+    ASSERT_TRUE(spaced.start());
+    const QByteArray base = "http://127.0.0.1:" + QByteArray::number(spaced.port());
+    const struct {
+        QByteArray url;
+        std::string sent;
+        QByteArray title;
+    } cases[] = {
+        {base + "/a b.html", "/a%20b.html", "Space in the path"},
+        {base + "/?q=a b", "/?q=a%20b", "Space in the query"},
+        {base + "/stra\xC3\x9F"
+                "e/\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.html",
+         "/stra%C3%9Fe/%D1%84%D0%B0%D0%B9%D0%BB.html", "Non-ASCII path"},
+    };
+    std::vector<LoadCommand> commands;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        commands.push_back(
+            folder.command(cases[i].url, "encoded" + QByteArray::number(int(i)).rightJustified(12, '0')));
+    const std::vector<test::CaptureResult> results = test::CaptureAll(folder, commands);
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        EXPECT_EQ(results[i].values.resultCode, QByteArray("7")) << c.url.constData();
+        EXPECT_EQ(results[i].values.pageStatus, QByteArray("200")) << c.url.constData();
+        EXPECT_EQ(results[i].values.title, c.title);
+        EXPECT_EQ(spaced.targetCount(c.sent), 2) << "the status check and the engine: " << c.sent;
+    }
+    test::SaveScreenshot(QImage(folder.projectFile(QStringLiteral("Screenshot/encoded000000000000.png"))),
+                         QStringLiteral("worker-space-in-address.png"));
+}
+
+// Behind a proxy that asks for a password, the status check, the page and the site icon all go
+// through it with the command's user name and password. The host exists only at the proxy, so a
+// page that loads went through it.
+TEST_F(Qzupdate, theStatusCheckThePageAndTheIconGoThroughTheSameProxy) {
+    test::LocalProxy proxy("fixture.test", "proxy user", "pass:word");
+    proxy.addReply("/", Reply{200, SimplePage("Through the proxy")});
+    const QByteArray icon = Ico();
+    proxy.addReply("/favicon.ico", Reply{200, icon, "image/x-icon"});
+    ASSERT_TRUE(proxy.start());
+    test::ScopedEnv httpProxy("http_proxy", proxy.address());
+
+    LoadCommand right = folder.command(proxy.url("/"), "proxied000000000001");
+    right.proxyUser = "proxy user";
+    right.proxyPassword = "pass:word";
+    LoadCommand wrong = folder.command(proxy.url("/"), "proxied000000000002");
+    wrong.proxyUser = "proxy user";
+    wrong.proxyPassword = "guess";
+    const std::vector<test::CaptureResult> results = test::CaptureAll(folder, {right, wrong});
+
+    EXPECT_EQ(results[0].values.resultCode, QByteArray("7"));
+    EXPECT_EQ(results[0].values.pageStatus, QByteArray("200"));
+    EXPECT_EQ(results[0].values.title, QByteArray("Through the proxy"));
+    EXPECT_EQ(fileOf(right.urlKey, "Icon/%1.ico"), icon);
+    EXPECT_EQ(proxy.libcurlRequests("/"), 1) << "the page's status check";
+    EXPECT_GE(proxy.engineRequests("/"), 1) << "the page";
+    EXPECT_EQ(proxy.libcurlRequests("/favicon.ico"), 2) << "the icon's status check and its download";
+
+    // The proxy refuses the wrong password: the status is its 407, and nothing is captured.
+    EXPECT_EQ(results[1].values.resultCode, QByteArray("4"));
+    EXPECT_EQ(results[1].values.pageStatus, QByteArray("407"));
+    EXPECT_EQ(results[1].values.title, QByteArray());
+    EXPECT_FALSE(exists(wrong.urlKey, "Data/%1.dt"));
+    for (const test::LocalProxy::Request& request : proxy.requests())
+        EXPECT_EQ(request.target.find("pass"), std::string::npos) << "no password in an address";
 }
 
 // The one slow test: a worker that gets no command ends after 30 seconds, with a record of code 0

@@ -7,6 +7,7 @@
 #include "worker/navigationaddress.h"
 #include "worker/outline.h"
 #include "worker/pagevalues.h"
+#include "worker/siteicon.h"
 #include "worker/statuscheck.h"
 #include "worker/visibletext.h"
 
@@ -142,37 +143,69 @@ TEST(SiteIconAddress, takesSchemeDomainAndPortButNoPath) {
             << c.page;
 }
 
-QByteArray Utf16Le(const char* text, bool mark) {
-    const QString s = QString::fromUtf8(text);
-    QByteArray bytes = mark ? QByteArray("\xFF\xFE") : QByteArray();
-    for (QChar c : s) {
+QByteArray Utf16Le(const char* text) {
+    QByteArray bytes("\xFF\xFE");
+    for (QChar c : QString::fromUtf8(text)) {
         bytes += char(c.unicode() & 0xFF);
         bytes += char(c.unicode() >> 8);
     }
     return bytes;
 }
 
-TEST(DropHtmlFile, deletesAnIconThatIsAnHtmlPage) {
+// An icon directory of `count` images with `entries` directory entries after it.
+QByteArray IcoHeader(int count, int entries) {
+    QByteArray bytes("\x00\x00\x01\x00", 4);
+    bytes += char(count & 0xFF);
+    bytes += char(count >> 8);
+    for (int i = 0; i < entries; ++i)
+        bytes += QByteArray("\x10\x10\x00\x00\x01\x00\x20\x00\x68\x04\x00\x00\x16\x00\x00\x00", 16);
+    return bytes + QByteArray(64, '\x7f');
+}
+
+// A bitmap file header and the first bytes of an information header of the given size.
+QByteArray BmpHeader(char infoHeaderSize) {
+    return QByteArray("BM\x46\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00", 14) + infoHeaderSize +
+           QByteArray(31, '\0');
+}
+
+TEST(SiteIcon, onlyAnImageIsKeptNeverAnErrorPage) {
+    const QByteArray ico = IcoHeader(1, 1);
     const struct {
         const char* what;
         QByteArray bytes;
-        bool html;
+        const char* contentType;
+        bool kept;
     } cases[] = {
-        {"html page", "<!DOCTYPE html>\n<HTML lang=en><body>404</body>", false},
-        {"bare html tag", "x<HtMl>y", true},
-        {"utf-16 with mark", Utf16Le("<html><body>gone", true), true},
-        {"utf-16 without mark", Utf16Le("  <html>", false), true},
-        {"icon bytes", QByteArray("\x00\x00\x01\x00\x01\x00\x10\x10", 8) + QByteArray(64, '\x7f'), false},
-        {"empty", QByteArray(), false},
+        {"icon", ico, "image/x-icon", true},
+        {"icon served as text/plain, as old servers do", ico, "text/plain", true},
+        {"icon without a content type", ico, "", true},
+        {"png", QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16), "image/png", true},
+        {"gif", "GIF89a\x10\x00\x10\x00", "image/gif", true},
+        {"jpeg", QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10), "application/octet-stream", true},
+        {"bmp", BmpHeader(40), "image/bmp", true},
+        {"an error page without an html tag", "<!DOCTYPE html><title>Not found</title><p>gone", "text/html",
+         false},
+        {"an error page that claims to be an icon", "<!DOCTYPE html><title>Not found</title>", "image/x-icon",
+         false},
+        {"utf-16 page", Utf16Le("<html><body>gone"), "", false},
+        {"image bytes that the server calls a page", ico, "text/html; charset=UTF-8", false},
+        {"image bytes called xhtml", ico, "Application/XHTML+XML", false},
+        {"text that starts like a bitmap", "BMW news: nothing but text here, no bitmap", "", false},
+        {"bitmap with an unknown information header", BmpHeader(41), "image/bmp", false},
+        {"icon directory with no image", IcoHeader(0, 0), "image/x-icon", false},
+        {"icon directory cut short", IcoHeader(3, 1).left(6 + 16 * 2), "image/x-icon", false},
+        {"svg, which the list cannot show", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", "image/svg+xml",
+         false},
+        {"empty", QByteArray(), "image/x-icon", false},
     };
     test::TempFolder folder;
     for (const auto& c : cases) {
-        EXPECT_EQ(LooksLikeHtmlPage(c.bytes), c.html) << c.what;
+        EXPECT_EQ(IsSiteIconImage(c.bytes, c.contentType), c.kept) << c.what;
         const QString file = folder.write(QStringLiteral("k.ico"), c.bytes);
-        DropHtmlFile(file);
-        EXPECT_EQ(QFile::exists(file), !c.html) << c.what;
+        DropUnlessSiteIcon(file, c.contentType);
+        EXPECT_EQ(QFile::exists(file), c.kept) << c.what;
     }
-    DropHtmlFile(folder.file(QStringLiteral("missing.ico")));
+    DropUnlessSiteIcon(folder.file(QStringLiteral("missing.ico")), "image/x-icon");
 }
 
 TEST(ShiftCopy, outputPixelIsTheRenderPixelTwoToTheRightAndBelow) {

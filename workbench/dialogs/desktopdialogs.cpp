@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 
 namespace lumora {
 
@@ -22,8 +23,18 @@ FileChoice ChooseFilesOnDesktop(const FileRequest& request, QWidget* parent) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         break;
     }
+    // The dialog keeps its filters with runs of spaces made single.
     if (!request.selectedFilter.isEmpty())
-        dialog.selectNameFilter(request.selectedFilter);
+        dialog.selectNameFilter(request.selectedFilter.simplified());
+    if (!request.defaultSuffix.isEmpty()) {
+        const auto followFilter = [&dialog, &request](const QString& filter) {
+            static const QRegularExpression kOneExtension(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
+            const QRegularExpressionMatch match = kOneExtension.match(filter);
+            dialog.setDefaultSuffix(match.hasMatch() ? match.captured(1) : request.defaultSuffix);
+        };
+        followFilter(dialog.selectedNameFilter());
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    }
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted)

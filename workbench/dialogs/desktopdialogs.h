@@ -20,7 +20,12 @@ struct FileRequest {
     QString fileName;
     // Name filters separated by ";;", as QFileDialog takes them: "PNG (*.png);;JPEG (*.jpg)".
     QString filters;
+    // One of the filters. The desktop's dialog answers with the filter as it shows it: runs of
+    // spaces made single.
     QString selectedFilter;
+    // Save: added to a name typed without an extension; it follows the chosen filter when that
+    // names one extension ("*.gif" gives "gif").
+    QString defaultSuffix;
 };
 
 struct FileChoice {

@@ -2,7 +2,9 @@
 
 #include "common/fixedtext.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -68,6 +70,8 @@ QString TForm4::description() const {
 }
 
 void TForm4::Button1Click() {
+    if (IsDuplicateTitle())
+        return;
     saved_ = true;
     accept();
 }
@@ -91,6 +95,14 @@ bool TForm4::IsDuplicateTitle() {
     return true;
 }
 
+bool TForm4::LeftForAnotherField(const QEvent* event) const {
+    // Switching to another window or pressing Cancel is no leaving of the title for the form.
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    const bool moved = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                       reason == Qt::MouseFocusReason || reason == Qt::OtherFocusReason;
+    return moved && QApplication::focusWidget() == Memo1;
+}
+
 void TForm4::Edit1Exit() {
     IsDuplicateTitle();
 }
@@ -109,7 +121,7 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
                 Edit1KeyPress();
                 return true;
             }
-        } else if (event->type() == QEvent::FocusOut && isVisible()) {
+        } else if (event->type() == QEvent::FocusOut && isVisible() && LeftForAnotherField(event)) {
             Edit1Exit();
         }
     }

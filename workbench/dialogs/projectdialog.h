@@ -45,6 +45,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool LeftForAnotherField(const QEvent* event) const;
     void LimitDescription();
 
     QList<QByteArray> existingTitles_;

@@ -1,5 +1,6 @@
 #include "workbench/store/settings.h"
 
+#include "workbench/store/capturesettings.h"
 #include "workbench/store/inifile.h"
 #include "workbench/store/secretstore.h"
 
@@ -49,6 +50,7 @@ using enum AtMost;
 
 // Every key that a plain rule covers; the keys with rules of their own follow the table.
 // An integer outside min..max becomes the default; one above its screen limit becomes the limit.
+// A missing text takes the default of its Settings member.
 // clang-format off
 const KeyRule kKeys[] = {
     // section    key                   written by  member                           default  min..max  screen limit
@@ -60,6 +62,7 @@ const KeyRule kKeys[] = {
     {kProgram,    u"HTMLDirectory",     Program, &Settings::htmlDirectory},
     {kProgram,    u"ScrDirectory",      Program, &Settings::scrDirectory},
     {kProgram,    u"PreviewDirectory",  Program, &Settings::previewDirectory},
+    {kProgram,    u"ReleaseSite",       Program, &Settings::releaseSite},
     {kStyle,      u"PreviewStyle",      Program, &Settings::previewStyle,             1,   1, 3},
     {kUpdate,     u"StartSelected",     Program, &Settings::startSelected,            0},
     {kUpdate,     u"UpdateSelected",    Program, &Settings::updateSelected,           0},
@@ -101,7 +104,6 @@ constexpr std::array<int, 4> kProjectWidthRepairs{180, 190, 120, 200};
 constexpr std::array<int, 5> kUrlWidthRepairs{180, 190, 120, 80, 200};
 
 constexpr QSize kFallbackScreen{1024, 768};
-constexpr int kLargestScreenshotSide = 2400;
 
 int Limit(AtMost atMost, QSize screen) {
     switch (atMost) {
@@ -147,7 +149,8 @@ void ReadKey(const IniFile& ini, const KeyRule& rule, QSize screen, Settings& se
             auto& value = Field(settings, member);
             using T = std::remove_reference_t<decltype(value)>;
             if constexpr (std::is_same_v<T, QString>) {
-                value = ini.value(rule.section, rule.key).value_or(QString());
+                static const Settings defaults;
+                value = ini.value(rule.section, rule.key).value_or(Field(defaults, member));
             } else if constexpr (std::is_same_v<T, bool>) {
                 value = ReadInt(ini, rule.section, rule.key).value_or(rule.fallback) != 0;
             } else {
@@ -182,15 +185,15 @@ void WriteKeys(IniFile& ini, WrittenBy writer, const Settings& settings) {
 
 // Presets 1 to 4 are fixed sizes, 5 is the screen, 6 the stored size when it is sensible.
 void ApplyScreenshotPreset(Settings& settings, QSize screen) {
-    static constexpr std::array<QSize, 4> kFixedSizes{{{640, 480}, {800, 600}, {1024, 768}, {1280, 960}}};
-    QSize size(settings.scrWidth, settings.scrHeight);
-    if (settings.scrSize <= 4)
-        size = kFixedSizes[static_cast<std::size_t>(settings.scrSize - 1)];
-    else if (settings.scrSize == 5)
-        size = screen;
-    else if (size.width() < 1 || size.width() > kLargestScreenshotSide || size.height() < 1 ||
-             size.height() > kLargestScreenshotSide)
-        size = QSize(1024, 768);
+    QSize size = ScreenshotPresetSize(settings.scrSize, screen);
+    if (!size.isValid()) {
+        size = QSize(settings.scrWidth, settings.scrHeight);
+        const auto sensible = [](int side) {
+            return side >= kSmallestScreenshotSide && side <= kLargestScreenshotSide;
+        };
+        if (!sensible(size.width()) || !sensible(size.height()))
+            size = QSize(1024, 768);
+    }
     settings.scrWidth = size.width();
     settings.scrHeight = size.height();
 }

@@ -47,6 +47,9 @@ struct Settings {
     QString htmlDirectory;
     QString scrDirectory;
     QString previewDirectory;
+    // The address under which the maker publishes the version list and the updates page. Until
+    // there is a release site it lies in the reserved .invalid domain, so a check fails honestly.
+    QString releaseSite = QStringLiteral("https://releases.varnel-lumora.invalid");
     // [Style]
     int previewStyle = 1; // 1 Simple, 2 Gallery, 3 Gray Granite
     // [Update]

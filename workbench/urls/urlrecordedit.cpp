@@ -5,6 +5,7 @@
 #include "common/timestamp.h"
 #include "workbench/store/records.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QStringBuilder>
 
@@ -18,13 +19,39 @@ QByteArray Spaces(qsizetype n) {
 
 } // namespace
 
+QByteArray BuildUrlRecord(const QByteArray& address, const QByteArray& key,
+                          const QByteArray& projectFolderName, const QByteArray& timeStamp) {
+    // Updated, Captured, Reserved7 to Reserved12, PageTitle, Keywords, PageDescription, HeaderInfo.
+    static const QByteArray kNewRecordMiddle = Spaces(19) % Spaces(19) % QByteArray(100, '0') % Spaces(16) %
+                                               Spaces(16) % Spaces(4) % Spaces(60) % Spaces(256) %
+                                               Spaces(256) % Spaces(256) % Spaces(256) % Spaces(91);
+    const QByteArrayView url = TrimValue(QByteArrayView(address));
+    QByteArray record;
+    record.reserve(8 + key.size() + 8 + timeStamp.size() + kNewRecordMiddle.size() + url.size());
+    record += "0000 000";
+    record += key;
+    record += FitField(projectFolderName, 8);
+    record += timeStamp;
+    record += kNewRecordMiddle;
+    record += url;
+    return OneLine(std::move(record));
+}
+
+UrlRecordMaker::UrlRecordMaker(const QByteArray& projectFolderName) : folderName_(projectFolderName) {
+}
+
+QByteArray UrlRecordMaker::make(const QByteArray& address) {
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    if (second != second_) {
+        second_ = second;
+        stamp_ = NewTimeStamp();
+    }
+    return BuildUrlRecord(address, keys_.next(), folderName_, stamp_);
+}
+
 QByteArray AddUrlRecord(UrlList& list, const QByteArray& address, const QByteArray& projectFolderName) {
     const QByteArray key = NewRecordKey();
-    const QByteArray record = QByteArrayLiteral("0000 000") % key % FitField(projectFolderName, 8) %
-                              NewTimeStamp() % Spaces(19) % Spaces(19) % QByteArray(100, '0') % Spaces(16) %
-                              Spaces(16) % Spaces(4) % Spaces(60) % Spaces(256) % Spaces(256) % Spaces(256) %
-                              Spaces(256) % Spaces(91) % TrimValue(address);
-    list.append(OneLine(record));
+    list.append(BuildUrlRecord(address, key, projectFolderName, NewTimeStamp()));
     return key;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/recordkey.h"
 #include "workbench/store/recordlist.h"
 
 #include <QByteArray>
@@ -12,6 +13,24 @@ namespace lumora {
 // Appends a new record for the address (trimmed; line breaks become spaces) to the list and
 // returns its new key. It checks nothing: an empty or repeated address is added as it is.
 QByteArray AddUrlRecord(UrlList& list, const QByteArray& address, const QByteArray& projectFolderName);
+
+// The line AddUrlRecord appends, with the key and creation time given.
+QByteArray BuildUrlRecord(const QByteArray& address, const QByteArray& key,
+                          const QByteArray& projectFolderName, const QByteArray& timeStamp);
+
+// Makes the records of many new addresses at once, as AddUrlRecord makes one: keys from one
+// RecordKeySequence, the time stamp read again only when the clock's second has changed.
+class UrlRecordMaker {
+public:
+    explicit UrlRecordMaker(const QByteArray& projectFolderName);
+    QByteArray make(const QByteArray& address);
+
+private:
+    QByteArray folderName_;
+    RecordKeySequence keys_;
+    qint64 second_ = -1;
+    QByteArray stamp_;
+};
 
 // Gives the record at position a new address, as an edit does: created now, everything learned
 // from the last update cleared, the long-address mark set when the address is above 512 bytes.

@@ -12,6 +12,8 @@ struct DialogGuards {
     bool checkUrl = false;
     bool about = false;
     bool checkForUpdates = false;
+    bool webLoader = false; // the web page loader window is open
+    bool thumbnail = false;
 };
 
 // Holds one guard for its lifetime; entered() is false when the guard was already held.

@@ -2,6 +2,7 @@
 
 #include "workbench/window/iconpainting.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -120,29 +121,42 @@ QIcon Review() {
     });
 }
 
+namespace {
+
+// The diamond of the program: its window, its tray icon and its desktop entry.
+const QColor kDiamondBlue(0x3c, 0x7d, 0xd9);
+
+void Diamond(QPainter& p, const QColor& color) {
+    p.setPen(Outline(color.darker(150)));
+    p.setBrush(color);
+    p.drawPolygon(QPolygonF({QPointF(8, 1), QPointF(15, 8), QPointF(8, 15), QPointF(1, 8)}));
+}
+
+} // namespace
+
+QImage ApplicationImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 16.0, size / 16.0);
+    Diamond(p, kDiamondBlue);
+    return image;
+}
+
 QIcon Application() {
-    return Painted([](QPainter& p) {
-        p.setPen(Outline(QColor(0x1d, 0x4f, 0x9c)));
-        p.setBrush(QColor(0x3c, 0x7d, 0xd9));
-        p.drawRoundedRect(QRectF(1, 1, 14, 14), 3, 3);
-        p.setBrush(Qt::white);
-        p.setPen(Qt::NoPen);
-        p.drawRect(QRectF(3.5, 4, 9, 2));
-        p.drawRect(QRectF(3.5, 7.5, 9, 2));
-        p.drawRect(QRectF(3.5, 11, 6, 2));
-    });
+    QIcon icon;
+    for (int size : kApplicationIconSizes)
+        icon.addPixmap(QPixmap::fromImage(ApplicationImage(size)));
+    return icon;
 }
 
 QIcon TrayFrame(int frame) {
-    static const QColor kColors[kTrayFrameCount] = {QColor(0x3c, 0x7d, 0xd9), QColor(0x2e, 0xa0, 0x4a),
+    static const QColor kColors[kTrayFrameCount] = {kDiamondBlue, QColor(0x2e, 0xa0, 0x4a),
                                                     QColor(0xe8, 0xb4, 0x1c), QColor(0xe0, 0x6a, 0x1b),
                                                     QColor(0xc6, 0x2f, 0x3a)};
     const QColor color = kColors[((frame % kTrayFrameCount) + kTrayFrameCount) % kTrayFrameCount];
-    return Painted([color](QPainter& p) {
-        p.setPen(Outline(color.darker(150)));
-        p.setBrush(color);
-        p.drawPolygon(QPolygonF({QPointF(8, 1), QPointF(15, 8), QPointF(8, 15), QPointF(1, 8)}));
-    });
+    return Painted([color](QPainter& p) { Diamond(p, color); });
 }
 
 } // namespace lumora::icons

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QImage>
 
 // The workbench's pictures, drawn at run time so that no image files have to travel with it.
 namespace lumora::icons {
@@ -14,7 +15,12 @@ QIcon Help();
 QIcon ShowHideProjects();
 QIcon UrlManager();
 QIcon Review();
+
+// The program's icon, a blue diamond: the window's, the tray's first frame and the desktop entry's
+// (whose PNG files lumora-appicons writes from this drawing).
 QIcon Application();
+QImage ApplicationImage(int size);
+inline constexpr int kApplicationIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // The project list's row image: a blue diamond.
 QIcon Project();
@@ -38,7 +44,12 @@ QIcon DeselectAll();
 QIcon InvertSelection();
 QIcon CheckUrl();
 
-// Frame 0 to 4 of the tray animation: a diamond in five colours.
+// The thumbnail window's buttons (Copy is the URL toolbar's).
+QIcon OpenPicture();
+QIcon Print();
+QIcon SaveToFile();
+
+// Frame 0 to 4 of the tray animation: the program's diamond in five colours, the first its own.
 QIcon TrayFrame(int frame);
 inline constexpr int kTrayFrameCount = 5;
 

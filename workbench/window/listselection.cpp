@@ -10,15 +10,13 @@ int SelectedRow(const QTreeView* view) {
     const QItemSelectionModel* selection = view->selectionModel();
     if (!selection || !selection->hasSelection())
         return -1;
-    const QModelIndex current = selection->currentIndex();
-    if (current.isValid() && selection->isRowSelected(current.row(), {}))
-        return current.row();
-    const QModelIndexList rows = selection->selectedRows();
-    if (rows.isEmpty())
-        return -1;
-    return std::min_element(rows.begin(), rows.end(),
-                            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); })
-        ->row();
+    // The first selected row, whichever row has the focus; the ranges, not every selected row.
+    int first = -1;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        if (range.isValid() && (first < 0 || range.top() < first))
+            first = range.top();
+    }
+    return first;
 }
 
 int SelectedRowCount(const QTreeView* view) {

@@ -4,8 +4,8 @@ class QTreeView;
 
 namespace lumora {
 
-// The row a list acts on: the current row when it is selected, else the first selected row;
-// -1 when nothing is selected.
+// The row a list acts on: the first selected row, whichever row has the focus; -1 when nothing
+// is selected.
 int SelectedRow(const QTreeView* view);
 int SelectedRowCount(const QTreeView* view);
 

@@ -2,6 +2,7 @@
 
 #include "common/shellopen.h"
 #include "common/usermessages.h"
+#include "workbench/urls/urlimport.h"
 #include "workbench/window/aboutwindow.h"
 #include "workbench/window/icons.h"
 #include "workbench/window/lumoraapplication.h"
@@ -10,6 +11,7 @@
 #include "workbench/window/trayicon.h"
 #include "workbench/window/updatesession.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -120,8 +122,12 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     BuildListViews();
     BuildUrlToolbar();
     BuildSelectionPanels();
+    BuildScreenshotCommands();
     BuildPopupMenus();
     ConnectUrlCommands();
+    ConnectImports();
+    // Keyboard shortcuts follow the enabling rules as they stand when the key is pressed.
+    qApp->installEventFilter(this);
 
     AppLoadedTimer.setSingleShot(true);
     AppLoadedTimer.setInterval(100);
@@ -138,6 +144,8 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
             });
     connect(&sessionEnd_, &SessionEnd::requested, this, [this] {
         update_->requestStop();
+        if (import_)
+            import_->cancel();
         CloseModalWindows();
     });
     connect(&sessionEnd_, &SessionEnd::due, this, &TLumora::FinishSession);
@@ -200,6 +208,7 @@ void TLumora::BuildLayout() {
     Panel8 = ToolStrip(29, PanelURLs);
     ToolBar4 = PanelToolBar(Panel8);
     Label1 = new QLabel(Panel8);
+    Label1->setTextFormat(Qt::PlainText); // a page's title, never markup
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);

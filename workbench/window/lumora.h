@@ -2,7 +2,9 @@
 
 #include "common/apppaths.h"
 #include "common/secondscounter.h"
+#include "workbench/checker/checkurlsfrm.h"
 #include "workbench/dialogs/desktopdialogs.h"
+#include "workbench/search/tform5.h"
 #include "workbench/store/recordlist.h"
 #include "workbench/store/savegate.h"
 #include "workbench/store/secretstore.h"
@@ -38,11 +40,13 @@ namespace lumora {
 
 class MainStatusBar;
 class BrowserControl;
+class ImageSaveAs;
 class TPropertiesPane;
 class TStopFrm;
 class TUpdatePreviewFrm;
 class ProjectListModel;
 class TrayIcon;
+class UrlImport;
 class UrlListModel;
 class UpdateSession;
 class UserMessages;
@@ -110,6 +114,8 @@ public:
     void Exit1Click();
     void Help_1Click();
     void About1Click();
+    void Options1Click();
+    void CheckforUpdates1Click();
     void ToolButton4Click();
     void ToolBCheck1Click(); // "   Review"
     void ToolBCheck2Click(); // " URL Manager "
@@ -145,6 +151,15 @@ public:
     void ToolButton27Click(); // Deselect All
     void ToolButton28Click(); // Invert Selection
 
+    // The imports of the "Import URL" submenu.
+    void ImportURLsFromFile1Click();
+    void ImportURLsFromClipboard1Click();
+    void ImportURLsFromWebPage1Click();
+    // The file or clipboard import that runs now, or none.
+    UrlImport* runningImport() const { return import_.get(); }
+    // Adds one record per address to the open project and saves urls.dat once; the number added.
+    int AddImportedUrls(const QStringList& addresses);
+
     // The review pages.
     void GeneratePreview1Click();
     // Writes the three review pages of the open project, advancing ProgressBar1 by one for every
@@ -165,6 +180,10 @@ public:
     TUpdatePreviewFrm* updateDialog() const { return updateDialog_; }
     TStopFrm* stopOverlay() const;
 
+    // The URL check and the search of the open project.
+    void CheckURL1Click();
+    void Search1Click();
+
     // The selection panels and the review view.
     void ShowReviewPage();
     // Shows the selected URL in the properties pane; `force` shows it again when it is the one shown.
@@ -172,6 +191,17 @@ public:
     void ClearSelectionPanels();
     TPropertiesPane* propertiesPane() const { return PropertiesPane; }
     QUrl reviewShown() const { return reviewShown_; }
+
+    // The screenshot commands of the "Screenshot " menu and of the thumbnail's pop-up menu.
+    void OpenSCR1Click();
+    void CopySCRToClipboard1Click();
+    void SaveSCRToFile1Click();
+    void Thumbnail1Click();
+    void PopupMenuSCRPopup();
+    QMenu* screenshotPopup() const { return PopupMenuSCR; }
+    QString screenshotPath() const { return screenshotPath_; }
+    // The Save As of pictures, shared with the thumbnail window.
+    ImageSaveAs* imageSaveAs() const { return imageSaveAs_; }
 
     // The URL list.
     void ListViewURLsSelectItem();
@@ -255,6 +285,11 @@ private:
     QList<QByteArray> KeysOfRows(const QList<int>& rows) const;
     void HideToTray();
     void BuildSelectionPanels();
+    void BuildScreenshotCommands();
+    // True when the screenshot entries may act: the pane shows a thumbnail and the screenshot exists.
+    bool ScreenshotAvailable() const;
+    // Reads the current screenshot; false when it cannot (the user has been told why).
+    bool ReadCurrentScreenshot(QImage& image);
     BrowserControl* ReviewBrowser();
     void NavigateReview(const QUrl& address);
     QUrl ReviewPageAddress() const;
@@ -264,6 +299,12 @@ private:
     void MergeUpdateResult(qsizetype row, const QByteArray& block);
     void StampProjectUpdated();
     void UpdateDialogEnded();
+    CheckUrlsHost UrlCheckHost();
+    SearchHost UrlSearchHost();
+    void ConnectImports();
+    void StartImport(const std::function<void(UrlImport&)>& start);
+    void FinishImport(const RecordList& records, bool readable);
+    void ShowImportedRows();
 
     WorkbenchServices services_;
     SessionEnd sessionEnd_;
@@ -298,7 +339,9 @@ private:
     bool updateRunActive_ = false;
     // Declared after the list files and the gate that its saves use: it goes before them.
     std::unique_ptr<UpdateSession> update_;
+    std::unique_ptr<UrlImport> import_;
     TUpdatePreviewFrm* updateDialog_ = nullptr;
+    ImageSaveAs* imageSaveAs_ = nullptr;
     BrowserControl* reviewBrowser_ = nullptr;
     QUrl reviewShown_;
     bool showingSelection_ = false;
@@ -349,6 +392,7 @@ private:
     ListPopupActions Popup;
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
+    QMenu* PopupMenuSCR = nullptr; // on the properties pane's thumbnail
     QList<QMenu*> TopMenus;
     QMenu* TrayMenu = nullptr;
     TrayIcon* Tray = nullptr;

@@ -4,6 +4,7 @@
 #include "workbench/store/foldertree.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
+#include "workbench/urls/urlimport.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
@@ -288,6 +289,8 @@ void TLumora::Shutdown() {
     projectModel_->refresh();
     urlModel_->refresh();
     Tray->remove();
+    // An import still collecting links is dropped: it has changed nothing yet.
+    import_.reset();
     counter_.stop();
 }
 

@@ -168,6 +168,10 @@ void TLumora::ListViewURLsColumnClick(int section) {
 }
 
 bool TLumora::eventFilter(QObject* watched, QEvent* event) {
+    // Before a key is matched against the shortcuts, their actions get the enabling of now.
+    if (event->type() == QEvent::ShortcutOverride && !closing_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+        MainMenuPopup();
     if (watched == ListViewPreview &&
         (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&

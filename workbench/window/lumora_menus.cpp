@@ -5,6 +5,7 @@
 #include "workbench/window/icons.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
+#include "workbench/window/propertiespane.h"
 #include "workbench/window/toolbuttons.h"
 #include "workbench/window/trayicon.h"
 
@@ -113,6 +114,8 @@ void TLumora::BuildMenus() {
     connect(Menu.Exit1, &QAction::triggered, this, &TLumora::Exit1Click);
     connect(Menu.Help_1, &QAction::triggered, this, &TLumora::Help_1Click);
     connect(Menu.About1, &QAction::triggered, this, &TLumora::About1Click);
+    connect(Menu.Options1, &QAction::triggered, this, &TLumora::Options1Click);
+    connect(Menu.CheckforUpdates1, &QAction::triggered, this, &TLumora::CheckforUpdates1Click);
     connect(Menu.GeneratePreview1, &QAction::triggered, this, &TLumora::GeneratePreview1Click);
     connect(Menu.Update1, &QAction::triggered, this, &TLumora::Update1Click);
     connect(Menu.Reload1, &QAction::triggered, this, &TLumora::ShowReviewPage);
@@ -140,6 +143,7 @@ void TLumora::BuildToolbars() {
     Buttons.ToolButton4->setCheckable(true);
     Buttons.ToolButton4->setChecked(true);
     connect(Buttons.Help, &QToolButton::clicked, this, &TLumora::Help_1Click);
+    connect(Buttons.Options, &QToolButton::clicked, this, &TLumora::Options1Click);
     connect(Buttons.UpdateProject, &QToolButton::clicked, this, &TLumora::Update1Click);
     connect(Buttons.ToolButton4, &QToolButton::clicked, this, &TLumora::ToolButton4Click);
 
@@ -156,7 +160,7 @@ MenuContext TLumora::menuContext() const {
     c.urlListEmpty = urlRows_.isEmpty();
     c.urlSelected = !c.urlListEmpty && SelectedRow(ListViewURLs) >= 0;
     c.urlClipboardEmpty = !QFile::exists(services_.paths.clipFile());
-    c.screenshotShown = !screenshotPath_.isEmpty();
+    c.screenshotShown = PropertiesPane->hasThumbnail();
     c.screenshotFileExists = !screenshotPath_.isEmpty() && QFile::exists(screenshotPath_);
     c.previewStyle = settings_.previewStyle;
     return c;

@@ -202,6 +202,8 @@ void TLumora::MergeUpdateResult(qsizetype row, const QByteArray& block) {
     if (row < 0 || row >= urlRows_.size())
         return;
     const MergedResult merged = MergeResultIntoRecord(urlList_, urlRows_.recordIndex(row), block);
+    // The update may have brought a site icon: the row shows it at once.
+    siteIcons_.forget(urlRows_.key(row, urlList_));
     urlRows_.setActivityMark(row, '0');
     urlRows_.setUnanswered(row, merged.unanswered);
     if (merged.failed) {

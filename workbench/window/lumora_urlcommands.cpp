@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStringBuilder>
 #include <QToolButton>
@@ -58,6 +59,8 @@ void TLumora::ConnectUrlCommands() {
     connectAll({Menu.PasteURL1, Popup.PasteUrl, UrlButtons.Paste}, &TLumora::PasteURL1Click);
     connectAll({UrlButtons.SelectAll}, &TLumora::ToolButton26Click);
     connectAll({UrlButtons.DeselectAll}, &TLumora::ToolButton27Click);
+    connectAll({Menu.CheckURL1, UrlButtons.CheckUrl}, &TLumora::CheckURL1Click);
+    connectAll({Menu.Search1, Buttons.Search}, &TLumora::Search1Click);
     connectAll({UrlButtons.Invert}, &TLumora::ToolButton28Click);
 }
 
@@ -165,7 +168,7 @@ void TLumora::EditURL1Click() {
     ChangeUrlAddress(urlList_, urlRows_.recordIndex(row), address, NewTimeStamp());
     SaveUrlList();
     urlModel_->refreshRow(row);
-    ListViewURLsSelectItem();
+    ShowSelectedUrl(true);
     raise();
     activateWindow();
 }
@@ -209,8 +212,14 @@ void TLumora::ToolButton25Click() {
     SaveUrlList();
     urlRows_.rebuild(urlList_);
     SortAndRefreshUrls({});
-    if (!urlRows_.isEmpty())
+    if (urlRows_.isEmpty()) {
+        // Nothing is selected any more: the panes and the review browser go blank.
+        ClearSelectionPanels();
+        Label1->clear();
+        lastUrlRow_ = -1;
+    } else {
         SelectUrlRowNear(remembered);
+    }
     UpdateToolButtons();
 }
 

@@ -8,7 +8,7 @@ namespace lumora {
 
 LumoraApplication::LumoraApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("varnel-lumora"));
-    setApplicationDisplayName(QStringLiteral("Varnel Lumora"));
+    // No display name: the platform would append it to every caption (" — Varnel Lumora").
     setApplicationVersion(QStringLiteral("1.3"));
     setDesktopFileName(QStringLiteral("varnel-lumora"));
 }
@@ -31,7 +31,7 @@ void LumoraApplication::setErrorReporting(UserMessages* messages, bool showError
 
 void LumoraApplication::reportUnexpectedError(const QString& text) {
     if (showErrors_ && messages_)
-        messages_->show(MessageKind::Plain, text, applicationDisplayName());
+        messages_->show(MessageKind::Plain, text, QStringLiteral("Varnel Lumora"));
 }
 
 } // namespace lumora

@@ -9,6 +9,7 @@ namespace {
 
 QLabel* Panel(int width, QWidget* parent) {
     auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     if (width > 0)
         label->setFixedWidth(width);

@@ -3,7 +3,7 @@
 #include "workbench/window/selecteddetails.h"
 
 #include <QFrame>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -17,6 +17,8 @@ namespace lumora {
 namespace {
 
 const QColor kFieldBackground(0xE6, 0xEB, 0xEB);
+const QColor kPaneBackground(0xC8, 0xC8, 0xC8);
+const QColor kRowFrameBackground(0xF5, 0xF5, 0xEB);
 constexpr QSize kThumbnailSize(250, 187);
 
 void Paint(QWidget* widget, const QColor& background, const QColor& text = Qt::black) {
@@ -56,11 +58,14 @@ QPlainTextEdit* Memo(QWidget* parent, bool wrap) {
 } // namespace
 
 TPropertiesPane::TPropertiesPane(QWidget* parent) : QWidget(parent) {
+    Paint(this, kPaneBackground);
     // The properties keep their sizes and scroll when the pane is smaller than they are.
     auto* scroller = new QScrollArea(this);
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
+    scroller->viewport()->setAutoFillBackground(false);
     properties_ = new QWidget(scroller);
+    properties_->setAutoFillBackground(false);
     scroller->setWidget(properties_);
     auto* column = new QVBoxLayout(properties_);
     column->setContentsMargins(4, 4, 4, 4);
@@ -70,8 +75,7 @@ TPropertiesPane::TPropertiesPane(QWidget* parent) : QWidget(parent) {
     Image1->setScaledContents(true);
     column->addWidget(Image1, 0, Qt::AlignHCenter);
 
-    auto* grid = new QGridLayout;
-    grid->setSpacing(1);
+    // Each property row sits in a frame of its own.
     PropEdit3 = PropertyEdit(properties_);
     PropEdit4 = PropertyEdit(properties_);
     PropEdit5 = PropertyEdit(properties_);
@@ -80,12 +84,18 @@ TPropertiesPane::TPropertiesPane(QWidget* parent) : QWidget(parent) {
                                                        {" Content Type", PropEdit4},
                                                        {" Charset", PropEdit5},
                                                        {" Last Modified", PropEdit6}};
-    int row = 0;
     for (const auto& [caption, edit] : rows) {
-        grid->addWidget(PropertyLabel(caption, properties_), row, 0);
-        grid->addWidget(edit, row++, 1);
+        auto* frame = new QFrame(properties_);
+        Paint(frame, kRowFrameBackground);
+        auto* line = new QHBoxLayout(frame);
+        line->setContentsMargins(2, 2, 2, 2);
+        line->setSpacing(1);
+        line->addWidget(PropertyLabel(caption, frame));
+        edit->setParent(frame);
+        line->addWidget(edit, 1);
+        rowFrames_.append(frame);
+        column->addWidget(frame);
     }
-    column->addLayout(grid);
     column->addWidget(new QLabel(QStringLiteral("Keywords:"), properties_));
     PropMemo1 = Memo(properties_, true);
     column->addWidget(PropMemo1, 1);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -27,6 +28,8 @@ public:
     void setPage(Page page);
     Page page() const { return page_; }
     bool hasThumbnail() const;
+    // The frames around the four property rows.
+    const QList<QFrame*>& propertyFrames() const { return rowFrames_; }
 
     QLabel* Image1 = nullptr;
     QLineEdit* PropEdit3 = nullptr;      // content length
@@ -40,6 +43,7 @@ public:
 
 private:
     QWidget* properties_ = nullptr;
+    QList<QFrame*> rowFrames_; // around the four property rows
     QWidget* PanelHTMLTEXT = nullptr;
     QStackedLayout* pages_ = nullptr;
     QStackedLayout* memos_ = nullptr;

@@ -12,6 +12,8 @@ class SiteIcons {
 public:
     // Forgets every icon; called when a project opens and after commands that change icons.
     void reset(const QString& iconFolder);
+    // Forgets one URL's icon: an update has just written a new one.
+    void forget(const QByteArray& key) { icons_.remove(key); }
     const QImage& icon(const QByteArray& key);
     static const QImage& blank();
 

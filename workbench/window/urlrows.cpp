@@ -2,6 +2,7 @@
 
 #include "common/fixedtext.h"
 #include "common/timestamp.h"
+#include "workbench/checker/checkplan.h"
 #include "workbench/store/records.h"
 #include "workbench/window/sortkeys.h"
 
@@ -79,7 +80,7 @@ void UrlRows::rebuild(const UrlList& list) {
 QByteArray UrlRows::row(qsizetype row, const UrlList& list) const {
     const Entry& entry = rows_[static_cast<std::size_t>(row)];
     QByteArray text = BuildUrlRow(list[entry.record], entry.record);
-    if (entry.unanswered)
+    if (entry.unanswered || entry.cleared || entry.activity == '2')
         text.replace(kHttpTextStart, kHttpTextWidth, httpText(row, list).leftJustified(kHttpTextWidth, ' '));
     if (entry.activity != '0') {
         text[static_cast<int>(UrlFlag::ActivityMark) - 1] = entry.activity;
@@ -118,6 +119,10 @@ UrlState UrlRows::state(qsizetype row, const UrlList& list) const {
 
 QByteArray UrlRows::httpText(qsizetype row, const UrlList& list) const {
     const Entry& entry = rows_[static_cast<std::size_t>(row)];
+    if (entry.activity == '2')
+        return CheckingHttpText();
+    if (entry.cleared)
+        return QByteArray(kHttpTextWidth, ' ');
     const QByteArray& record = list[entry.record];
     if (entry.unanswered && TrimValue(ReadUrlField(record, UrlField::HttpStatus)).isEmpty())
         return kNoStatusText;

@@ -44,7 +44,13 @@ public:
     void setUnanswered(qsizetype row, bool unanswered) {
         rows_[static_cast<std::size_t>(row)].unanswered = unanswered;
     }
-    // The row's HTTP text: the status and its reason phrase.
+    // A check that ended while the URL was being checked leaves its row with an empty HTTP text
+    // (the record keeps its status) until the row's next result or the next rebuild.
+    void setStatusCleared(qsizetype row, bool cleared) {
+        rows_[static_cast<std::size_t>(row)].cleared = cleared;
+    }
+    // The row's HTTP text: the status and its reason phrase, or "  Checking..." while the URL is
+    // being checked.
     QByteArray httpText(qsizetype row, const UrlList& list) const;
 
     // The full UrlRow text of a display row.
@@ -64,6 +70,7 @@ private:
         qint32 record;
         char activity;
         bool unanswered = false;
+        bool cleared = false;
     };
     std::vector<Entry> rows_;
 };

@@ -9,6 +9,8 @@ MessageAnswer WidgetMessages::show(MessageKind kind, const QString& text, const 
     QMessageBox box(QApplication::activeWindow());
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setWindowTitle(caption);
+    // Messages name files and addresses: never taken for markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (kind) {
     case MessageKind::Error:

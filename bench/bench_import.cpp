@@ -1,0 +1,205 @@
+// Imports an HTML file of 100,000 links into a project of 100,000 URLs through the real main
+// window, and prints how long it takes and how much memory it costs next to the file's size. The
+// extraction alone is measured too, in its two designs side by side: scanning the file's UTF-8
+// bytes as they are, and decoding them to UTF-16 first.
+//   bench_import [link count]
+
+#include "browser/webenginesetup.h"
+#include "common/recordkey.h"
+#include "common/secondscounter.h"
+#include "common/timestamp.h"
+#include "common/usermessages.h"
+#include "workbench/store/listfile.h"
+#include "workbench/store/records.h"
+#include "workbench/urls/filelinks.h"
+#include "workbench/urls/urlimport.h"
+#include "workbench/urls/urlrecordedit.h"
+#include "workbench/window/listselection.h"
+#include "workbench/window/lumora.h"
+#include "workbench/window/lumoraapplication.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <algorithm>
+#include <cstdio>
+#include <malloc.h>
+#include <vector>
+
+using namespace lumora;
+
+namespace {
+
+qint64 ProcStatusKiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Resets the peak so that VmHWM measures what comes after.
+void ResetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// A page as sites write them: a link per list item, with text around it.
+QByteArray LinkPage(int count) {
+    QByteArray page =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Links</title></head><body><ul>\n";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        page += "<li><a href=\"https://www.site" + QByteArray::number(i % 997) + ".test/section/" + n +
+                "/article.html\" class=\"item\">Article number " + n + " of the list</a></li>\n";
+    }
+    return page + "</ul></body></html>\n";
+}
+
+struct Figures {
+    qint64 ms;
+    double peakMiB;
+};
+
+// Memory freed by earlier work goes back to the system first, so that the peak counts only what
+// this work holds.
+template <typename Work> Figures Measure(Work work) {
+    malloc_trim(0);
+    const qint64 baseKiB = ProcStatusKiB("VmRSS:");
+    ResetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    const qint64 ms = timer.elapsed();
+    return {ms, (ProcStatusKiB("VmHWM:") - baseKiB) / 1024.0};
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareWebEngineEnvironment();
+    LumoraApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("links.html"));
+    {
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(LinkPage(count));
+    }
+    const double fileMiB = QFileInfo(file).size() / 1048576.0;
+    std::printf("file: %d links, %.1f MiB\n", count, fileMiB);
+
+    // The extraction alone, both designs interleaved, five rounds each.
+    std::vector<double> bytesMs, bytesPeak, wideMs, widePeak;
+    for (int round = 0; round < 5; ++round) {
+        const Figures bytes = Measure([&] {
+            LinkList list;
+            ImportHtmlFile(file, list);
+            if (list.sorted().size() != count)
+                std::printf("unexpected link count %lld\n", static_cast<long long>(list.size()));
+        });
+        const Figures wide = Measure([&] {
+            QFile in(file);
+            in.open(QIODevice::ReadOnly);
+            const QString text = QString::fromUtf8(in.readAll());
+            LinkList list;
+            ScanTextForLinks(QStringView(text), list, QString());
+            list.sorted();
+        });
+        bytesMs.push_back(double(bytes.ms));
+        bytesPeak.push_back(bytes.peakMiB);
+        wideMs.push_back(double(wide.ms));
+        widePeak.push_back(wide.peakMiB);
+    }
+    std::printf("extract and sort, UTF-8 bytes: %.0f ms, peak +%.1f MiB (%.2fx the file)\n", Median(bytesMs),
+                Median(bytesPeak), Median(bytesPeak) / fileMiB);
+    std::printf(
+        "extract and sort, UTF-16 copy: %.0f ms, peak +%.1f MiB (%.2fx the file); bytes/UTF-16 time %.2f\n",
+        Median(wideMs), Median(widePeak), Median(widePeak) / fileMiB, Median(bytesMs) / Median(wideMs));
+
+    // A project of as many URLs, opened in the real window.
+    const QString projects = dir.path() + QStringLiteral("/Projects");
+    QDir().mkpath(projects + QStringLiteral("/00000000"));
+    SecondsCounter clock;
+    SaveGate gate(clock);
+    UrlList urls;
+    urls.reserve(count);
+    RecordKeySequence keys;
+    const QByteArray stamp = NewTimeStamp();
+    for (int i = 0; i < count; ++i)
+        urls.append(BuildUrlRecord("https://www.example" + QByteArray::number(i % 977) + ".test/page/" +
+                                       QByteArray::number(i) + "/index.html",
+                                   keys.next(), "00000000", stamp));
+    const double recordsMiB = count * (urls.first().size() + 2) / 1048576.0;
+    SaveList(projects + QStringLiteral("/00000000/urls.dat"), urls, gate);
+    urls = UrlList();
+    ProjectCatalogue catalogue{QByteArray(kProjectRecordLength, ' ')};
+    WriteProjectField(catalogue, 0, "benchproject0000000", ProjectField::Key);
+    WriteProjectField(catalogue, 0, "00000000", ProjectField::Folder);
+    WriteProjectField(catalogue, 0, "Benchmark", ProjectField::Title);
+    SaveList(projects + QStringLiteral("/projects.dat"), catalogue, gate);
+
+    RecordedMessages messages;
+    WorkbenchServices services;
+    services.paths = AppPaths::Portable(dir.path());
+    services.messages = &messages;
+    services.secretKeyFile = dir.filePath(QStringLiteral("secret.key"));
+    services.openUrl = [](const QUrl&) {
+        return true;
+    };
+    services.runModal = [](QDialog&) {
+    };
+    services.dialogs.chooseFiles = [&file](const FileRequest&, QWidget*) {
+        return FileChoice{{file}, {}};
+    };
+    TLumora window(std::move(services));
+    window.Start();
+    window.ShowStarted();
+    window.AppLoadedTimerTimer();
+    SelectRow(window.projectView(), 0);
+    QCoreApplication::processEvents();
+
+    qint64 longestStallMs = 0;
+    const Figures import = Measure([&] {
+        window.ImportURLsFromFile1Click();
+        // The window's thread goes on while the import runs: the longest gap between two of its turns.
+        QElapsedTimer gap;
+        gap.start();
+        while (window.runningImport() || !window.isIdle()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            longestStallMs = std::max(longestStallMs, gap.restart());
+        }
+    });
+    std::printf(
+        "import into the open project of %d URLs (collect, records, add, save, list): %lld ms, peak +%.1f "
+        "MiB\n",
+        count, static_cast<long long>(import.ms), import.peakMiB);
+    std::printf(
+        "  of which the %d new records themselves hold %.1f MiB; peak less the records: %.2fx the file\n",
+        count, recordsMiB, (import.peakMiB - recordsMiB) / fileMiB);
+    std::printf("  longest turn of the window's thread during the import: %lld ms\n",
+                static_cast<long long>(longestStallMs));
+    // The one save an import makes, on its own: every command that changes this list pays it.
+    const Figures save = Measure([&] { window.SaveUrlList(); });
+    std::printf("  one save of the grown urls.dat alone: %lld ms, peak +%.1f MiB\n",
+                static_cast<long long>(save.ms), save.peakMiB);
+    std::printf("URLs now: %lld; message: %s\n", static_cast<long long>(window.urlList().size()),
+                messages.shown.isEmpty() ? "none" : qPrintable(messages.shown.last().text));
+    window.EndSession();
+    return 0;
+}

@@ -1,0 +1,156 @@
+#include "browser/browsercontrol.h"
+#include "common/fixedtext.h"
+#include "tests/support/localwebserver.h"
+#include "tests/support/recordfixtures.h"
+#include "tests/window/mainwindowfixture.h"
+#include "workbench/loader/webloaderfrm.h"
+#include "workbench/store/listfile.h"
+#include "workbench/store/records.h"
+#include "workbench/window/listselection.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace lumora::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const QByteArray kLinksPage = R"(<!DOCTYPE html>
+<html><head><title>Local links</title></head><body style="font-family: sans-serif">
+<h1>A page of links</h1>
+<p>First <a href="one.html">one</a>, then <a href="http://two.test/">two</a>.</p>
+<p id="part">Only <a href="sel.html">this one</a> is selected.</p>
+<iframe src="frame.html" width="300" height="60"></iframe>
+</body></html>)";
+
+// A project to add to, a server with pages, and the loader opened through "Web Page".
+class WebLoaderTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        embeddedReviewBrowser = true;
+        WriteProject(folder.path(), {FixtureKey(100), "00000000", "A", "", "01/01/2020 10:00:00", ""}, {});
+        server.addPage("/links.html", kLinksPage);
+        server.addPage("/frame.html", R"(<html><body><a href="framed.html">framed</a></body></html>)");
+        server.addPage("/empty.html",
+                       "<html><head><title>Nothing</title></head><body>No links.</body></html>");
+        ASSERT_TRUE(server.start());
+    }
+
+    std::unique_ptr<TLumora> StartOnProject() {
+        auto window = StartWindow();
+        window->AppLoadedTimerTimer();
+        SelectRow(window->projectView(), 0);
+        return window;
+    }
+
+    // Types the address and goes there, as the user does.
+    static bool Visit(TWebLoaderFrm& loader, const QUrl& address) {
+        QSignalSpy complete(loader.WebLoader, &BrowserControl::documentComplete);
+        loader.ComboBox1->setEditText(address.toString());
+        loader.SpeedButton1Click();
+        return complete.wait(15000) && complete.last().at(1).toBool();
+    }
+
+    static int Extract(TWebLoaderFrm& loader) {
+        QSignalSpy finished(&loader, &TWebLoaderFrm::extractFinished);
+        loader.SpeedButton2Click();
+        EXPECT_TRUE(finished.wait(20000));
+        return finished.isEmpty() ? -1 : finished.first().at(0).toInt();
+    }
+
+    QStringList SavedAddresses() const {
+        UrlList list;
+        EXPECT_TRUE(LoadList(dataFile(u"Projects/00000000/urls.dat"_s), list));
+        QStringList addresses;
+        for (const QByteArray& record : list)
+            addresses.append(QString::fromUtf8(TrimValue(ReadUrlField(record, UrlField::Url))));
+        return addresses;
+    }
+
+    QString at(const QString& path) const { return server.url(path).toString(); }
+
+    LocalWebServer server;
+};
+
+TEST_F(WebLoaderTest, addsThePagesLinksAndThoseOfItsFrameToTheProject) {
+    auto window = StartOnProject();
+    QApplication::clipboard()->setText(u"the user's own clipping"_s);
+    answerDialog = [&](QDialog& dialog) {
+        auto* loader = qobject_cast<TWebLoaderFrm*>(&dialog);
+        ASSERT_NE(loader, nullptr);
+        loader->show();
+        EXPECT_EQ(loader->ComboBox1->currentText(), u"http://"_s);
+        ASSERT_TRUE(Visit(*loader, server.url(u"/links.html"_s)));
+        EXPECT_EQ(loader->windowTitle(), u"Local links"_s);
+        EXPECT_FALSE(loader->ProgressBar1->isVisible());
+        ASSERT_TRUE(Visit(*loader, server.url(u"/empty.html"_s)));
+        ASSERT_TRUE(Visit(*loader, server.url(u"/links.html"_s)));
+        EXPECT_EQ(loader->history(), (QStringList{at(u"/links.html"_s), at(u"/empty.html"_s)}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loader->ToolButton1->isEnabled(); }, 5000)) << "Back";
+        SaveScreenshot(*loader, u"webloader-local-page.png"_s);
+
+        EXPECT_EQ(Extract(*loader), 5);
+        EXPECT_TRUE(loader->Panel1->isEnabled());
+        EXPECT_TRUE(loader->Panel2->isEnabled());
+        loader->close();
+    };
+    window->ImportURLsFromWebPage1Click();
+
+    // The frame's link resolves against the page's own folder, as the frame's anchor does.
+    QStringList expected = {at(u"/one.html"_s), at(u"/sel.html"_s), at(u"/frame.html"_s),
+                            at(u"/framed.html"_s), u"http://two.test/"_s};
+    expected.sort(Qt::CaseInsensitive);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, u"URLs added - 5     "_s);
+    EXPECT_EQ(messages.shown[0].caption, u"Information..."_s);
+    EXPECT_EQ(SavedAddresses(), expected);
+    EXPECT_EQ(window->urlView()->model()->rowCount(), 5);
+    EXPECT_EQ(SelectedRow(window->urlView()), 0);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"the user's own clipping"_s);
+}
+
+TEST_F(WebLoaderTest, withPartOfThePageSelectedAddsOnlyItsLinks) {
+    auto window = StartOnProject();
+    answerDialog = [&](QDialog& dialog) {
+        auto& loader = static_cast<TWebLoaderFrm&>(dialog);
+        loader.show();
+        ASSERT_TRUE(Visit(loader, server.url(u"/links.html"_s)));
+        ASSERT_TRUE(loader.WebLoader->evaluate(
+            u"getSelection().selectAllChildren(document.getElementById('part')); true"_s, 5000));
+        EXPECT_EQ(Extract(loader), 1);
+        loader.close();
+    };
+    window->ImportURLsFromWebPage1Click();
+    EXPECT_EQ(SavedAddresses(), QStringList{at(u"/sel.html"_s)});
+}
+
+TEST_F(WebLoaderTest, aPageWithoutLinksAddsNothingAndLeavesTheWindowUsable) {
+    auto window = StartOnProject();
+    answerDialog = [&](QDialog& dialog) {
+        auto& loader = static_cast<TWebLoaderFrm&>(dialog);
+        loader.show();
+        ASSERT_TRUE(Visit(loader, server.url(u"/empty.html"_s)));
+        EXPECT_EQ(Extract(loader), 0);
+        EXPECT_TRUE(loader.Panel1->isEnabled());
+        EXPECT_TRUE(loader.Panel2->isEnabled());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        loader.move(40, 50);
+        loader.resize(640, 420);
+        loader.close();
+    };
+    window->ImportURLsFromWebPage1Click();
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(SavedAddresses().isEmpty());
+    EXPECT_EQ(window->settings().window.wbWidth, 640);
+    EXPECT_EQ(window->settings().window.wbHeight, 420);
+}
+
+} // namespace
+} // namespace lumora::test

@@ -1,0 +1,61 @@
+#include "workbench/urls/documentlinks.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace lumora {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// A page with a frame, as the browser reads it: markup as written, anchors as resolved.
+PageLinks PageWithFrame() {
+    PageLinks frame;
+    frame.address = u"http://site.test/frames/left.html"_s;
+    frame.markup = u"<html><body><a href=\"in-frame.htm\">f</a></body></html>"_s;
+    frame.anchors = {u"http://site.test/frames/in-frame.htm"_s};
+
+    PageLinks page;
+    page.address = u"http://site.test/dir/index.html?q=1"_s;
+    page.markup = u"<html><head><link href=\"style.css\"></head><body>"
+                  u"<a href=\"Page.htm\">p</a> <a href=\"javascript:go('x')\">j</a> "
+                  u"<a href=\"mailto:me@site.test\">m</a> see www.bare.test here</body></html>"_s;
+    page.anchors = {u"http://site.test/dir/page.htm"_s,
+                    u"javascript:go('x')"_s,
+                    u"mailto:me@site.test"_s,
+                    u"  ftp://files.test/f.zip  "_s,
+                    u"http://user:pw@site.test/secret"_s,
+                    u"news:group"_s};
+    page.frames.push_back(frame);
+    return page;
+}
+
+TEST(ExtractDocumentLinks, takesMarkupAndAnchorsOfThePageAndItsFrames) {
+    LinkList list;
+    ExtractDocumentLinks(PageWithFrame(), list, {true, u"user"_s, u"pw"_s});
+    EXPECT_EQ(list.sorted(), (QStringList{
+                                 u"ftp://files.test/f.zip"_s,               // anchor, trimmed
+                                 u"http://site.test/dir/in-frame.htm"_s,    // frame markup: the top's base
+                                 u"http://site.test/dir/Page.htm"_s,        // markup, resolved; the anchor
+                                                                            // that differs in case is one
+                                 u"http://site.test/dir/style.css"_s,       // markup takes every href
+                                 u"http://site.test/frames/in-frame.htm"_s, // frame anchor as resolved
+                                 u"http://site.test/secret"_s,              // credentials removed
+                                 u"javascript:go"_s,                        // markup has no scheme filter
+                                 u"mailto:me@site.test"_s,                  // nor here
+                                 u"www.bare.test"_s,                        // bare address in the markup
+                             }));
+}
+
+// A pasted selection lives at about:blank: no base, so only absolute links survive the anchors.
+TEST(ExtractDocumentLinks, aDocumentWithoutBaseKeepsOnlyAbsoluteAnchors) {
+    PageLinks selection;
+    selection.address = u"about:blank"_s;
+    selection.anchors = {u"rel.htm"_s, u"http://abs.test/x"_s};
+    LinkList list;
+    ExtractDocumentLinks(selection, list);
+    EXPECT_EQ(list.sorted(), QStringList{u"http://abs.test/x"_s});
+}
+
+} // namespace
+} // namespace lumora

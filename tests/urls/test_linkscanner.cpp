@@ -1,0 +1,177 @@
+#include "workbench/urls/linklist.h"
+#include "workbench/urls/linkscanner.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace lumora {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+struct ScanCase {
+    const char* name;
+    QString text;
+    QString base;
+    QStringList expected; // in the list's order
+};
+
+// Both forms of the scanner, over UTF-16 and over UTF-8, must find the same links.
+QStringList ScanBoth(const QString& text, const QString& base, const ProxyCredentials& proxy = {}) {
+    LinkList wide;
+    ScanTextForLinks(QStringView(text), wide, base, proxy);
+    LinkList utf8;
+    const QByteArray bytes = text.toUtf8();
+    ScanTextForLinks(QByteArrayView(bytes), utf8, base, proxy);
+    EXPECT_EQ(wide.sorted(), utf8.sorted()) << text.toStdString();
+    return wide.sorted();
+}
+
+TEST(ScanTextForLinks, findsLinksAsTheScannerRulesSay) {
+    const QString base = QStringLiteral("http://h/dir/");
+    const QString longPath(10000, u'a');
+    const std::vector<ScanCase> cases = {
+        {"relative src resolves against the base",
+         u"<img src=\"pic.png\">"_s,
+         base,
+         {u"http://h/dir/pic.png"_s}},
+        {"upper case attribute", u"<A HREF='Page.htm'>"_s, base, {u"http://h/dir/Page.htm"_s}},
+        {"two spaces before = do not match", u"href  =\"x.htm\""_s, base, {}},
+        {"two spaces after = do not match", u"href=  \"x.htm\""_s, base, {}},
+        {"no quote does not match", u"href=x.htm"_s, base, {}},
+        {"value ends at (", u"href=\"http://h/a(b)\""_s, base, {u"http://h/a"_s}},
+        {"value ends at the other quote", u"href=\"http://h/it's\""_s, base, {u"http://h/it"_s}},
+        {"value ends at <", u"src='http://h/x<y'"_s, base, {u"http://h/x"_s}},
+        {"a value keeps its spaces and is not taken again as a bare address",
+         u"href=\"http://h/a b\""_s,
+         base,
+         {u"http://h/a b"_s}},
+        {"javascript is cut at ( and kept by the attribute stage",
+         u"href=\"javascript:f('x')\""_s,
+         base,
+         {u"javascript:f"_s}},
+        {"an empty value resolves to the base", u"href=\"\""_s, base, {base}},
+        {"an empty value with an empty base is an empty entry", u"href=\"\""_s, QString(), {QString()}},
+        {"a relative value with an empty base stays as written",
+         u"href=\"page.htm\""_s,
+         QString(),
+         {u"page.htm"_s}},
+        {"a value without an end runs to the end of the text",
+         u"x href=\"http://h/end"_s,
+         base,
+         {u"http://h/end"_s}},
+        {"bare address keeps a full stop", u"see http://h/x. and more"_s, base, {u"http://h/x."_s}},
+        {"bare address at the very end keeps its last character",
+         u"go to www.h.test"_s,
+         base,
+         {u"www.h.test"_s}},
+        {"bare address in an unquoted attribute ends at >",
+         u"<a href=http://h/u>u</a>"_s,
+         base,
+         {u"http://h/u"_s}},
+        {"bare prefixes in any case, added unchanged",
+         u"HTTPS://H/Y ftp://f/a gopher://g/b Www.W.test"_s,
+         base,
+         {u"ftp://f/a"_s, u"gopher://g/b"_s, u"HTTPS://H/Y"_s, u"Www.W.test"_s}},
+        {"a bare address runs over line breaks and tabs",
+         u"http://a/1\r\nhttp://a/2\tb c"_s,
+         base,
+         {u"http://a/1\r\nhttp://a/2\tb"_s}},
+        {"bare address ends at each of its terminators",
+         u"http://a/1(http://a/2)http://a/3'http://a/4\"http://a/5<http://a/6>"_s,
+         base,
+         {u"http://a/1"_s, u"http://a/2"_s, u"http://a/3"_s, u"http://a/4"_s, u"http://a/5"_s,
+          u"http://a/6"_s}},
+        {"links differing only in case are one, the first stays",
+         u"http://H/A then http://h/a"_s,
+         base,
+         {u"http://H/A"_s}},
+        {"sorted without regard to case",
+         u"http://b.test http://A.test http://c.test"_s,
+         base,
+         {u"http://A.test"_s, u"http://b.test"_s, u"http://c.test"_s}},
+        {"an address of 10,000 characters",
+         u"http://h/"_s + longPath + u" end"_s,
+         base,
+         {u"http://h/"_s + longPath}},
+        {"text outside the ASCII range passes through",
+         u"href=\"http://h/δ/ü\""_s,
+         base,
+         {u"http://h/δ/ü"_s}},
+    };
+    for (const ScanCase& c : cases)
+        EXPECT_EQ(ScanBoth(c.text, c.base), c.expected) << c.name;
+}
+
+// Every one of the sixteen attribute forms, with a relative value only stage A can take.
+TEST(ScanTextForLinks, takesAllSixteenAttributeForms) {
+    int n = 0;
+    QString text;
+    QStringList expected;
+    for (const char* word : {"href", "SRC"}) {
+        for (const char* before : {"", " "}) {
+            for (const char* after : {"", " "}) {
+                for (const char* quote : {"\"", "'"}) {
+                    const QString value = u"v" + QString::number(n++);
+                    text += QLatin1String(word) + QLatin1String(before) + u'=' + QLatin1String(after) +
+                            QLatin1String(quote) + value + QLatin1String(quote) + u' ';
+                    expected.append(u"http://h/" + value);
+                }
+            }
+        }
+    }
+    LinkList list;
+    EXPECT_EQ(ScanTextForLinks(QStringView(text), list, QStringLiteral("http://h/")), 16);
+    expected.sort(Qt::CaseInsensitive);
+    QStringList found = list.sorted();
+    found.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(found, expected);
+}
+
+TEST(ScanTextForLinks, removesProxyCredentialsFromAttributeValuesOnly) {
+    const ProxyCredentials proxy{true, QStringLiteral("user"), QStringLiteral("pw")};
+    EXPECT_EQ(ScanBoth(QStringLiteral("<a href=\"http://user:pw@h/x\">"), {}, proxy),
+              QStringList{QStringLiteral("http://h/x")});
+    EXPECT_EQ(ScanBoth(QStringLiteral("bare http://user:pw@h/y"), {}, proxy),
+              QStringList{QStringLiteral("http://user:pw@h/y")});
+    // With the proxy off, the credentials stay.
+    EXPECT_EQ(
+        ScanBoth(QStringLiteral("<a href=\"http://user:pw@h/x\">"), {}, {false, proxy.user, proxy.password}),
+        QStringList{QStringLiteral("http://user:pw@h/x")});
+}
+
+TEST(ScanTextForLinks, invalidUtf8BecomesReplacementCharacters) {
+    LinkList list;
+    ScanTextForLinks(QByteArrayView("x http://h/\xff\xfe/y z"), list, {});
+    EXPECT_EQ(list.sorted(), QStringList{QStringLiteral("http://h/\uFFFD\uFFFD/y")});
+}
+
+TEST(ScanTextForLinks, aProgressAnswerOfNoStopsTheScanWithWhatWasFound) {
+    QByteArray text = "http://h/first ";
+    text += QByteArray(3 * kScanProgressStep, 'x');
+    text += " http://h/last";
+    LinkList list;
+    QList<qint64> reports;
+    ScanTextForLinks(QByteArrayView(text), list, {}, {}, [&reports](qint64 done) {
+        reports.append(done);
+        return false;
+    });
+    EXPECT_EQ(list.sorted(), QStringList{QStringLiteral("http://h/first")});
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0], kScanProgressStep);
+}
+
+TEST(LinkList, keepsTheFirstOfLinksThatDifferOnlyInCase) {
+    LinkList list;
+    EXPECT_TRUE(list.add(QStringLiteral("http://Ä.test/Path")));
+    EXPECT_FALSE(list.add(QStringLiteral("HTTP://ä.TEST/path")));
+    EXPECT_TRUE(list.add(QStringLiteral("http://ä.test/path2")));
+    EXPECT_TRUE(list.add(QString()));
+    EXPECT_FALSE(list.add(QStringLiteral("")));
+    EXPECT_TRUE(list.contains(QStringLiteral("http://ä.test/PATH")));
+    EXPECT_EQ(list.sorted(), (QStringList{QString(), QStringLiteral("http://Ä.test/Path"),
+                                          QStringLiteral("http://ä.test/path2")}));
+}
+
+} // namespace
+} // namespace lumora

@@ -1,0 +1,89 @@
+#include "common/fixedtext.h"
+#include "common/recordkey.h"
+#include "tests/support/tempfolder.h"
+#include "workbench/store/records.h"
+#include "workbench/urls/urlimport.h"
+
+#include <QSet>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace lumora {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+TEST(UrlImport, makesOneRecordPerLinkInTheListsOrderOnItsOwnThread) {
+    test::TempFolder folder;
+    const QString path =
+        folder.write(u"links.html"_s, "<a href=\"http://b.test/\">b</a> <a href='HTTP://A.test/'>a</a>"
+                                      " http://a.test/ <a href=\"http://user:pw@c.test/\">c</a>");
+    UrlImport import({true, u"user"_s, u"pw"_s}, "00000007");
+    QSignalSpy finished(&import, &UrlImport::finished);
+    QSignalSpy progress(&import, &UrlImport::progressChanged);
+    import.startFile(path);
+    ASSERT_TRUE(finished.wait(10000));
+
+    const RecordList records = finished.at(0).at(0).value<RecordList>();
+    EXPECT_TRUE(finished.at(0).at(1).toBool());
+    QStringList urls;
+    QSet<QByteArray> keys;
+    for (const QByteArray& record : records) {
+        urls.append(QString::fromUtf8(TrimValue(ReadUrlField(record, UrlField::Url))));
+        const QByteArray key = ReadUrlField(record, UrlField::Key);
+        EXPECT_TRUE(IsRecordKey(key)) << key.toStdString();
+        keys.insert(key);
+        EXPECT_EQ(ReadUrlField(record, UrlField::ProjectFolder), QByteArray("00000007"));
+        EXPECT_EQ(ReadUrlField(record, UrlField::Flags), QByteArray("0000 000"));
+    }
+    // Sorted without regard to case, the first of two spellings kept, the credentials removed.
+    EXPECT_EQ(urls, (QStringList{u"HTTP://A.test/"_s, u"http://b.test/"_s, u"http://c.test/"_s}));
+    EXPECT_EQ(keys.size(), records.size());
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last().at(0).toInt(), UrlImport::kProgressMaximum);
+}
+
+TEST(UrlImport, aFileThatCannotBeReadFinishesWithNothing) {
+    UrlImport import({}, "00000001");
+    QSignalSpy finished(&import, &UrlImport::finished);
+    import.startFile(u"/nonexistent/links.txt"_s);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.at(0).at(0).value<RecordList>().isEmpty());
+    EXPECT_FALSE(finished.at(0).at(1).toBool());
+}
+
+// Going away while the thread scans stops it; nothing arrives afterwards.
+TEST(UrlImport, destroyedWhileRunningStopsAndSendsNothing) {
+    QString text;
+    for (int i = 0; i < 200000; ++i)
+        text += u"http://h.test/" + QString::number(i) + u'\n';
+    QObject receiver;
+    int calls = 0;
+    {
+        auto import = std::make_unique<UrlImport>(ProxyCredentials{}, "00000001");
+        QObject::connect(import.get(), &UrlImport::finished, &receiver, [&calls] { ++calls; });
+        import->startText(text);
+    }
+    QSignalSpy never(&receiver, &QObject::destroyed);
+    never.wait(300);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(RecordKeySequence, makesDistinctKeysWithoutWaitingForEach) {
+    RecordKeySequence sequence;
+    QSet<QByteArray> keys;
+    for (int i = 0; i < 50000; ++i) {
+        const QByteArray key = sequence.next();
+        ASSERT_TRUE(IsRecordKey(key)) << key.toStdString();
+        keys.insert(key);
+    }
+    EXPECT_EQ(keys.size(), 50000);
+    // A key made afterwards has a later time part.
+    EXPECT_FALSE(keys.contains(NewRecordKey()));
+    RecordKeySequence later;
+    EXPECT_FALSE(keys.contains(later.next()));
+}
+
+} // namespace
+} // namespace lumora

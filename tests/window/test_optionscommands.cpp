@@ -1,0 +1,101 @@
+#include "browser/browsercontrol.h"
+#include "tests/support/localwebserver.h"
+#include "tests/window/mainwindowfixture.h"
+#include "workbench/dialogs/optionsdialog.h"
+#include "workbench/store/listcodec.h"
+#include "workbench/versioncheck/latestreleases.h"
+#include "workbench/versioncheck/versionlist.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+namespace lumora::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+TEST_F(MainWindowTest, OptionsWritesTheSettingsWithThePasswordProtected) {
+    folder.write(u"kvt.ini"_s, "[Proxy]\nProxyUser=old\nProxyPassw=plain-old\n");
+    auto window = StartWindow();
+    EXPECT_EQ(window->settings().proxyPassw, u"plain-old"_s) << "a plain password of an older file is read";
+    int shown = 0;
+    answerDialog = [&](QDialog& dialog) {
+        ++shown;
+        auto* options = dynamic_cast<TForm2*>(&dialog);
+        ASSERT_NE(options, nullptr);
+        window->Options1Click(); // already open: nothing happens
+        EXPECT_EQ(options->Edit11->text(), u"plain-old"_s);
+        options->Button1->click();
+    };
+    window->toolButtons().Options->click();
+    EXPECT_EQ(shown, 1);
+    QString ini = readIni();
+    EXPECT_TRUE(ini.contains(u"ProxyPassw=enc:"_s)) << ini.toStdString();
+    EXPECT_FALSE(ini.contains(u"plain-old"_s)) << "stored protected after Ok";
+
+    answerDialog = [&](QDialog& dialog) {
+        ++shown;
+        auto& options = dynamic_cast<TForm2&>(dialog);
+        options.RadioButton3->click();
+        options.UpDown1->setValue(10);
+        options.CheckBox1->click();
+        options.Edit11->setText(u"hunter2"_s);
+        options.Button1->click();
+    };
+    window->menuActions().Options1->trigger();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(window->settings().scrWidth, 1024);
+    EXPECT_EQ(window->settings().threadCount, 10);
+    EXPECT_TRUE(window->settings().useProxy);
+    EXPECT_EQ(window->settings().proxyPassw, u"hunter2"_s);
+    ini = readIni();
+    EXPECT_TRUE(ini.contains(u"ScrSize=3"_s));
+    EXPECT_TRUE(ini.contains(u"ThreadCount=10"_s));
+    EXPECT_TRUE(ini.contains(u"UseProxy=1"_s));
+    EXPECT_FALSE(ini.contains(u"hunter2"_s));
+    EXPECT_FALSE(ini.contains(u"[Window]"_s)) << "Options writes the program settings only";
+
+    window->close();
+    EXPECT_FALSE(readIni().contains(u"hunter2"_s));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(MainWindowTest, CheckForUpdatesAsksTheReleaseSiteOfTheSettings) {
+    LocalWebServer site;
+    QByteArray list;
+    ASSERT_TRUE(EncodeList({kVersionListSignature, "000040021.3   190 "}, list));
+    site.addPage("/files/verdatae.dat", list, "application/octet-stream");
+    site.addPage("/products/updates/index.html", "<a id='news' href='/news.html'>news</a>");
+    ASSERT_TRUE(site.start());
+    folder.write(u"kvt.ini"_s, "[Program]\nReleaseSite=" + site.url(QString()).toEncoded() + "\n");
+    auto window = StartWindow();
+
+    int shown = 0;
+    answerDialog = [&](QDialog& dialog) {
+        ++shown;
+        auto& check = dynamic_cast<TForm20&>(dialog);
+        window->CheckforUpdates1Click(); // already open: nothing happens
+        QTRY_VERIFY_WITH_TIMEOUT(check.result() != TForm20::Result::Checking, 20000);
+        EXPECT_EQ(check.result(), TForm20::Result::Latest);
+        QTRY_VERIFY_WITH_TIMEOUT(!check.WBU->isLoading() && check.WBU->address() == check.updatesPage(),
+                                 20000);
+        check.WBU->evaluate(u"document.getElementById('news').click()"_s, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(launched.size(), 1, 10000);
+        check.close();
+    };
+    window->menuActions().CheckforUpdates1->trigger();
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, u"You are using the latest version of Varnel Lumora!   "_s);
+    EXPECT_EQ(launched.value(0), qMakePair(u"/usr/bin/test-browser"_s, site.url(u"/news.html"_s).toString()));
+    EXPECT_FALSE(QFile::exists(dataFile(u"versions.dat"_s)));
+}
+
+} // namespace
+} // namespace lumora::test

@@ -1,0 +1,145 @@
+#include "tests/support/recordfixtures.h"
+#include "tests/window/mainwindowfixture.h"
+#include "workbench/search/tform5.h"
+#include "workbench/store/records.h"
+#include "workbench/window/listselection.h"
+
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace lumora::test {
+namespace {
+
+class SearchWindowTest : public MainWindowTest {
+protected:
+    // Five URLs with fields and saved texts to search; URL 2's text is empty.
+    std::unique_ptr<TLumora> StartOnProject() {
+        RecordList urls{
+            MakeUrlRecord({FixtureKey(0), "http://alpha.test/", "My Page", ""}),
+            MakeUrlRecord({FixtureKey(1), "http://beta.test/", "Другая страница", ""}),
+            MakeUrlRecord({FixtureKey(2), "http://gamma.test/", "Äpfel und Birnen", ""}),
+            MakeUrlRecord({FixtureKey(3), "http://delta.test/", "Delta", ""}),
+            MakeUrlRecord({FixtureKey(4), "http://page.test/", "Page", ""}),
+        };
+        WriteProject(folder.path(), {FixtureKey(100), "00000000", "P", "", "01/01/2020 10:00:00", ""}, urls);
+        const auto textOf = [&](int n, const QByteArray& bytes) {
+            folder.write(QStringLiteral("Projects/00000000/Data/") + QString::fromLatin1(FixtureKey(n)) +
+                             QStringLiteral(".txt"),
+                         bytes);
+        };
+        textOf(0, "Welcome");
+        textOf(1, "строка один\r\nстрока два");
+        textOf(2, "");
+        textOf(3, "All about My PAGE");
+        textOf(4, QByteArray("\xff\xfe binary \0 with a NeEdLe \x80", 28));
+        auto window = StartWindow();
+        window->AppLoadedTimerTimer();
+        SelectRow(window->projectView(), 0);
+        return window;
+    }
+    static QSet<int> SelectedUrls(const TLumora& window) {
+        QSet<int> numbers;
+        for (const QModelIndex& index : window.urlView()->selectionModel()->selectedRows()) {
+            for (int n = 0; n < 5; ++n) {
+                if (window.urlRows().key(index.row(), window.urlList()) == FixtureKey(n))
+                    numbers.insert(n);
+            }
+        }
+        return numbers;
+    }
+    static void Find(TForm5& form, const QString& phrase, bool caseSensitive) {
+        form.Edit1->setText(phrase);
+        form.CheckBox1->setChecked(caseSensitive);
+        form.Button1->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isSearching(); }, 10000));
+    }
+};
+
+TEST_F(SearchWindowTest, phrasesSelectTheUrlsWhoseRecordsOrTextsHoldThem) {
+    const struct {
+        const char* phrase;
+        bool caseSensitive;
+        QSet<int> found;
+    } cases[] = {
+        {"page", false, {3, 4}}, // 3 by its text (My PAGE), 4 by its address
+        {"Page", true, {0, 4}},  // the titles
+        {"Page", false, {3, 4}}, // the title "My Page" holds neither PAGE nor page
+        {"PAGE", true, {3}},     // the text only
+        {"СТРАНИЦА", false, {1}},  {"один строка", false, {}}, // across a line break of the text
+        {"один", false, {1}},      {"Äpfel", true, {2}},       {"äpfel", false, {}},
+        {"needle", false, {4}}, // in a binary text
+        {"  alpha  ", false, {0}}, {"nowhere", false, {}},     {"", false, {}},
+    };
+    auto window = StartOnProject();
+    answerDialog = [&](QDialog& dialog) {
+        auto* form = qobject_cast<TForm5*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Search:"));
+        EXPECT_FALSE(form->CheckBox1->isChecked());
+        EXPECT_EQ(form->Edit1->maxLength(), 256);
+        form->show();
+        for (const auto& c : cases) {
+            window->urlView()->clearSelection();
+            messages.shown.clear();
+            Find(*form, QString::fromUtf8(c.phrase), c.caseSensitive);
+            EXPECT_EQ(SelectedUrls(*window), c.found) << c.phrase;
+            ASSERT_EQ(messages.shown.size(), 1) << c.phrase;
+            EXPECT_EQ(messages.shown[0].text,
+                      QStringLiteral("Search completed!\nFound - %1.     ").arg(c.found.size()));
+            EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Search Result:"));
+        }
+        SaveScreenshot(*form, QStringLiteral("search-dialog.png"));
+    };
+    window->toolButtons().Search->click();
+}
+
+TEST_F(SearchWindowTest, findsAddUpAndClosingRestoresTheSelectionOnlyWhenNoneIsLeft) {
+    auto window = StartOnProject();
+    SelectRow(window->urlView(), 3);
+    answerDialog = [&](QDialog& dialog) {
+        auto* form = qobject_cast<TForm5*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(SelectedUrls(*window).isEmpty()) << "the dialog opens on an empty selection";
+        Find(*form, QStringLiteral("alpha"), false);
+        form->Edit1->setText(QStringLiteral("beta"));
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return messages.shown.size() == 2; }, 10000));
+    };
+    window->menuActions().Search1->trigger();
+    EXPECT_EQ(SelectedUrls(*window), (QSet<int>{0, 1}));
+
+    answerDialog = [&](QDialog& dialog) {
+        auto* form = qobject_cast<TForm5*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        Find(*form, QStringLiteral("nowhere"), false);
+    };
+    window->menuActions().Search1->trigger();
+    EXPECT_EQ(SelectedUrls(*window), QSet<int>{0}) << "the row selected when the dialog opened";
+    EXPECT_FALSE(window->dialogGuards().search);
+}
+
+TEST_F(SearchWindowTest, theProgramEndingDuringASearchDropsIt) {
+    auto window = StartOnProject();
+    answerDialog = [&](QDialog& dialog) {
+        auto* form = qobject_cast<TForm5*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        form->Edit1->setText(QStringLiteral("page"));
+        form->Button1->click();
+        window->EndSession();
+        EXPECT_FALSE(form->isSearching());
+        QTest::qWait(200);
+    };
+    window->menuActions().Search1->trigger();
+    // The shutdown follows once the command has returned.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isClosing(); }, 5000));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+} // namespace
+} // namespace lumora::test

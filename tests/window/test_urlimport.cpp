@@ -1,0 +1,193 @@
+#include "common/fixedtext.h"
+#include "tests/support/recordfixtures.h"
+#include "tests/window/mainwindowfixture.h"
+#include "workbench/store/listfile.h"
+#include "workbench/store/records.h"
+#include "workbench/urls/urlimport.h"
+#include "workbench/window/listselection.h"
+#include "workbench/window/mainstatusbar.h"
+#include "workbench/window/urllistmodel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QProgressBar>
+#include <QTest>
+#include <QTreeView>
+
+namespace lumora::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// One project (00000000) holding one URL; the imports add to it.
+class UrlImportTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        WriteProject(folder.path(), {FixtureKey(100), "00000000", "A", "", "01/01/2020 10:00:00", ""},
+                     {MakeUrlRecord({FixtureKey(1), "http://existing.test/", "Existing", "200"})});
+    }
+
+    std::unique_ptr<TLumora> StartOnProject() {
+        auto window = StartWindow();
+        window->AppLoadedTimerTimer();
+        SelectRow(window->projectView(), 0);
+        return window;
+    }
+
+    // Waits until the running import has been added and the window is free again.
+    static bool WaitForImport(TLumora& window) {
+        return QTest::qWaitFor([&] { return !window.runningImport() && window.isIdle(); }, 60000);
+    }
+
+    QStringList SavedAddresses() const {
+        UrlList list;
+        EXPECT_TRUE(LoadList(dataFile(u"Projects/00000000/urls.dat"_s), list));
+        QStringList addresses;
+        for (const QByteArray& record : list)
+            addresses.append(QString::fromUtf8(TrimValue(ReadUrlField(record, UrlField::Url))));
+        return addresses;
+    }
+
+    static QStringList ShownAddresses(const TLumora& window) {
+        QStringList shown;
+        const QAbstractItemModel* model = window.urlView()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            shown.append(model->index(row, 0).data().toString());
+        shown.sort();
+        return shown;
+    }
+
+    void ChooseFile(const QString& path) {
+        answerFileDialog = [this, path](const FileRequest& request) {
+            requests.append(request);
+            return FileChoice{{path}, request.selectedFilter};
+        };
+    }
+
+    QList<FileRequest> requests;
+};
+
+// Each kind of file, end to end: the records are added once, in the list's order, urls.dat holds
+// them, the list shows them and the user hears how many came.
+TEST_F(UrlImportTest, importsHtmlArchiveAndTextFiles) {
+    const QByteArray archive = "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n"
+                               "--b\r\nContent-Type: text/html; charset=utf-8\r\n"
+                               "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                               "<a href=3D\"http://mht.test/=C3=BC\">x</a>\r\n--b--\r\n";
+    struct Source {
+        QString name;
+        QByteArray content;
+        QStringList added;
+    };
+    const std::vector<Source> sources = {
+        {u"page.HTML"_s,
+         "<a href=\"http://b.test/\">b</a><a href='http://A.test/'>a</a> http://a.test/",
+         {u"http://A.test/"_s, u"http://b.test/"_s}},
+        {u"saved.mht"_s, archive, {u"http://mht.test/ü"_s}},
+        {u"list.txt"_s, "http://t.test/1 \nhttp://t.test/2\n", {u"http://t.test/1"_s, u"http://t.test/2"_s}},
+    };
+    auto window = StartOnProject();
+    QStringList expected = {u"http://existing.test/"_s};
+    for (const Source& source : sources) {
+        messages.shown.clear();
+        ChooseFile(folder.write(u"in/"_s + source.name, source.content));
+        window->ImportURLsFromFile1Click();
+        ASSERT_TRUE(WaitForImport(*window)) << source.name.toStdString();
+        expected += source.added;
+        EXPECT_EQ(SavedAddresses(), expected) << source.name.toStdString();
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown[0].text,
+                  u"URLs added - "_s + QString::number(source.added.size()) + u"     "_s);
+        EXPECT_EQ(messages.shown[0].caption, u"Information..."_s);
+    }
+    QStringList shown = expected;
+    shown.sort();
+    EXPECT_EQ(ShownAddresses(*window), shown);
+    EXPECT_EQ(SelectedRow(window->urlView()), 0);
+    EXPECT_FALSE(window->statusBar1()->progressBar()->isVisible());
+    SaveScreenshot(*window, u"url-list-after-import.png"_s);
+
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests[0].caption, u"Open:"_s);
+    EXPECT_EQ(requests[0].mode, FileRequest::Mode::Open);
+    EXPECT_TRUE(requests[0].filters.startsWith(u"HTML document(*.html;*.htm)"_s));
+    EXPECT_EQ(requests[1].folder, folder.file(u"in"_s)) << "the folder of the last import is offered";
+    window->close();
+    EXPECT_TRUE(readIni().contains(u"ImportDirectory="_s + folder.file(u"in"_s)));
+}
+
+TEST_F(UrlImportTest, theSameFileTwiceAddsItsLinksTwiceAndACancelledDialogNothing) {
+    auto window = StartOnProject();
+    const QString path = folder.write(u"one.txt"_s, "http://twice.test/ x");
+    for (int round = 0; round < 2; ++round) {
+        ChooseFile(path);
+        window->ImportURLsFromFile1Click();
+        ASSERT_TRUE(WaitForImport(*window));
+    }
+    EXPECT_EQ(SavedAddresses(),
+              (QStringList{u"http://existing.test/"_s, u"http://twice.test/"_s, u"http://twice.test/"_s}));
+
+    messages.shown.clear();
+    answerFileDialog = [](const FileRequest&) {
+        return FileChoice{};
+    };
+    window->ImportURLsFromFile1Click();
+    EXPECT_FALSE(window->runningImport());
+    EXPECT_TRUE(window->isIdle());
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(window->urlList().size(), 3);
+}
+
+TEST_F(UrlImportTest, importsTheClipboardsText) {
+    auto window = StartOnProject();
+    QApplication::clipboard()->clear();
+    window->ImportURLsFromClipboard1Click();
+    EXPECT_FALSE(window->runningImport()) << "an empty clipboard starts nothing";
+
+    QApplication::clipboard()->setText(u"  http://c.test/1\r\n\r\nhttps://c.test/2 \n  "_s);
+    window->ImportURLsFromClipboard1Click();
+    ASSERT_TRUE(WaitForImport(*window));
+    EXPECT_EQ(SavedAddresses(),
+              (QStringList{u"http://existing.test/"_s, u"http://c.test/1    https://c.test/2"_s}));
+    EXPECT_EQ(QApplication::clipboard()->text(), u"  http://c.test/1\r\n\r\nhttps://c.test/2 \n  "_s);
+}
+
+// A clipboard of 100,000 lines is read off the window's thread: the command returns at once with
+// the window locked and the bar showing, and the links arrive later.
+TEST_F(UrlImportTest, aLargeClipboardIsReadWhileTheWindowGoesOn) {
+    QString text;
+    for (int i = 0; i < 100000; ++i)
+        text += u"http://big.test/page/"_s + QString::number(i) + u" line\n"_s;
+    QApplication::clipboard()->setText(text);
+    auto window = StartOnProject();
+    window->ImportURLsFromClipboard1Click();
+    ASSERT_TRUE(window->runningImport());
+    EXPECT_FALSE(window->isIdle());
+    EXPECT_TRUE(window->statusBar1()->progressBar()->isVisible());
+    window->close();
+    EXPECT_TRUE(window->isVisible()) << "closing is refused while the import holds the window";
+    ASSERT_TRUE(WaitForImport(*window));
+    EXPECT_EQ(window->urlList().size(), 100001);
+    EXPECT_EQ(SavedAddresses().size(), 100001);
+    EXPECT_EQ(window->urlView()->model()->rowCount(), 100001);
+}
+
+// The session ends while links are still being collected: nothing is added or saved half-way.
+TEST_F(UrlImportTest, anEndOfSessionDuringAnImportChangesNothing) {
+    QByteArray big;
+    for (int i = 0; i < 300000; ++i)
+        big += "<a href=\"http://end.test/" + QByteArray::number(i) + "\">x</a>\n";
+    ChooseFile(folder.write(u"big.html"_s, big));
+    auto window = StartOnProject();
+    window->ImportURLsFromFile1Click();
+    ASSERT_TRUE(window->runningImport());
+    window->EndSession();
+    // The import stops at its next check; then the ordered shutdown runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isClosing(); }, 10000));
+    EXPECT_FALSE(window->runningImport());
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(SavedAddresses(), QStringList{u"http://existing.test/"_s});
+}
+
+} // namespace
+} // namespace lumora::test

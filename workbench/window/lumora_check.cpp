@@ -1,0 +1,85 @@
+// The URL check of the open project: the Check URL command and the check window's view of the URL
+// list, which marks the rows being checked and writes every status into its record.
+#include "common/timestamp.h"
+#include "workbench/checker/checkplan.h"
+#include "workbench/checker/checkurlsfrm.h"
+#include "workbench/window/listselection.h"
+#include "workbench/window/lumora.h"
+#include "workbench/window/urllistmodel.h"
+
+#include <QItemSelectionModel>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace lumora {
+
+void TLumora::CheckURL1Click() {
+    if (!CommandMayStart() || urlRows_.isEmpty() || SelectedRow(ListViewURLs) < 0)
+        return;
+    GuardScope guard(guards_.checkUrl);
+    if (!guard.entered())
+        return;
+    UrlButtons.CheckUrl->setDown(true);
+    TCheckURLsFrm dialog(UrlCheckHost(), counter_, messages_, this);
+    // The program asked to end during the check: the check stops and saves, the dialog closes.
+    connect(&sessionEnd_, &SessionEnd::requested, &dialog, &TCheckURLsFrm::AbandonCheck);
+    RunModal(dialog);
+    raise();
+    activateWindow();
+    UrlButtons.CheckUrl->setDown(false);
+}
+
+CheckUrlsHost TLumora::UrlCheckHost() {
+    CheckUrlsHost host;
+    host.rowCount = [this] {
+        return urlRows_.size();
+    };
+    host.isSelected = [this](qsizetype row) {
+        return ListViewURLs->selectionModel()->isRowSelected(int(row), QModelIndex());
+    };
+    host.selectFirstWhenNone = [this] {
+        if (SelectedRow(ListViewURLs) < 0)
+            SelectRow(ListViewURLs, 0);
+    };
+    host.address = [this](qsizetype row) {
+        return urlRows_.cellText(row, UrlColumn::Url, urlList_);
+    };
+    host.proxy = [this] {
+        ProxyLogin proxy;
+        if (settings_.useProxy) {
+            proxy.user = settings_.proxyUser.toUtf8();
+            proxy.password = settings_.proxyPassw.toUtf8();
+        }
+        return proxy;
+    };
+    host.markChecking = [this](qsizetype row) {
+        if (closing_ || row < 0 || row >= urlRows_.size())
+            return;
+        urlRows_.setActivityMark(row, '2');
+        urlModel_->refreshRow(int(row));
+        ListViewURLs->scrollTo(urlModel_->index(int(row), 0));
+    };
+    host.record = [this](qsizetype row, int status) {
+        if (closing_ || row < 0 || row >= urlRows_.size())
+            return;
+        RecordCheckResult(urlList_, urlRows_.recordIndex(row), status, NewTimeStamp());
+        urlRows_.setActivityMark(row, '0');
+        urlRows_.setStatusCleared(row, false);
+        urlModel_->refreshRow(int(row));
+        if (row == SelectedRow(ListViewURLs))
+            ShowSelectedUrl(true);
+    };
+    host.endCheck = [this] {
+        SaveUrlList();
+        for (qsizetype row = 0; row < urlRows_.size(); ++row) {
+            if (urlRows_.activityMark(row) == '2') {
+                urlRows_.setActivityMark(row, '0');
+                urlRows_.setStatusCleared(row, true);
+                urlModel_->refreshRow(int(row));
+            }
+        }
+    };
+    return host;
+}
+
+} // namespace lumora

@@ -1,0 +1,68 @@
+// The Options dialog and the check for a newer release.
+
+#include "workbench/dialogs/optionsdialog.h"
+#include "workbench/versioncheck/latestreleases.h"
+#include "workbench/window/aboutwindow.h"
+#include "workbench/window/lumora.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+
+namespace lumora {
+
+void TLumora::Options1Click() {
+    if (!CommandMayStart())
+        return;
+    GuardScope guard(guards_.options);
+    if (!guard.entered())
+        return;
+    const auto write = [this](const Settings& settings) {
+        const QString file = services_.paths.settingsFile();
+        saveNotices_.note(file, WriteProgramSettings(file, settings, secrets_),
+                          QStringLiteral("the settings file cannot be written"));
+    };
+    const auto screenSize = [this] {
+        const QScreen* shown = screen();
+        return shown ? shown->geometry().size() : QSize(1024, 768);
+    };
+    TForm2 dialog(settings_, write, messages_, screenSize, this);
+    RunModal(dialog);
+    if (sessionEnd_.isRequested())
+        return;
+    raise();
+    activateWindow();
+}
+
+void TLumora::CheckforUpdates1Click() {
+    if (!CommandMayStart())
+        return;
+    GuardScope guard(guards_.checkForUpdates);
+    if (!guard.entered())
+        return;
+    VersionCheckSetup setup;
+    setup.releaseSite = settings_.releaseSite;
+    setup.localCopy = services_.paths.versionListCopy();
+    setup.productName = QLatin1String(kProductName);
+    setup.version = kVersion;
+    setup.build = kBuild;
+    if (settings_.useProxy && !settings_.proxyUser.isEmpty())
+        setup.proxy = ProxyLogin{settings_.proxyUser.toUtf8(), settings_.proxyPassw.toUtf8()};
+    setup.downloadFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (setup.downloadFolder.isEmpty())
+        setup.downloadFolder = QDir::homePath();
+    setup.openInBrowser = [this](const QString& address) {
+        if (htmlProgram_.isEmpty())
+            htmlProgram_ = services_.findProgram(QStringLiteral("html"));
+        services_.openWith(htmlProgram_, address);
+    };
+    TForm20 window(std::move(setup), messages_, counter_, this);
+    RunModal(window);
+    if (sessionEnd_.isRequested())
+        return;
+    raise();
+    activateWindow();
+}
+
+} // namespace lumora
