@@ -14,6 +14,10 @@ QIcon Project() {
     return TrayFrame(0);
 }
 
+QIcon ProjectBeingUpdated() {
+    return TrayFrame(1);
+}
+
 namespace {
 
 QIcon PageWithDot(const QColor& dot) {
