@@ -11,6 +11,7 @@
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/mainstatusbar.h"
+#include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
 
 #include <QAction>
@@ -97,14 +98,21 @@ void TLumora::FinishImport(const RecordList& records, bool readable) {
     // The program is asked to end: the import stops here, having changed nothing.
     if (!records.isEmpty() && !sessionEnd_.isRequested()) {
         urlList_.append(records);
-        SaveUrlList();
         ShowImportedRows();
+        // A long list takes seconds to compress and write: that happens off this thread, and the
+        // window stays locked until the list has landed.
+        SaveUrlListSoon();
     }
-    StatusBar1->progressBar()->hide();
-    UnlockWindow();
-    UpdateToolButtons();
-    if (readable && !sessionEnd_.isRequested())
-        messages_.information(AddedText(records.size()));
+    const qsizetype added = records.size();
+    update_->whenSaved([this, added, readable] {
+        if (closing_)
+            return;
+        StatusBar1->progressBar()->hide();
+        UnlockWindow();
+        UpdateToolButtons();
+        if (readable && !sessionEnd_.isRequested())
+            messages_.information(AddedText(added));
+    });
 }
 
 void TLumora::ShowImportedRows() {
