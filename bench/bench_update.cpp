@@ -112,9 +112,11 @@ struct Figures {
 };
 
 QByteArray UrlRecordOf(const QByteArray& url) {
+    // Distinct keys without waiting for the clock between them, as an import makes them.
+    static RecordKeySequence keys;
     UrlList one{QByteArray(kUrlFixedLength, ' ')};
     WriteUrlField(one, 0, "0000 000", UrlField::Flags);
-    WriteUrlField(one, 0, NewRecordKey(), UrlField::Key);
+    WriteUrlField(one, 0, keys.next(), UrlField::Key);
     WriteUrlField(one, 0, url, UrlField::Url);
     return one[0];
 }
