@@ -1,6 +1,7 @@
 // Start-up, the window lock, closing and the ordered shutdown of the main window.
 
 #include "common/usermessages.h"
+#include "workbench/rows/projectrows.h"
 #include "workbench/store/foldertree.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
@@ -11,7 +12,6 @@
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/panesizes.h"
 #include "workbench/window/projectlistmodel.h"
-#include "workbench/window/projectrows.h"
 #include "workbench/window/trayicon.h"
 #include "workbench/window/urllistmodel.h"
 
