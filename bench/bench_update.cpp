@@ -1,16 +1,27 @@
-// Update benchmark: an update run over a project of 50 local pages with 3 and with 10 workers at
-// once, as Update Project does it (every result merged into the list and the list saved), in pages
-// per minute and peak memory of the whole process tree. Beside it, in the same run, Debian's
-// chromium taking the same 50 screenshots, one `chromium --headless --screenshot` process per
-// page at the same concurrency.
-#include "benchpool.h"
+// Update benchmark: the update run as Update Project drives it (every result merged into the list,
+// the list saved at most once a second off the run's thread), over local pages, in pages per
+// minute, peak memory of the whole process tree and the longest stall of the run's thread (how
+// late a 5-ms timer on that thread fired). Beside it, in the same session and on the same pages:
+// the engine's floor (a minimal default-engine process per page doing the same full job) and
+// Debian's chromium taking the same screenshots, one `chromium --headless --screenshot` per page.
+// The designs are interleaved round by round; the medians and their ratios are printed.
+//
+//   bench_update [--pages N] [--rounds R] [--no-chromium] [--processes] [--starts] [--images] [--large]
+//                [--big-project] [--only-images]
+//
+//   --processes    adds the update run with each of the worker engine's process layouts
+//   --starts       adds the update run at 10 threads with at most 1, 2 or 3 workers starting at once
+//   --images       captures the pages with each layout, one at a time, and compares the images
+//                  pixel by pixel
+//   --large        larger pages (about 1 MB of text and 40 pictures each)
+//   --big-project  adds the update run in a project of 100,000 URLs (the pages are among them)
 #include "common/apppaths.h"
 #include "common/recordkey.h"
 #include "common/secondscounter.h"
 #include "fixturepages.h"
 #include "processmemory.h"
 #include "tests/support/localwebserver.h"
-#include "workbench/store/listfile.h"
+#include "workbench/store/coalescedsave.h"
 #include "workbench/store/records.h"
 #include "workbench/store/savegate.h"
 #include "workbench/update/resultmerge.h"
@@ -19,12 +30,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -32,155 +50,455 @@ namespace {
 
 using namespace lumora;
 
-constexpr int kPages = 50;
+constexpr qsizetype kBigProjectUrls = 100'000;
 
-// Samples the memory of this process and all its children while something runs.
-struct PeakMemory {
-    qint64 peak = 0;
-    QElapsedTimer sinceSample;
-    void sample() {
-        if (sinceSample.isValid() && sinceSample.elapsed() < 100)
-            return;
-        sinceSample.start();
-        peak = std::max(peak, bench::TreeMemory(getpid()));
+// The memory of this process and all its children, sampled on a thread of its own.
+class MemorySampler {
+public:
+    MemorySampler()
+        : thread_([this] {
+              while (!stop_.load()) {
+                  peak_ = std::max(peak_.load(), bench::OwnTreeMemory());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              }
+          }) {}
+    ~MemorySampler() { stopNow(); }
+    qint64 stopNow() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return peak_;
     }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<qint64> peak_{0};
+    std::thread thread_;
 };
 
-UrlList ProjectOf(const std::vector<QByteArray>& urls) {
-    UrlList list;
-    for (const QByteArray& url : urls) {
-        QByteArray record(kUrlFixedLength, ' ');
-        UrlList one{record};
-        WriteUrlField(one, 0, "0000 000", UrlField::Flags);
-        WriteUrlField(one, 0, NewRecordKey(), UrlField::Key);
-        WriteUrlField(one, 0, url, UrlField::Url);
-        list.append(one[0]);
+// How late a 5-ms timer on this thread fires: the longest time the thread was kept from its
+// events.
+class StallProbe {
+public:
+    StallProbe() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(kIntervalMs);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            worst_ = std::max(worst_, now - last_ - qint64(kIntervalMs) * 1000000);
+            last_ = now;
+        });
+        clock_.start();
+        last_ = 0;
+        timer_.start();
     }
-    return list;
-}
+    double worstMs() const { return double(worst_) / 1e6; }
 
-struct RunFigures {
+private:
+    static constexpr int kIntervalMs = 5;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 worst_ = 0;
+};
+
+struct Figures {
     double seconds = 0;
     qint64 peak = 0;
     int complete = 0;
+    double stallMs = -1;
+    int saves = 0;
 };
 
-RunFigures UpdateProject(const AppPaths& paths, const QString& project, UrlList& list, int threads) {
-    WorkerHandoverOptions options;
-    options.programFolder = paths.programFolder;
+QByteArray UrlRecordOf(const QByteArray& url) {
+    UrlList one{QByteArray(kUrlFixedLength, ' ')};
+    WriteUrlField(one, 0, "0000 000", UrlField::Flags);
+    WriteUrlField(one, 0, NewRecordKey(), UrlField::Key);
+    WriteUrlField(one, 0, url, UrlField::Url);
+    return one[0];
+}
+
+// A project of the pages alone, or of 100,000 URLs among which the pages are spread (and chosen
+// with "Update Selected").
+struct Project {
+    UrlList list;
+    std::set<qsizetype> chosen;
+};
+
+Project MakeProject(const std::vector<QByteArray>& urls, bool big) {
+    Project project;
+    if (!big) {
+        for (const QByteArray& url : urls)
+            project.list.append(UrlRecordOf(url));
+        return project;
+    }
+    const qsizetype step = kBigProjectUrls / qsizetype(urls.size());
+    for (qsizetype row = 0; row < kBigProjectUrls; ++row) {
+        const qsizetype page = row / step;
+        if (row % step == 0 && page < qsizetype(urls.size())) {
+            project.list.append(UrlRecordOf(urls[size_t(page)]));
+            project.chosen.insert(row);
+        } else {
+            project.list.append(UrlRecordOf("http://127.0.0.1:9/url" + QByteArray::number(row)));
+        }
+    }
+    return project;
+}
+
+// The update run under this program's event loop, as the workbench runs it, with the coalesced
+// saves of the list; the time runs until the last save has landed.
+Figures UpdateProject(const AppPaths& paths, const QString& folder, Project project, int threads,
+                      int maxStarting = 0) {
+    const QString urlsFile = folder + QStringLiteral("/urls.dat");
     SecondsCounter clock;
-    options.clock = &clock;
-    UpdateRun run(options);
-    PeakMemory memory;
-    RunFigures figures;
-    const QString urlsFile = project + QStringLiteral("/urls.dat");
     SaveGate gate(clock);
+    CoalescedListSaver saver(gate);
+    WorkerSlotOptions options;
+    options.programFolder = paths.programFolder;
+    UpdateRun run(options);
+    run.setMaxStarting(maxStarting);
+    Figures figures;
+    QObject::connect(&saver, &CoalescedListSaver::saved, &saver,
+                     [&](const QString&, bool ok, const QString&) { figures.saves += ok; });
     UpdateRunHost host;
     host.rowCount = [&] {
-        return list.size();
+        return project.list.size();
     };
-    host.isSelected = [](qsizetype) {
-        return false;
+    host.isSelected = [&](qsizetype row) {
+        return project.chosen.count(row) > 0;
     };
     host.commandFor = [&](qsizetype row) {
         LoadCommand command;
-        command.url = ReadUrlField(list[row], UrlField::Url).trimmed();
-        command.projectFolder = QFile::encodeName(project);
-        command.urlKey = ReadUrlField(list[row], UrlField::Key).trimmed();
+        command.url = ReadUrlField(project.list[row], UrlField::Url).trimmed();
+        command.projectFolder = QFile::encodeName(folder);
+        command.urlKey = ReadUrlField(project.list[row], UrlField::Key).trimmed();
         command.screenshotFormat = "PNG";
+        command.screenshotWidth = "800";
+        command.screenshotHeight = "600";
         command.thumbnailFormat = "JPG";
         return std::optional<LoadCommand>(command);
     };
     host.handedOver = [](qsizetype) {
     };
     host.merge = [&](qsizetype row, const QByteArray& block) {
-        if (MergeResultIntoRecord(list, row, block).outcomeDigit == '7')
+        if (MergeResultIntoRecord(project.list, row, block).outcomeDigit == '7')
             ++figures.complete;
-        SaveList(urlsFile, list, gate);
+        saver.request(urlsFile, project.list);
     };
     host.threadCount = [threads] {
         return threads;
     };
-    host.stopRequested = [] {
-        return false;
-    };
-    host.closing = [] {
-        return false;
-    };
-    host.pause = [&](int ms) {
-        memory.sample();
-        ProcessEventsAndSleep(ms);
-    };
+    const UpdateChoice choice{false, !project.chosen.empty()};
+
+    QEventLoop loop;
+    QObject::connect(&run, &UpdateRun::finished, &loop, [&] {
+        saver.flush();
+        if (!saver.busy())
+            loop.quit();
+    });
+    QObject::connect(&saver, &CoalescedListSaver::settled, &loop, [&] {
+        if (!run.running())
+            loop.quit();
+    });
+    MemorySampler memory;
     QElapsedTimer wall;
     wall.start();
-    run.run(host, UpdateChoice{});
+    {
+        StallProbe probe;
+        run.start(host, choice);
+        loop.exec();
+        figures.stallMs = probe.worstMs();
+    }
     figures.seconds = double(wall.elapsed()) / 1000.0;
-    figures.peak = memory.peak;
+    figures.peak = memory.stopNow();
     return figures;
 }
 
-RunFigures Chromium(const QString& program, const std::vector<QByteArray>& urls, int concurrency,
-                    const QString& out) {
+// One process per page, at most `concurrency` at once, each started as `arguments(job)` says, driven
+// by this program's event loop like the update run, with the same stall probe: what the probe
+// shows here is the lateness that the machine's load alone causes.
+Figures ProcessPerPage(const QString& program, int pages, int concurrency,
+                       const std::function<QStringList(int job)>& arguments) {
+    Figures figures;
+    QEventLoop loop;
+    int next = 0;
+    int done = 0;
     std::vector<std::unique_ptr<QProcess>> processes;
+    std::function<void(QProcess&)> startNext = [&](QProcess& process) {
+        if (next >= pages)
+            return;
+        process.start(program, arguments(next++));
+    };
+    for (int slot = 0; slot < concurrency; ++slot) {
+        auto process = std::make_unique<QProcess>();
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        QProcess* raw = process.get();
+        QObject::connect(raw, &QProcess::finished, &loop, [&, raw](int code, QProcess::ExitStatus status) {
+            figures.complete += status == QProcess::NormalExit && code == 0;
+            if (++done == pages)
+                loop.quit();
+            else
+                startNext(*raw);
+        });
+        processes.push_back(std::move(process));
+    }
+    MemorySampler memory;
+    QElapsedTimer wall;
+    wall.start();
+    {
+        StallProbe probe;
+        for (auto& process : processes)
+            startNext(*process);
+        loop.exec();
+        figures.stallMs = probe.worstMs();
+    }
+    figures.seconds = double(wall.elapsed()) / 1000.0;
+    figures.peak = memory.stopNow();
+    return figures;
+}
+
+Figures Floor(const AppPaths& paths, const std::vector<QByteArray>& urls, int concurrency,
+              const QString& out) {
+    return ProcessPerPage(paths.programFolder + QStringLiteral("/bench_enginefloor"), int(urls.size()),
+                          concurrency, [&](int job) {
+                              return QStringList{QStringLiteral("--full"),
+                                                 QString::fromUtf8(urls[size_t(job)]),
+                                                 out + u"/floor" + QString::number(job)};
+                          });
+}
+
+Figures Chromium(const QString& program, const std::vector<QByteArray>& urls, int concurrency,
+                 const QString& out) {
     std::vector<std::unique_ptr<QTemporaryDir>> profiles;
-    profiles.resize(size_t(concurrency));
-    for (int slot = 0; slot < concurrency; ++slot)
-        processes.push_back(std::make_unique<QProcess>());
-    PeakMemory memory;
-    RunFigures figures;
-    figures.seconds = bench::RunPool(
-        concurrency, int(urls.size()),
-        [&](int slot, int job) {
-            profiles[size_t(slot)] = std::make_unique<QTemporaryDir>();
-            QProcess& process = *processes[size_t(slot)];
-            process.setProcessChannelMode(QProcess::SeparateChannels);
-            process.start(program,
-                          {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                           QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
+    for (size_t job = 0; job < urls.size(); ++job)
+        profiles.push_back(std::make_unique<QTemporaryDir>());
+    return ProcessPerPage(program, int(urls.size()), concurrency, [&](int job) {
+        return QStringList{QStringLiteral("--headless"),
+                           QStringLiteral("--no-sandbox"),
+                           QStringLiteral("--disable-gpu"),
+                           QStringLiteral("--no-first-run"),
                            QStringLiteral("--disable-background-networking"),
-                           QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-                           u"--user-data-dir="_qs + profiles[size_t(slot)]->path(),
+                           QStringLiteral("--disable-component-update"),
+                           QStringLiteral("--disable-sync"),
+                           u"--user-data-dir="_qs + profiles[size_t(job)]->path(),
                            QStringLiteral("--window-size=1024,768"),
                            u"--screenshot="_qs + out + u"/chromium" + QString::number(job) + u".png",
-                           QString::fromUtf8(urls[size_t(job)])});
-        },
-        [&](int slot) {
-            memory.sample();
-            QProcess& process = *processes[size_t(slot)];
-            if (process.state() != QProcess::NotRunning && !process.waitForFinished(0))
-                return false;
-            figures.complete += process.exitCode() == 0;
-            return true;
-        });
-    figures.peak = memory.peak;
-    return figures;
+                           QString::fromUtf8(urls[size_t(job)])};
+    });
 }
 
-void Print(const char* what, int threads, const RunFigures& f) {
-    std::printf("  %-26s %2d at once: %6.1f pages/min (%5.1f s, %d of %d complete), peak memory %6.1f MiB\n",
-                what, threads, kPages * 60.0 / f.seconds, f.seconds, f.complete, kPages,
-                double(f.peak) / 1048576.0);
+// The figures of every round of one design.
+struct Design {
+    QString name;
+    int pages = 0;
+    std::function<Figures()> measure;
+    std::vector<Figures> rounds;
+};
+
+template <typename Get> double Median(const std::vector<Figures>& rounds, Get get) {
+    std::vector<double> values;
+    for (const Figures& f : rounds)
+        values.push_back(double(get(f)));
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double PagesPerMinute(const Design& d) {
+    return Median(d.rounds, [&](const Figures& f) { return d.pages * 60.0 / f.seconds; });
+}
+
+QImage CapturedImage(const QString& folder, const char* pattern, const QByteArray& key) {
+    return QImage(folder + u'/' + QString::fromLatin1(pattern).arg(QString::fromLatin1(key)))
+        .convertToFormat(QImage::Format_RGB888);
+}
+
+// The share of pixels that differ and the largest difference of one channel.
+std::pair<double, int> Difference(const QImage& a, const QImage& b) {
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return {100.0, 255};
+    int largest = 0;
+    qint64 pixels = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* la = a.constScanLine(y);
+        const uchar* lb = b.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) {
+            int pixel = 0;
+            for (int c = 0; c < 3; ++c)
+                pixel = std::max(pixel, std::abs(int(la[3 * x + c]) - int(lb[3 * x + c])));
+            pixels += pixel > 0;
+            largest = std::max(largest, pixel);
+        }
+    }
+    return {100.0 * double(pixels) / double(a.width() * a.height()), largest};
+}
+
+// Compares the images of one capture of the pages with those of the reference captures: an image
+// counts as the same when it equals, pixel for pixel, that page's image in one of the references.
+QString CompareImages(const QString& folder, const std::vector<std::vector<QByteArray>>& references,
+                      const std::vector<QByteArray>& keys) {
+    int same = 0;
+    int compared = 0;
+    QStringList differences;
+    for (size_t page = 0; page < keys.size(); ++page) {
+        for (const char* pattern : {"Screenshot/%1.png", "Screenshot/%1.jpg"}) {
+            const QImage image = CapturedImage(folder, pattern, keys[page]);
+            ++compared;
+            std::pair<double, int> nearest{100.0, 255};
+            for (const std::vector<QByteArray>& reference : references)
+                nearest =
+                    std::min(nearest, Difference(image, CapturedImage(folder, pattern, reference[page])));
+            if (nearest.second == 0)
+                ++same;
+            else
+                differences.append(QStringLiteral("page %1 %2: %3% of the pixels, by up to %4")
+                                       .arg(page)
+                                       .arg(QString::fromLatin1(pattern).section(u'.', 1))
+                                       .arg(nearest.first, 0, 'f', 2)
+                                       .arg(nearest.second));
+        }
+    }
+    QString text = QStringLiteral("%1 of %2 images the same").arg(same).arg(compared);
+    for (const QString& difference : differences)
+        text += QStringLiteral("\n      ") + difference;
+    return text;
+}
+
+std::vector<QByteArray> KeysOf(const UrlList& list) {
+    std::vector<QByteArray> keys;
+    for (const QByteArray& record : list)
+        keys.push_back(ReadUrlField(record, UrlField::Key).trimmed());
+    return keys;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const auto option = [&](const char* name) {
+        return arguments.contains(QLatin1String(name));
+    };
+    const auto number = [&](const char* name, int fallback) {
+        const qsizetype at = arguments.indexOf(QLatin1String(name));
+        return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1).toInt() : fallback;
+    };
+    const int pages = number("--pages", 20);
+    const int rounds = number("--rounds", 1);
+
     const AppPaths paths = AppPaths::Locate();
-    const QString project = bench::MakeBenchProject(paths.projectsFolder(), QStringLiteral("bench-update"));
+    const QString folder = bench::MakeBenchProject(paths.projectsFolder(), QStringLiteral("bench-update"));
     test::LocalWebServer server;
-    const std::vector<QByteArray> urls = bench::ServeFixturePages(server, kPages);
+    const std::vector<QByteArray> urls =
+        option("--large") ? bench::ServeLargePages(server, pages) : bench::ServeFixturePages(server, pages);
     if (urls.empty())
         return 1;
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    std::printf("Update Project over %d local pages, %d processor(s)\n", kPages, QThread::idealThreadCount());
-    for (int threads : {3, 10}) {
-        UrlList list = ProjectOf(urls);
-        Print("update run (qzupdate)", threads, UpdateProject(paths, project, list, threads));
-        if (chromium.isEmpty())
-            std::printf("  chromium is not installed: scripts/bench.sh installs it\n");
-        else
-            Print("chromium --screenshot", threads, Chromium(chromium, urls, threads, project));
+    const QString chromium =
+        option("--no-chromium") ? QString() : QStandardPaths::findExecutable(QStringLiteral("chromium"));
+
+    std::vector<Design> designs;
+    const auto addRun = [&](const QString& name, int threads, bool big, const QByteArray& processes,
+                            int maxStarting = 0) {
+        designs.push_back({name, pages, [&, threads, big, processes, maxStarting] {
+                               qputenv("LUMORA_ENGINE_PROCESSES", processes);
+                               return UpdateProject(paths, folder, MakeProject(urls, big), threads,
+                                                    maxStarting);
+                           }});
+    };
+    for (int threads : {3, 5, 10})
+        addRun(QStringLiteral("update run, %1 threads").arg(threads), threads, false, {});
+    if (option("--big-project")) {
+        for (int threads : {5, 10})
+            addRun(QStringLiteral("update run, 100,000 URLs, %1 thr.").arg(threads), threads, true, {});
+    }
+    if (option("--starts")) {
+        for (int maxStarting : {1, 2, 3})
+            addRun(QStringLiteral("update run, 10 thr., %1 starting").arg(maxStarting), 10, false, {},
+                   maxStarting);
+    }
+    if (option("--processes")) {
+        for (const char* processes : {"separate", "in-process-gpu", "single-process"}) {
+            for (int threads : {5, 10})
+                addRun(QStringLiteral("run %1, %2 thr.").arg(QLatin1String(processes)).arg(threads), threads,
+                       false, processes);
+        }
+    }
+    for (int concurrency : {5, 10}) {
+        designs.push_back(
+            {QStringLiteral("engine floor, %1 at once").arg(concurrency), pages, [&, concurrency] {
+                 return Floor(paths, urls, concurrency, folder);
+             }});
+    }
+    if (!chromium.isEmpty()) {
+        for (int concurrency : {5, 10}) {
+            designs.push_back({QStringLiteral("chromium --screenshot, %1 at once").arg(concurrency), pages,
+                               [&, concurrency] {
+                                   return Chromium(chromium, urls, concurrency, folder);
+                               }});
+        }
+    }
+
+    std::printf("Update benchmark: %d %s local pages, %d round(s), %d processor(s)\n", pages,
+                option("--large") ? "large" : "fixture", rounds, QThread::idealThreadCount());
+    if (option("--only-images"))
+        designs.clear();
+    for (int round = 0; round < rounds; ++round) {
+        for (Design& design : designs) {
+            design.rounds.push_back(design.measure());
+            const Figures& f = design.rounds.back();
+            std::fprintf(stderr, "  round %d: %-40s %6.1f pages/min\n", round + 1, qPrintable(design.name),
+                         design.pages * 60.0 / f.seconds);
+        }
+    }
+
+    const auto find = [&](const QString& name) -> const Design* {
+        for (const Design& d : designs) {
+            if (d.name == name)
+                return &d;
+        }
+        return nullptr;
+    };
+    std::printf("\n  %-40s %10s %8s %12s %10s %6s\n", "design (medians)", "pages/min", "complete",
+                "peak memory", "max stall", "saves");
+    for (const Design& d : designs) {
+        const double stall = Median(d.rounds, [](const Figures& f) { return f.stallMs; });
+        std::printf("  %-40s %10.1f %5.0f/%-2d %8.0f MiB %7s ms %6.0f\n", qPrintable(d.name),
+                    PagesPerMinute(d), Median(d.rounds, [](const Figures& f) { return f.complete; }), d.pages,
+                    Median(d.rounds, [](const Figures& f) { return f.peak; }) / 1048576.0,
+                    stall < 0 ? "-" : qPrintable(QString::number(stall, 'f', 1)),
+                    Median(d.rounds, [](const Figures& f) { return f.saves; }));
+    }
+    std::printf("\n  ratios of pages per minute:\n");
+    for (int threads : {5, 10}) {
+        const Design* run = find(QStringLiteral("update run, %1 threads").arg(threads));
+        const Design* floor = find(QStringLiteral("engine floor, %1 at once").arg(threads));
+        const Design* other = find(QStringLiteral("chromium --screenshot, %1 at once").arg(threads));
+        if (run && floor)
+            std::printf("    update run / engine floor at %2d: %.2f\n", threads,
+                        PagesPerMinute(*run) / PagesPerMinute(*floor));
+        if (run && other)
+            std::printf("    update run / chromium at %2d:     %.2f\n", threads,
+                        PagesPerMinute(*run) / PagesPerMinute(*other));
+    }
+    if (option("--images") || option("--only-images")) {
+        // The relayout for the thumbnail is grabbed at whichever frame is there after two animation
+        // frames, and that differs from one capture to the next: each layout is compared with two
+        // captures of the default one, and the default ones with each other.
+        std::map<QByteArray, std::vector<QByteArray>> keys;
+        const char* captures[] = {"separate", "separate again", "in-process-gpu", "single-process"};
+        for (const char* processes : captures) {
+            qputenv("LUMORA_ENGINE_PROCESSES", QByteArray(processes).split(' ').front());
+            Project project = MakeProject(urls, false);
+            keys[processes] = KeysOf(project.list);
+            UpdateProject(paths, folder, std::move(project), 1);
+        }
+        std::printf("\n  images, captured one page at a time:\n");
+        std::printf("    separate again against separate: %s\n",
+                    qPrintable(CompareImages(folder, {keys["separate"]}, keys["separate again"])));
+        for (const char* processes : {"in-process-gpu", "single-process"})
+            std::printf("    %s against both separate captures: %s\n", processes,
+                        qPrintable(CompareImages(folder, {keys["separate"], keys["separate again"]},
+                                                 keys[processes])));
     }
     return 0;
 }

@@ -4,12 +4,12 @@
 // in the same run, the engine's floor: a process that only loads the page and grabs one image.
 #include "benchpool.h"
 #include "common/apppaths.h"
-#include "common/secondscounter.h"
+#include "common/resultrecord.h"
 #include "common/workerslots.h"
 #include "fixturepages.h"
 #include "processmemory.h"
 #include "tests/support/localwebserver.h"
-#include "workbench/update/workerhandover.h"
+#include "workbench/update/workerslot.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -54,15 +55,23 @@ void PrintRow(const char* what, const std::vector<Sample>& samples) {
                 double(peak) / 1048576.0);
 }
 
+// The workbench's worker slots, driven by the event loop; the pool asks them in its own pace.
 class Workers {
 public:
     Workers(const AppPaths& paths, const QString& project) : paths_(paths), project_(project) {
         for (int slot = 0; slot < kWorkerSlotCount; ++slot) {
-            WorkerHandoverOptions options;
+            WorkerSlotOptions options;
             options.programFolder = paths.programFolder;
-            options.clock = &clock_;
-            slots_.push_back(std::make_unique<WorkerHandover>(slot, options));
+            slots_.push_back(std::make_unique<WorkerSlot>(slot, options));
             slots_.back()->createBlock();
+            QObject::connect(slots_.back().get(), &WorkerSlot::resultReady, slots_.back().get(),
+                             [this, slot](const QByteArray& block) {
+                                 const ResultValues values = ParseResultRecord(block);
+                                 if (values.resultCode != "7")
+                                     std::fprintf(stderr, "a page ended with code %s\n",
+                                                  values.resultCode.constData());
+                                 done_[size_t(slot)] = true;
+                             });
         }
     }
 
@@ -73,21 +82,23 @@ public:
         command.urlKey = "benchpage" + QByteArray::number(job).rightJustified(10, '0');
         command.screenshotFormat = "PNG";
         command.thumbnailFormat = "JPG";
+        done_[size_t(slot)] = false;
+        // The slot takes its next page once its previous worker has ended.
+        while (!slots_[size_t(slot)]->available())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         slots_[size_t(slot)]->handOver(command);
     }
     bool finished(int slot) {
-        const HandoverPoll poll = slots_[size_t(slot)]->poll();
-        if (poll.state == HandoverPoll::State::Complete && poll.values.resultCode != "7")
-            std::fprintf(stderr, "a page ended with code %s\n", poll.values.resultCode.constData());
-        return poll.state == HandoverPoll::State::Complete;
+        QCoreApplication::processEvents();
+        return done_[size_t(slot)];
     }
     qint64 pid(int slot) const { return slots_[size_t(slot)]->workerProcessId(); }
 
 private:
     AppPaths paths_;
     QString project_;
-    SecondsCounter clock_;
-    std::vector<std::unique_ptr<WorkerHandover>> slots_;
+    std::vector<std::unique_ptr<WorkerSlot>> slots_;
+    std::array<bool, kWorkerSlotCount> done_{};
 };
 
 class EngineFloor {

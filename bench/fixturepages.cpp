@@ -39,7 +39,38 @@ QByteArray FixturePage(int n, int pageCount) {
     return page + "</body></html>";
 }
 
+QByteArray LargePage(int n, int pageCount) {
+    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Large page " +
+                      QByteArray::number(n) +
+                      "</title><style>body{font-family:sans-serif;margin:20px} img{width:160px;height:100px}"
+                      " .box{display:inline-block;width:180px;height:90px;margin:6px;background:#e4d8f0}"
+                      "</style></head><body><h1>Large page " +
+                      QByteArray::number(n) + "</h1>";
+    for (int i = 0; i < 600; ++i) {
+        page += "<h2>Section " + QByteArray::number(i) + "</h2><p>" +
+                QByteArray("Some words of running text that fill a longer paragraph. ").repeated(25) + "</p>";
+        page += "<div class=\"box\">Block " + QByteArray::number(i) + "</div><a href=\"/large" +
+                QByteArray::number((n + i) % pageCount) + ".html\">Link " + QByteArray::number(i) + "</a>";
+        if (i % 15 == 0)
+            page += "<img src=\"/picture" + QByteArray::number((n + i) % pageCount) + ".png\">";
+    }
+    return page + "</body></html>";
+}
+
 } // namespace
+
+std::vector<QByteArray> ServeLargePages(test::LocalWebServer& server, int count) {
+    for (int n = 0; n < count; ++n) {
+        server.addPage("/large" + std::to_string(n) + ".html", LargePage(n, count));
+        server.addPage("/picture" + std::to_string(n) + ".png", FixturePicture(n), "image/png");
+    }
+    if (!server.start())
+        return {};
+    std::vector<QByteArray> urls;
+    for (int n = 0; n < count; ++n)
+        urls.push_back(server.url(u"/large" + QString::number(n) + u".html").toString().toUtf8());
+    return urls;
+}
 
 std::vector<QByteArray> ServeFixturePages(test::LocalWebServer& server, int count) {
     for (int n = 0; n < count; ++n) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <map>
+#include <unistd.h>
 #include <vector>
 
 namespace lumora::bench {
@@ -44,12 +45,21 @@ qint64 Pss(pid_t pid) {
     return 0;
 }
 
-} // namespace
-
-qint64 TreeMemory(pid_t root) {
+qint64 TreeSum(pid_t root, bool rootResident) {
     const std::multimap<pid_t, pid_t> children = ChildrenByParent();
     qint64 total = 0;
-    std::vector<pid_t> pending{root};
+    if (rootResident) {
+        const QList<QByteArray> pages = ReadProcFile(QStringLiteral("/proc/self/statm")).split(' ');
+        total += pages.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+    }
+    std::vector<pid_t> pending;
+    if (rootResident) {
+        const auto [first, last] = children.equal_range(root);
+        for (auto child = first; child != last; ++child)
+            pending.push_back(child->second);
+    } else {
+        pending.push_back(root);
+    }
     while (!pending.empty()) {
         const pid_t pid = pending.back();
         pending.pop_back();
@@ -59,6 +69,16 @@ qint64 TreeMemory(pid_t root) {
             pending.push_back(child->second);
     }
     return total;
+}
+
+} // namespace
+
+qint64 TreeMemory(pid_t root) {
+    return TreeSum(root, false);
+}
+
+qint64 OwnTreeMemory() {
+    return TreeSum(getpid(), true);
 }
 
 } // namespace lumora::bench

@@ -10,4 +10,9 @@ namespace lumora::bench {
 // process is gone.
 qint64 TreeMemory(pid_t root);
 
+// The same for this process and its descendants, with this process counted by its resident size:
+// reading a process's proportional size walks its page tables under its memory map lock, which
+// would hold up this process's own forks and mappings while it is measured.
+qint64 OwnTreeMemory();
+
 } // namespace lumora::bench

@@ -303,9 +303,42 @@ bool WorkerConnection::send(quint32 tag, QByteArrayView data, int timeoutMs) {
     }
 }
 
+bool WorkerConnection::post(quint32 tag, QByteArrayView data) {
+    const QByteArray frame = EncodeFrame(tag, data);
+    if (fd_ < 0 || frame.isEmpty())
+        return false;
+    for (;;) {
+        const ssize_t count = ::send(fd_, frame.constData(), static_cast<size_t>(frame.size()), MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        return count == frame.size();
+    }
+}
+
+WorkerConnection::Answer WorkerConnection::takeAnswer() {
+    if (fd_ < 0)
+        return Answer::Failed;
+    for (;;) {
+        char answer = 0;
+        const ssize_t count = ::recv(fd_, &answer, 1, 0);
+        if (count == 1)
+            return answer == kFrameAnswer ? Answer::Received : Answer::Failed;
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return Answer::Pending;
+        return Answer::Failed;
+    }
+}
+
 bool SendFrame(const QString& socketPath, quint32 tag, QByteArrayView data, int timeoutMs) {
     std::optional<WorkerConnection> connection = WorkerConnection::Connect(socketPath);
     return connection && connection->send(tag, data, timeoutMs);
+}
+
+bool PostFrame(const QString& socketPath, quint32 tag, QByteArrayView data) {
+    std::optional<WorkerConnection> connection = WorkerConnection::Connect(socketPath);
+    return connection && connection->post(tag, data);
 }
 
 bool RemoveStaleSocket(const QString& socketPath) {

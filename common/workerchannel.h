@@ -98,6 +98,18 @@ public:
     // Writes one frame and waits for the worker's 0x06. True when it came within the time.
     bool send(quint32 tag, QByteArrayView data, int timeoutMs);
 
+    // The same without waiting, for callers on an event loop: post() writes the frame and is true
+    // when it went out whole (a command frame fits a fresh socket's buffer); the answer is then
+    // read with takeAnswer() once the descriptor is readable.
+    bool post(quint32 tag, QByteArrayView data);
+    enum class Answer {
+        Pending,  // nothing to read yet
+        Received, // the worker handled the frame
+        Failed,   // the worker closed the connection, or answered something else
+    };
+    Answer takeAnswer();
+    int descriptor() const { return fd_; }
+
 private:
     explicit WorkerConnection(int fd) : fd_(fd) {}
 
@@ -106,6 +118,9 @@ private:
 
 // One connection, one frame, one answer.
 bool SendFrame(const QString& socketPath, quint32 tag, QByteArrayView data, int timeoutMs);
+
+// One connection, one frame, no waiting for the answer. True when the frame went out whole.
+bool PostFrame(const QString& socketPath, quint32 tag, QByteArrayView data);
 
 // Removes the socket file a killed worker left behind: only a socket of ours that refuses
 // connections. True when it was removed.

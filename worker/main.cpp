@@ -2,6 +2,7 @@
 #include "common/apppaths.h"
 #include "common/netrequest.h"
 #include "common/workerslots.h"
+#include "worker/engineprocesses.h"
 #include "worker/qzsaver.h"
 #include "worker/workerapplication.h"
 
@@ -12,6 +13,10 @@
 int main(int argc, char** argv) {
     // The worker's window is never seen: it draws on the offscreen platform, whatever the desktop.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray processFlags =
+        lumora::EngineProcessFlags(lumora::WorkerEngineProcesses(qgetenv("LUMORA_ENGINE_PROCESSES")));
+    if (!processFlags.isEmpty())
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + processFlags);
     lumora::PrepareWebEngineEnvironment();
     lumora::WorkerApplication app(argc, argv);
     const lumora::AppPaths paths = lumora::AppPaths::Locate();

@@ -10,6 +10,9 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace lumora::test {
 namespace {
@@ -162,6 +165,10 @@ TEST(WriteImageFile, aDiskThatFillsUpKeepsTheOldFile) {
         QString error;
         bool written = true;
         {
+#if defined(__SANITIZE_ADDRESS__)
+            // Qt's PNG writer loses its array of row pointers when libpng gives up on a write.
+            const __lsan::ScopedDisabler qtLosesItsRowPointers;
+#endif
             const FileSizeLimit limit(4096);
             written = WriteImageFile(Gradient(400, 300), path, type, &error);
         }

@@ -1,12 +1,17 @@
 // A stand-in for qzupdate: finds its slot, block and socket exactly as the real worker does, takes
-// one load command and answers with a result made from it. LUMORA_FAKE_WORKER picks a behaviour:
+// one load command and answers with a result made from it. LUMORA_FAKE_WORKER picks a behaviour,
+// and so does a fragment of the command's address ("http://x/#crash"), which wins:
 //   (unset)      write the result, mark it complete and end;
 //   dies         end at once, before opening a socket;
+//   deaf         never open a socket, and wait;
+//   crash        answer the command, then abort without a result;
 //   silent       take the load command and never answer it;
+//   linger       write the result, mark it complete, and stay;
+//   slow         write the result a second after the command;
 //   ignore-quit  answer, but never write a result; quit commands are only counted;
 //   stubborn     as ignore-quit, and SIGTERM is ignored too.
 // Everything it receives is left in the program folder: load.bin (the command text), quits.txt
-// (one line per quit command) and terms.txt (written when SIGTERM ends ignore-quit).
+// (one line per quit command) and terms.txt (one line per SIGTERM that ends it).
 
 #include "common/apppaths.h"
 #include "common/loadcommand.h"
@@ -21,6 +26,7 @@
 #include <QThread>
 #include <QTimer>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -69,16 +75,17 @@ int main(int argc, char** argv) {
     const int slot = arguments.size() > 1 ? SlotOfWorkerArgument(arguments.at(1)) : -1;
     if (slot < 0)
         return 2;
-    const QByteArray behaviour = qgetenv("LUMORA_FAKE_WORKER");
+    QByteArray behaviour = qgetenv("LUMORA_FAKE_WORKER");
     if (behaviour == "dies")
         return 3;
+    if (behaviour == "deaf") {
+        QThread::sleep(60);
+        return 0;
+    }
     const QString programFolder = AppPaths::Locate().programFolder;
     const QByteArray terms = QFile::encodeName(programFolder + QStringLiteral("/terms.txt"));
     std::strncpy(termsFile, terms.constData(), sizeof termsFile - 1);
-    if (behaviour == "ignore-quit")
-        std::signal(SIGTERM, NoteTermination);
-    else if (behaviour == "stubborn")
-        std::signal(SIGTERM, SIG_IGN);
+    std::signal(SIGTERM, behaviour == "stubborn" ? SIG_IGN : NoteTermination);
     const QString workerNamespace = WorkerNamespace(programFolder);
     std::optional<ResultBlock> block = ResultBlock::Open(ResultBlockName(workerNamespace, slot));
     if (!block)
@@ -96,17 +103,26 @@ int main(int argc, char** argv) {
         loaded = true;
         AppendToFile(programFolder + QStringLiteral("/load.bin"), frame.data);
         DecodeLoadCommand(frame.data, command);
+        if (command.url.contains('#'))
+            behaviour = command.url.mid(command.url.indexOf('#') + 1);
+        if (behaviour == "stubborn")
+            std::signal(SIGTERM, SIG_IGN);
         if (behaviour == "silent") {
             QThread::sleep(30);
             return;
         }
-        if (!behaviour.isEmpty())
+        if (behaviour == "crash") {
+            QTimer::singleShot(50, &app, [] { std::abort(); });
+            return;
+        }
+        if (!behaviour.isEmpty() && behaviour != "linger" && behaviour != "slow")
             return;
         // Like the real worker: the job runs after the command has been answered.
-        QTimer::singleShot(0, &app, [&] {
+        QTimer::singleShot(behaviour == "slow" ? 1000 : 0, &app, [&] {
             block->write(BuildResultRecord(ResultFor(command)));
             listener.close();
-            QCoreApplication::quit();
+            if (behaviour != "linger")
+                QCoreApplication::quit();
         });
     });
     if (!listener.listen(WorkerSocketPath(workerNamespace, slot)))

@@ -1,13 +1,18 @@
 #include "common/resultrecord.h"
 #include "tests/support/printbytes.h"
 #include "tests/support/recordfixtures.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "workbench/store/records.h"
 #include "workbench/update/resultmerge.h"
 #include "workbench/update/updaterun.h"
 
 #include <QFile>
+#include <QTest>
+#include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 namespace lumora {
@@ -126,15 +131,18 @@ TEST(UpdateRun, theChoiceDecidesWhichRowsCount) {
     }
 }
 
-// A run over a project of n rows with the stand-in worker in a program folder of its own.
+bool ProcessGone(qint64 pid) {
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// A run over a project of n rows with the stand-in worker in a program folder of its own. Each
+// row's address ends in its number, or in a fragment that tells the stand-in how to behave.
 class UpdateRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qunsetenv("LUMORA_FAKE_WORKER");
         ASSERT_TRUE(
             QFile::copy(QStringLiteral(FAKE_WORKER_PROGRAM), program.file(QStringLiteral("qzupdate"))));
     }
-    void TearDown() override { qunsetenv("LUMORA_FAKE_WORKER"); }
 
     UpdateRunHost host(qsizetype rowCount) {
         rows.count = rowCount;
@@ -142,6 +150,8 @@ protected:
         h.commandFor = [this](qsizetype row) {
             LoadCommand command;
             command.url = "http://example.org/" + QByteArray::number(row);
+            if (behaviours.count(row))
+                command.url += "#" + behaviours[row];
             command.urlKey = test::FixtureKey(int(row));
             return std::optional<LoadCommand>(command);
         };
@@ -149,43 +159,47 @@ protected:
             handedOver.push_back(row);
             inFlight.insert(row);
             maxInFlight = std::max(maxInFlight, qsizetype(inFlight.size()));
-            if (stopAfter > 0 && qsizetype(handedOver.size()) >= stopAfter)
-                stop = true;
         };
         h.merge = [this](qsizetype row, const QByteArray& block) {
             merged.push_back(row);
             inFlight.erase(row);
-            titles.push_back(ParseResultRecord(block).title);
+            titles[row] = ParseResultRecord(block).title;
         };
         h.threadCount = [this] {
             return threads;
         };
-        h.stopRequested = [this] {
-            return stop;
-        };
-        h.closing = [this] {
-            return closing;
-        };
-        h.pause = ProcessEventsAndSleep;
         return h;
     }
-    UpdateRun makeRun() {
-        WorkerHandoverOptions options;
+    void makeRun(int timeLimitMs = 60000) {
+        WorkerSlotOptions options;
         options.programFolder = program.path();
-        options.clock = &clock;
-        return UpdateRun(options);
+        options.timeLimitMs = timeLimitMs;
+        run = std::make_unique<UpdateRun>(options);
+        QObject::connect(run.get(), &UpdateRun::finished, run.get(),
+                         [this](UpdateRun::End end) { ends.push_back(end); });
+    }
+    bool waitForEnd(int boundMs = 30000) {
+        return QTest::qWaitFor([&] { return !ends.empty(); }, boundMs);
+    }
+    std::vector<qint64> workerIds() {
+        std::vector<qint64> ids;
+        for (int slot = 0; slot < kWorkerSlotCount; ++slot) {
+            if (const qint64 id = run->slot(slot).workerProcessId())
+                ids.push_back(id);
+        }
+        return ids;
     }
 
     test::TempFolder program;
-    SecondsCounter clock;
+    test::ScopedEnv behaviour{"LUMORA_FAKE_WORKER", QByteArray()};
+    std::unique_ptr<UpdateRun> run;
     FakeRows rows;
+    std::map<qsizetype, QByteArray> behaviours;
     int threads = 3;
-    bool stop = false;
-    bool closing = false;
-    qsizetype stopAfter = 0;
+    std::vector<UpdateRun::End> ends;
     std::vector<qsizetype> handedOver;
     std::vector<qsizetype> merged;
-    std::vector<QByteArray> titles;
+    std::map<qsizetype, QByteArray> titles;
     std::set<qsizetype> inFlight;
     qsizetype maxInFlight = 0;
 };
@@ -195,37 +209,116 @@ TEST_F(UpdateRunTest, everyChosenRowIsHandedOverInOrderAndMergedOnce) {
         threads = threadCount;
         handedOver.clear();
         merged.clear();
+        ends.clear();
         maxInFlight = 0;
-        UpdateRun run = makeRun();
+        makeRun();
         rows.selected = {1};
-        const UpdateRunHost h = host(6);
-        EXPECT_EQ(run.run(h, UpdateChoice{true, false}), UpdateRun::End::Finished);
+        ASSERT_TRUE(run->start(host(6), UpdateChoice{true, false}));
+        EXPECT_FALSE(run->start(host(6), UpdateChoice{})) << "one run at a time";
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(ends, std::vector<UpdateRun::End>{UpdateRun::End::Finished});
         EXPECT_EQ(handedOver, (std::vector<qsizetype>{1, 2, 3, 4, 5})) << threadCount;
         std::vector<qsizetype> sorted = merged;
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(sorted, handedOver) << threadCount;
         EXPECT_LE(maxInFlight, threadCount);
+        EXPECT_EQ(titles[5], QByteArray("http://example.org/5"))
+            << "the stand-in reports the URL as its title";
     }
-    EXPECT_EQ(titles.back(), QByteArray("http://example.org/5"))
-        << "the stand-in reports the URL as its title";
+}
+
+// Workers that crash or hang hold up nobody but their own row: the others go on through the free
+// slots, the crashed row comes back at once and the hanging one at its limit.
+TEST_F(UpdateRunTest, aCrashedOrHangingWorkerFreesItsSlotAndTheRunGoesOn) {
+    behaviours = {{0, "crash"}, {2, "ignore-quit"}};
+    threads = 2;
+    makeRun(3000);
+    ASSERT_TRUE(run->start(host(6), UpdateChoice{}));
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(merged.size(), 6u);
+    EXPECT_EQ(merged.back(), 2) << "the hanging worker came back last, at its limit";
+    EXPECT_EQ(titles[0], QByteArray());
+    EXPECT_EQ(titles[2], QByteArray());
+    EXPECT_EQ(titles[5], QByteArray("http://example.org/5"));
+    EXPECT_EQ(test::ReadAll(program.file(QStringLiteral("quits.txt"))), QByteArray("quit\n"));
 }
 
 TEST_F(UpdateRunTest, aStopLeavesTheRestAndTellsBusyWorkersToQuit) {
     qputenv("LUMORA_FAKE_WORKER", "ignore-quit"); // takes the command, never finishes
-    stopAfter = 2;
-    UpdateRun run = makeRun();
-    EXPECT_EQ(run.run(host(5), UpdateChoice{}), UpdateRun::End::Stopped);
+    threads = 2;
+    makeRun();
+    ASSERT_TRUE(run->start(host(5), UpdateChoice{}));
+    // The stop comes once both workers have their command.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->slot(0).answered() && run->slot(1).answered(); }, 10000));
+    run->stop();
+    EXPECT_FALSE(run->running());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(ends, std::vector<UpdateRun::End>{UpdateRun::End::Stopped});
     EXPECT_EQ(handedOver, (std::vector<qsizetype>{0, 1}));
     EXPECT_TRUE(merged.empty());
-    EXPECT_EQ(test::ReadAll(program.file(QStringLiteral("quits.txt"))), QByteArray("quit\nquit\n"));
-    EXPECT_FALSE(run.slot(0).busy());
-    EXPECT_FALSE(run.slot(0).hasBlock());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return test::ReadAll(program.file(QStringLiteral("quits.txt"))) == "quit\nquit\n"; }, 5000));
+    EXPECT_FALSE(run->slot(0).busy());
+    EXPECT_FALSE(run->slot(0).hasBlock());
 }
 
-TEST_F(UpdateRunTest, closingEndsTheRunAtOnce) {
-    closing = true;
-    UpdateRun run = makeRun();
-    EXPECT_EQ(run.run(host(3), UpdateChoice{}), UpdateRun::End::Closing);
+// Stop and close while the workers are still starting: nothing waits for them, and none is left.
+TEST_F(UpdateRunTest, stopAndCloseDuringHandOversEndTheWorkersWithoutWaiting) {
+    qputenv("LUMORA_FAKE_WORKER", "stubborn");
+    for (const bool closing : {false, true}) {
+        ends.clear();
+        handedOver.clear();
+        makeRun();
+        threads = 3;
+        ASSERT_TRUE(run->start(host(5), UpdateChoice{}));
+        EXPECT_EQ(handedOver.size(), 1u) << "one start at a time, each from the event loop";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver.size() == 3; }, 5000));
+        const std::vector<qint64> workers = workerIds();
+        ASSERT_EQ(workers.size(), 3u);
+        if (closing)
+            run->close();
+        else
+            run->stop();
+        EXPECT_FALSE(ProcessGone(workers[0])) << "ending a worker does not wait for it";
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(ends.front(), closing ? UpdateRun::End::Closing : UpdateRun::End::Stopped);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return std::all_of(workers.begin(), workers.end(), ProcessGone); }, 10000))
+            << "closing " << closing;
+        EXPECT_TRUE(merged.empty());
+        EXPECT_EQ(handedOver.size(), 3u);
+    }
+}
+
+// A worker an earlier run left behind is ended before its slot takes a row of the next run.
+TEST_F(UpdateRunTest, theNextRunEndsTheWorkersTheLastOneLeft) {
+    qputenv("LUMORA_FAKE_WORKER", "ignore-quit");
+    threads = 1;
+    makeRun();
+    ASSERT_TRUE(run->start(host(1), UpdateChoice{}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->slot(0).answered(); }, 10000));
+    const qint64 leftOver = run->slot(0).workerProcessId();
+    run->stop();
+    ASSERT_TRUE(waitForEnd());
+
+    qputenv("LUMORA_FAKE_WORKER", "");
+    ends.clear();
+    handedOver.clear();
+    ASSERT_TRUE(run->start(host(2), UpdateChoice{}));
+    EXPECT_TRUE(handedOver.empty()) << "slot 0 waits for its old worker to end";
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(ProcessGone(leftOver));
+    EXPECT_EQ(test::ReadAll(program.file(QStringLiteral("terms.txt"))), QByteArray("term\n"));
+    EXPECT_EQ(handedOver, (std::vector<qsizetype>{0, 1}));
+    EXPECT_EQ(titles[1], QByteArray("http://example.org/1"));
+}
+
+TEST_F(UpdateRunTest, aRunWithNothingToDoEndsAtOnce) {
+    makeRun();
+    rows.selected = {};
+    ASSERT_TRUE(run->start(host(4), UpdateChoice{false, true}));
+    ASSERT_TRUE(waitForEnd(5000));
+    EXPECT_EQ(ends, std::vector<UpdateRun::End>{UpdateRun::End::Finished});
     EXPECT_TRUE(handedOver.empty());
 }
 

@@ -62,8 +62,9 @@ TEST(ImportHtmlFile, decodesTheCharsetItsMetaElementNames) {
 
 TEST(ImportHtmlFile, takesRelativeValuesAsWrittenAndStopsAtANul) {
     test::TempFolder folder;
-    const QByteArray page(
-        "<a href=\"page.htm\">p</a> <img src='http://i.test/a.png'>\0<a href=\"after.htm\">", 80);
+    static constexpr char raw[] =
+        "<a href=\"page.htm\">p</a> <img src='http://i.test/a.png'>\0<a href=\"after.htm\">";
+    const QByteArray page(raw, sizeof raw - 1);
     EXPECT_EQ(LinksOfFile(folder.write(u"PAGE.HTML"_s, page)),
               (QStringList{u"http://i.test/a.png"_s, u"page.htm"_s}));
 }

@@ -72,7 +72,7 @@ protected:
         return window;
     }
 
-    // Opens the update dialog and presses Update; returns when the run is over.
+    // Opens the update dialog and presses Update; returns when the run and its end steps are over.
     static void RunUpdate(TLumora& window, int threads) {
         window.Update1Click();
         TUpdatePreviewFrm* dialog = window.updateDialog();
@@ -80,6 +80,8 @@ protected:
         ASSERT_TRUE(dialog->isVisible());
         dialog->UpDown1->setValue(threads);
         dialog->Btn1->click();
+        EXPECT_TRUE(window.updateRunActive()) << "the run goes on from the event loop";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.updateRunActive() && window.isIdle(); }, 120000));
     }
 
     QString projectFile(const QString& name) const { return dataFile(u"Projects/00000000/" + name); }
@@ -192,6 +194,36 @@ TEST_F(UpdateProjectTest, stopEndsTheRunWithoutTheCompletedMessage) {
         << "the last row was never handed over";
     for (qsizetype row = 0; row < window->urlRows().size(); ++row)
         EXPECT_EQ(window->urlRows().activityMark(row), '0');
+}
+
+// Stop, and the window's close, while the workers are still being started and handed their
+// commands: the run ends at once, no row is changed, and the window does not wait for the workers.
+TEST_F(UpdateProjectTest, stopAndCloseDuringHandOvers) {
+    WriteProjectOf({url("/page0.html"), url("/page1.html"), url("/page2.html"), url("/page3.html")});
+    for (const bool closeWindow : {false, true}) {
+        messages.shown.clear();
+        messages.answers = {MessageAnswer::Yes};
+        auto window = OpenProject();
+        const UrlList before = window->urlList();
+        QTimer::singleShot(0, window.get(), [&] {
+            if (closeWindow)
+                window->close();
+            else
+                window->updateDialog()->Btn2->click();
+        });
+        RunUpdate(*window, 3);
+        EXPECT_FALSE(completedMessageShown()) << closeWindow;
+        if (closeWindow) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window->isClosing(); }, 5000));
+        } else {
+            EXPECT_EQ(window->urlList(), before) << "no worker had a result yet";
+            EXPECT_EQ(Load(projectFile(u"urls.dat"_qs)), before);
+            for (qsizetype row = 0; row < window->urlRows().size(); ++row)
+                EXPECT_EQ(window->urlRows().activityMark(row), '0');
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window->stopOverlay() == nullptr; }, 5000));
+        }
+        EXPECT_EQ(Load(projectFile(u"urls.dat"_qs)), before);
+    }
 }
 
 TEST_F(UpdateProjectTest, closingTheWindowDuringARunAsksStopsAndEnds) {

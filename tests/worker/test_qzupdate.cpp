@@ -9,13 +9,14 @@
 #include "tests/worker/workerfixture.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QThread>
+#include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace lumora {
 namespace {
@@ -103,10 +104,10 @@ protected:
 
 TEST_F(Qzupdate, aRichPageLeavesItsRecordAndEveryFile) {
     const QByteArray key = "richpage00000000001";
-    const HandoverPoll result =
+    const test::CaptureResult result =
         test::Capture(folder, folder.command(url(noIcon, "/site/sub/page.html"), key));
 
-    ASSERT_EQ(result.state, HandoverPoll::State::Complete);
+    ASSERT_TRUE(result.complete);
     EXPECT_EQ(result.blockText.left(4), QByteArray("7301"));
     const ResultValues& v = result.values;
     EXPECT_EQ(v.resultCode, QByteArray("7"));
@@ -225,7 +226,7 @@ TEST_F(Qzupdate, eachKindOfAnswerGivesItsResultCodeAndFiles) {
     std::vector<LoadCommand> commands;
     for (const Case& c : cases)
         commands.push_back(c.command);
-    const std::vector<HandoverPoll> results = test::CaptureAll(folder, commands);
+    const std::vector<test::CaptureResult> results = test::CaptureAll(folder, commands);
 
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -252,7 +253,7 @@ TEST_F(Qzupdate, hostilePagesCompleteWithBoundedFiles) {
     hostile.addPage("/deep.html", "<html><body>" + QByteArray("<div>").repeated(5000) + "deep" +
                                       QByteArray("</div>").repeated(5000) + "</body></html>");
     ASSERT_TRUE(hostile.start());
-    const std::vector<HandoverPoll> results =
+    const std::vector<test::CaptureResult> results =
         test::CaptureAll(folder, {folder.command(url(hostile, "/links.html"), "hostilelinks0000001"),
                                   folder.command(url(hostile, "/deep.html"), "hostiledeep00000001")});
     EXPECT_EQ(results[0].values.resultCode, QByteArray("7"));
@@ -273,46 +274,87 @@ TEST_F(Qzupdate, aCommandThatNamesNoSafePlaceWritesNothing) {
     LoadCommand badKey = folder.command(page, "../../../../tmp/x");
     LoadCommand upwards = folder.command(page, "upwards000000000001");
     upwards.projectFolder += "/../..";
-    const std::vector<HandoverPoll> results = test::CaptureAll(folder, {outsideProjects, badKey, upwards});
-    for (const HandoverPoll& result : results)
+    const std::vector<test::CaptureResult> results =
+        test::CaptureAll(folder, {outsideProjects, badKey, upwards});
+    for (const test::CaptureResult& result : results)
         EXPECT_EQ(result.values.resultCode, QByteArray("1"));
     EXPECT_TRUE(QDir(outside.path()).isEmpty());
     EXPECT_EQ(noIcon.requestCount("/site/sub/page.html"), 0);
 }
 
 TEST_F(Qzupdate, theQuitCommandStopsALoadingPage) {
-    SecondsCounter clock;
-    WorkerHandoverOptions options;
+    WorkerSlotOptions options;
     options.programFolder = folder.programFolder();
-    options.clock = &clock;
-    WorkerHandover handover(5, options);
-    ASSERT_TRUE(handover.createBlock());
-    ASSERT_TRUE(handover.handOver(folder.command(url(noIcon, "/slow.html"), "slowpage00000000001")));
+    WorkerSlot slot(5, options);
+    test::SlotResult result(slot);
+    ASSERT_TRUE(slot.createBlock());
+    ASSERT_TRUE(slot.handOver(folder.command(url(noIcon, "/slow.html"), "slowpage00000000001")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slot.answered(); }, 10000));
     // A second load command while the job runs changes nothing.
-    const QDeadlineTimer jobStarted(10000);
-    while (noIcon.requestCount("/slow.html") == 0 && !jobStarted.hasExpired())
-        QThread::msleep(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noIcon.requestCount("/slow.html") > 0; }, 10000));
     ASSERT_TRUE(SendFrame(
-        handover.socketPath(), kLoadTag,
+        slot.socketPath(), kLoadTag,
         EncodeLoadCommand(folder.command(url(realIcon, "/page.html"), "other00000000000001")), 5000));
-    const QDeadlineTimer imageAsked(10000);
-    while (noIcon.requestCount("/slow-image.png") == 0 && !imageAsked.hasExpired())
-        QThread::msleep(20);
-    ASSERT_TRUE(SendFrame(handover.socketPath(), kQuitTag, QuitCommandData(), 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noIcon.requestCount("/slow-image.png") > 0; }, 10000));
+    ASSERT_TRUE(SendFrame(slot.socketPath(), kQuitTag, QuitCommandData(), 5000));
 
-    HandoverPoll result = handover.poll();
-    const QDeadlineTimer bound(20000);
-    while (result.state != HandoverPoll::State::Complete && !bound.hasExpired()) {
-        QThread::msleep(20);
-        result = handover.poll();
-    }
     // The load stops at once (the image would take a minute); the stop request still stands when
     // the job looks at it after loading, so the record says 0 with the page's status.
-    EXPECT_FALSE(bound.hasExpired());
-    EXPECT_EQ(result.values.resultCode, QByteArray("0"));
-    EXPECT_EQ(result.values.pageStatus, QByteArray("200"));
-    EXPECT_EQ(result.values.title, QByteArray());
+    ASSERT_TRUE(result.wait(20000));
+    EXPECT_EQ(result.result().blockText.left(4), QByteArray("7301"));
+    EXPECT_EQ(result.result().values.resultCode, QByteArray("0"));
+    EXPECT_EQ(result.result().values.pageStatus, QByteArray("200"));
+    EXPECT_EQ(result.result().values.title, QByteArray());
     EXPECT_EQ(realIcon.requestCount("/page.html"), 0);
+}
+
+// The processes below a process, found through the parent field of /proc/<pid>/stat.
+std::vector<pid_t> Descendants(pid_t root) {
+    std::multimap<pid_t, pid_t> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray stat = test::ReadAll(u"/proc/" + entry + u"/stat");
+        const qsizetype close = stat.lastIndexOf(')');
+        const QList<QByteArray> fields = close < 0 ? QList<QByteArray>() : stat.mid(close + 2).split(' ');
+        if (fields.size() > 1)
+            children.emplace(pid_t(fields.at(1).toInt()), pid_t(entry.toInt()));
+    }
+    std::vector<pid_t> found;
+    std::vector<pid_t> pending{root};
+    while (!pending.empty()) {
+        const pid_t pid = pending.back();
+        pending.pop_back();
+        const auto [first, last] = children.equal_range(pid);
+        for (auto child = first; child != last; ++child) {
+            found.push_back(child->second);
+            pending.push_back(child->second);
+        }
+    }
+    return found;
+}
+
+// A renderer that dies while the page loads ends the job at once with a failure on record. Where
+// the engine renders in the worker's own process, the renderer's death is the worker's: the slot
+// sees the exit at once, and the block as it stands records the failure.
+TEST_F(Qzupdate, aRendererThatDiesEndsTheJobAtOnceWithAFailure) {
+    WorkerSlotOptions options;
+    options.programFolder = folder.programFolder();
+    WorkerSlot slot(4, options);
+    test::SlotResult result(slot);
+    ASSERT_TRUE(slot.createBlock());
+    ASSERT_TRUE(slot.handOver(folder.command(url(noIcon, "/slow.html"), "crashpage0000000001")));
+    // The page's picture would keep it loading for a minute.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noIcon.requestCount("/slow-image.png") > 0; }, 20000));
+    const pid_t worker = pid_t(slot.workerProcessId());
+    pid_t renderer = 0;
+    for (const pid_t pid : Descendants(worker)) {
+        if (test::ReadAll(u"/proc/" + QString::number(pid) + u"/cmdline").contains("--type=renderer"))
+            renderer = pid;
+    }
+    ::kill(renderer ? renderer : worker, SIGKILL);
+
+    ASSERT_TRUE(result.wait(20000)) << "renderer process: " << renderer;
+    EXPECT_NE(result.result().values.resultCode, QByteArray("7"));
+    EXPECT_EQ(result.result().blockText.left(4), QByteArray("7301"));
 }
 
 // The status check asks for the page in the form the engine loads it, so a space, a query with a
@@ -341,7 +383,7 @@ TEST_F(Qzupdate, addressesOutsideRfc3986AreCheckedAndLoadedAlike) {
     for (size_t i = 0; i < std::size(cases); ++i)
         commands.push_back(
             folder.command(cases[i].url, "encoded" + QByteArray::number(int(i)).rightJustified(12, '0')));
-    const std::vector<HandoverPoll> results = test::CaptureAll(folder, commands);
+    const std::vector<test::CaptureResult> results = test::CaptureAll(folder, commands);
 
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
@@ -371,7 +413,7 @@ TEST_F(Qzupdate, theStatusCheckThePageAndTheIconGoThroughTheSameProxy) {
     LoadCommand wrong = folder.command(proxy.url("/"), "proxied000000000002");
     wrong.proxyUser = "proxy user";
     wrong.proxyPassword = "guess";
-    const std::vector<HandoverPoll> results = test::CaptureAll(folder, {right, wrong});
+    const std::vector<test::CaptureResult> results = test::CaptureAll(folder, {right, wrong});
 
     EXPECT_EQ(results[0].values.resultCode, QByteArray("7"));
     EXPECT_EQ(results[0].values.pageStatus, QByteArray("200"));

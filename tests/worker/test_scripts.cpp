@@ -59,7 +59,7 @@ TEST(WorkerScripts, PagesThatDifferOnlyInTheirTextGiveDifferentScreenshots) {
         commands.push_back(folder.command(server.url(path).toEncoded(), key));
     }
 
-    const std::vector<HandoverPoll> results = test::CaptureAll(folder, commands);
+    const std::vector<test::CaptureResult> results = test::CaptureAll(folder, commands);
     const auto screenshotOf = [&](size_t i) {
         return QImage(
             folder.projectFile(u"Screenshot/%1.png"_s.arg(QString::fromLatin1(commands[i].urlKey))));

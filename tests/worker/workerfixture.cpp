@@ -1,10 +1,10 @@
 #include "tests/worker/workerfixture.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
+#include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace lumora::test {
@@ -29,36 +29,44 @@ LoadCommand WorkerFolder::command(const QByteArray& url, const QByteArray& key) 
     return command;
 }
 
-std::vector<HandoverPoll> CaptureAll(const WorkerFolder& folder, const std::vector<LoadCommand>& commands,
-                                     int boundSeconds) {
-    SecondsCounter clock;
-    std::vector<std::unique_ptr<WorkerHandover>> slots;
+SlotResult::SlotResult(WorkerSlot& slot) {
+    QObject::connect(&slot, &WorkerSlot::resultReady, &slot, [this](const QByteArray& block) {
+        result_.complete = true;
+        result_.blockText = block;
+        result_.values = ParseResultRecord(block);
+    });
+}
+
+bool SlotResult::wait(int boundMs) {
+    return QTest::qWaitFor([this] { return result_.complete; }, boundMs);
+}
+
+std::vector<CaptureResult> CaptureAll(const WorkerFolder& folder, const std::vector<LoadCommand>& commands,
+                                      int boundSeconds) {
+    std::vector<std::unique_ptr<WorkerSlot>> slots;
+    std::vector<std::unique_ptr<SlotResult>> results;
     for (size_t i = 0; i < commands.size(); ++i) {
-        WorkerHandoverOptions options;
+        WorkerSlotOptions options;
         options.programFolder = folder.programFolder();
-        options.clock = &clock;
-        slots.push_back(std::make_unique<WorkerHandover>(int(i), options));
+        slots.push_back(std::make_unique<WorkerSlot>(int(i), options));
+        results.push_back(std::make_unique<SlotResult>(*slots.back()));
         EXPECT_TRUE(slots.back()->createBlock());
         EXPECT_TRUE(slots.back()->handOver(commands[i])) << commands[i].url.constData();
     }
-    std::vector<HandoverPoll> results(commands.size());
-    const QDeadlineTimer bound(boundSeconds * 1000);
-    size_t open = commands.size();
-    while (open > 0 && !bound.hasExpired()) {
-        QThread::msleep(20);
-        for (size_t i = 0; i < commands.size(); ++i) {
-            if (results[i].state == HandoverPoll::State::Complete)
-                continue;
-            results[i] = slots[i]->poll();
-            if (results[i].state == HandoverPoll::State::Complete)
-                --open;
-        }
-    }
-    EXPECT_EQ(open, 0u) << "workers still running after " << boundSeconds << " s";
-    return results;
+    const bool done = QTest::qWaitFor(
+        [&] {
+            return std::all_of(results.begin(), results.end(),
+                               [](const auto& result) { return result->result().complete; });
+        },
+        boundSeconds * 1000);
+    EXPECT_TRUE(done) << "workers still running after " << boundSeconds << " s";
+    std::vector<CaptureResult> taken;
+    for (const auto& result : results)
+        taken.push_back(result->result());
+    return taken;
 }
 
-HandoverPoll Capture(const WorkerFolder& folder, const LoadCommand& command) {
+CaptureResult Capture(const WorkerFolder& folder, const LoadCommand& command) {
     return CaptureAll(folder, {command}).front();
 }
 

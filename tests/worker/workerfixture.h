@@ -2,9 +2,8 @@
 
 #include "common/loadcommand.h"
 #include "common/resultrecord.h"
-#include "common/secondscounter.h"
 #include "tests/support/tempfolder.h"
-#include "workbench/update/workerhandover.h"
+#include "workbench/update/workerslot.h"
 
 #include <QString>
 #include <memory>
@@ -30,12 +29,31 @@ private:
     QString programFolder_;
 };
 
+// What a slot gave back for one command: the block's 2048 bytes and their fields.
+struct CaptureResult {
+    bool complete = false; // false when nothing came within the bound
+    QByteArray blockText;
+    ResultValues values;
+};
+
 // Runs jobs through the workbench's side of the protocol: one slot per command, all at once, and
-// waits until every block is complete (at most boundSeconds).
-std::vector<HandoverPoll> CaptureAll(const WorkerFolder& folder, const std::vector<LoadCommand>& commands,
-                                     int boundSeconds = 120);
+// runs the event loop until every slot has given its result (at most boundSeconds).
+std::vector<CaptureResult> CaptureAll(const WorkerFolder& folder, const std::vector<LoadCommand>& commands,
+                                      int boundSeconds = 120);
 
 // The same for one command.
-HandoverPoll Capture(const WorkerFolder& folder, const LoadCommand& command);
+CaptureResult Capture(const WorkerFolder& folder, const LoadCommand& command);
+
+// Takes the result of one slot that the caller drives.
+class SlotResult {
+public:
+    explicit SlotResult(WorkerSlot& slot);
+    // Runs the event loop until the result came (at most boundMs); true when it did.
+    bool wait(int boundMs);
+    const CaptureResult& result() const { return result_; }
+
+private:
+    CaptureResult result_;
+};
 
 } // namespace lumora::test

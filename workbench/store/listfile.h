@@ -8,7 +8,8 @@
 #include <QString>
 
 // Loading and saving projects.dat and urls.dat. Every command that changes a list saves it at
-// once; loads and saves run on the user-interface thread.
+// once; loads and saves run on the user-interface thread, but for the coalesced saves of an update
+// run (coalescedsave.h).
 namespace lumora {
 
 // Compresses the list, takes the gate (false after 5 seconds of waiting) and replaces the file

@@ -3,21 +3,19 @@
 //
 //   lumora-capture [--text-only] [--size WxH] URL...
 //
-// Each URL goes to a slot of its own (at most ten at once). The files land in
+// Each URL goes to a slot of its own (at most ten at once), through the update run itself. The files land in
 // <data folder>/Projects/capture-tool/; the record values and the files are printed.
 #include "common/apppaths.h"
 #include "common/recordkey.h"
-#include "common/secondscounter.h"
+#include "common/resultrecord.h"
 #include "common/workerslots.h"
-#include "workbench/update/workerhandover.h"
+#include "workbench/update/updaterun.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -73,40 +71,39 @@ int main(int argc, char** argv) {
     for (const char* sub : {"Data", "Icon", "Screenshot"})
         QDir().mkpath(project + u'/' + QLatin1String(sub));
 
-    SecondsCounter clock;
+    // The update run itself, over a list of the given addresses, one slot each.
+    std::vector<QByteArray> keys;
+    for (qsizetype i = 0; i < urls.size(); ++i)
+        keys.push_back(NewRecordKey());
     QElapsedTimer elapsed;
     elapsed.start();
-    std::vector<std::unique_ptr<WorkerHandover>> slots;
-    std::vector<QByteArray> keys;
-    for (qsizetype i = 0; i < urls.size(); ++i) {
-        WorkerHandoverOptions options;
-        options.programFolder = paths.programFolder;
-        options.clock = &clock;
-        auto handover = std::make_unique<WorkerHandover>(int(i), options);
+    UpdateRunHost host;
+    host.rowCount = [&] {
+        return urls.size();
+    };
+    host.isSelected = [](qsizetype) {
+        return false;
+    };
+    host.commandFor = [&](qsizetype row) {
         LoadCommand command = base;
-        command.url = urls[i];
+        command.url = urls[row];
         command.projectFolder = QFile::encodeName(project);
-        command.urlKey = NewRecordKey();
-        keys.push_back(command.urlKey);
-        if (!handover->createBlock() || !handover->handOver(command))
-            std::fprintf(stderr, "%s: the worker in slot %lld did not take the command\n",
-                         urls[i].constData(), i);
-        slots.push_back(std::move(handover));
-    }
-    std::vector<bool> done(slots.size(), false);
-    for (size_t open = slots.size(); open > 0;) {
-        QThread::msleep(10);
-        for (size_t i = 0; i < slots.size(); ++i) {
-            if (done[i])
-                continue;
-            const HandoverPoll poll = slots[i]->poll();
-            if (poll.state != HandoverPoll::State::Complete)
-                continue;
-            done[i] = true;
-            --open;
-            PrintValues(urls[qsizetype(i)], poll.values, elapsed.elapsed());
-            PrintFiles(project, keys[i]);
-        }
-    }
-    return 0;
+        command.urlKey = keys[size_t(row)];
+        return std::optional<LoadCommand>(command);
+    };
+    host.handedOver = [](qsizetype) {
+    };
+    host.merge = [&](qsizetype row, const QByteArray& block) {
+        PrintValues(urls[row], ParseResultRecord(block), elapsed.elapsed());
+        PrintFiles(project, keys[size_t(row)]);
+    };
+    host.threadCount = [&] {
+        return int(urls.size());
+    };
+    WorkerSlotOptions options;
+    options.programFolder = paths.programFolder;
+    UpdateRun run(options);
+    QObject::connect(&run, &UpdateRun::finished, &app, &QCoreApplication::quit);
+    run.start(host, UpdateChoice{});
+    return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "workbench/update/updaterun.h"
 
+#include <QMetaObject>
 #include <algorithm>
 
 namespace lumora {
@@ -15,9 +16,19 @@ bool Skips(const UpdateRunHost& host, const UpdateChoice& choice, qsizetype row,
 
 } // namespace
 
-UpdateRun::UpdateRun(WorkerHandoverOptions options) {
-    for (int slot = 0; slot < kWorkerSlotCount; ++slot)
-        slots_[size_t(slot)] = std::make_unique<WorkerHandover>(slot, options);
+UpdateRun::UpdateRun(WorkerSlotOptions options, QObject* parent) : QObject(parent) {
+    for (int index = 0; index < kWorkerSlotCount; ++index) {
+        auto slot = std::make_unique<WorkerSlot>(index, options);
+        connect(slot.get(), &WorkerSlot::resultReady, this,
+                [this, index](const QByteArray& block) { resultOf(index, block); });
+        connect(slot.get(), &WorkerSlot::becameAvailable, this, &UpdateRun::pass);
+        slots_[size_t(index)] = std::move(slot);
+    }
+    passTimer_.setInterval(kPassIntervalMs);
+    connect(&passTimer_, &QTimer::timeout, this, &UpdateRun::pass);
+    nextPass_.setSingleShot(true);
+    nextPass_.setInterval(0);
+    connect(&nextPass_, &QTimer::timeout, this, &UpdateRun::pass);
 }
 
 UpdateRun::~UpdateRun() = default;
@@ -31,90 +42,109 @@ qsizetype UpdateRun::CountRows(const UpdateRunHost& host, const UpdateChoice& ch
     return counted;
 }
 
-std::optional<UpdateRun::End> UpdateRun::interrupted(const UpdateRunHost& host) const {
-    if (host.closing())
-        return End::Closing;
-    if (host.stopRequested())
-        return End::Stopped;
-    return std::nullopt;
+bool UpdateRun::start(UpdateRunHost host, const UpdateChoice& choice) {
+    if (running_)
+        return false;
+    host_ = std::move(host);
+    choice_ = choice;
+    nextRow_ = 0;
+    anyHandedOver_ = false;
+    running_ = true;
+    // A worker of an earlier run that still lives is ended; its slot is taken once it has gone.
+    for (auto& slot : slots_) {
+        slot->endWorker();
+        slot->createBlock();
+    }
+    passTimer_.start();
+    pass();
+    return true;
 }
 
-bool UpdateRun::pollSlots(const UpdateRunHost& host, int slotLimit, int* freeSlot) {
-    if (freeSlot)
-        *freeSlot = -1;
-    for (int k = 0; k < slotLimit; ++k) {
-        if (host.closing())
-            return false;
-        WorkerHandover& slot = *slots_[size_t(k)];
-        if (!slot.busy()) {
-            if (!freeSlot)
-                continue;
-            *freeSlot = k;
-            return false;
+void UpdateRun::pass() {
+    if (!running_)
+        return;
+    // A merge or a hand-over may lead back here; the pass then runs once more.
+    if (inPass_) {
+        passAgain_ = true;
+        return;
+    }
+    inPass_ = true;
+    bool handedOver = false;
+    do {
+        passAgain_ = false;
+        handedOver = dispatch() || handedOver;
+    } while (passAgain_ && running_ && !handedOver);
+    inPass_ = false;
+    if (!running_)
+        return;
+    // One worker start per pass: a start forks this process, and the events between two starts
+    // are not kept waiting for all of them.
+    if (handedOver)
+        nextPass_.start();
+    else if (nextRow_ >= host_.rowCount() && !anyBusy())
+        finish(End::Finished);
+}
+
+bool UpdateRun::dispatch() {
+    const int slotLimit = std::clamp(host_.threadCount(), 1, kWorkerSlotCount);
+    while (running_ && nextRow_ < host_.rowCount()) {
+        if (Skips(host_, choice_, nextRow_, anyHandedOver_)) {
+            ++nextRow_;
+            continue;
         }
-        const HandoverPoll poll = slot.poll();
-        if (poll.state == HandoverPoll::State::Complete) {
-            host.merge(rowOfSlot_[size_t(k)], poll.blockText);
-            return true;
+        if (maxStarting_ > 0 && startingCount() >= maxStarting_)
+            return false;
+        int free = -1;
+        for (int k = 0; k < slotLimit && free < 0; ++k) {
+            if (slots_[size_t(k)]->available())
+                free = k;
         }
-        if (poll.state == HandoverPoll::State::TimeLimit)
-            return true;
+        if (free < 0)
+            return false;
+        const qsizetype row = nextRow_++;
+        const std::optional<LoadCommand> command = host_.commandFor(row);
+        if (!command)
+            continue;
+        rowOfSlot_[size_t(free)] = row;
+        slots_[size_t(free)]->handOver(*command);
+        anyHandedOver_ = true;
+        host_.handedOver(row);
+        return true;
     }
     return false;
 }
 
-UpdateRun::End UpdateRun::run(const UpdateRunHost& host, const UpdateChoice& choice) {
-    for (auto& slot : slots_) {
-        slot->releaseBlock();
-        slot->endWorker();
-        slot->createBlock();
+void UpdateRun::resultOf(int slot, const QByteArray& blockText) {
+    if (!running_)
+        return;
+    host_.merge(rowOfSlot_[size_t(slot)], blockText);
+    pass();
+}
+
+bool UpdateRun::anyBusy() const {
+    return std::any_of(slots_.begin(), slots_.end(), [](const auto& slot) { return slot->busy(); });
+}
+
+int UpdateRun::startingCount() const {
+    return int(
+        std::count_if(slots_.begin(), slots_.end(), [](const auto& slot) { return slot->starting(); }));
+}
+
+void UpdateRun::stop() {
+    if (!running_)
+        return;
+    for (auto& slot : slots_)
+        slot->abandon();
+    finish(End::Stopped);
+}
+
+void UpdateRun::close() {
+    if (running_) {
+        for (auto& slot : slots_)
+            slot->abandon();
+        finish(End::Closing);
     }
-    std::optional<End> end;
-    bool anyHandedOver = false;
-    for (qsizetype row = 0; row < host.rowCount() && !end; ++row) {
-        if (Skips(host, choice, row, anyHandedOver))
-            continue;
-        if ((end = interrupted(host)))
-            break;
-        const std::optional<LoadCommand> command = host.commandFor(row);
-        if (!command)
-            continue;
-        while (!(end = interrupted(host))) {
-            host.pause(kPollPauseMs);
-            if ((end = interrupted(host)))
-                break;
-            int freeSlot = -1;
-            if (pollSlots(host, std::clamp(host.threadCount(), 1, kWorkerSlotCount), &freeSlot) ||
-                freeSlot < 0)
-                continue;
-            rowOfSlot_[size_t(freeSlot)] = row;
-            slots_[size_t(freeSlot)]->handOver(*command);
-            host.handedOver(row);
-            anyHandedOver = true;
-            break;
-        }
-    }
-    const auto anyBusy = [this] {
-        return std::any_of(slots_.begin(), slots_.end(), [](const auto& slot) { return slot->busy(); });
-    };
-    while (!end && anyBusy()) {
-        host.pause(kPollPauseMs);
-        if ((end = interrupted(host)))
-            break;
-        pollSlots(host, kWorkerSlotCount, nullptr);
-    }
-    if (end == End::Closing)
-        return End::Closing;
-    if (end == End::Stopped) {
-        for (auto& slot : slots_) {
-            if (host.closing())
-                return End::Closing;
-            if (slot->busy())
-                slot->abandon();
-        }
-    }
-    releaseBlocks();
-    return end.value_or(End::Finished);
+    endWorkers();
 }
 
 void UpdateRun::endWorkers() {
@@ -122,9 +152,15 @@ void UpdateRun::endWorkers() {
         slot->endWorker();
 }
 
-void UpdateRun::releaseBlocks() {
+void UpdateRun::finish(End end) {
+    running_ = false;
+    passTimer_.stop();
+    nextPass_.stop();
     for (auto& slot : slots_)
         slot->releaseBlock();
+    // From the event loop: the caller may be a slot's signal, and the end steps may open windows.
+    QMetaObject::invokeMethod(
+        this, [this, end] { Q_EMIT finished(end); }, Qt::QueuedConnection);
 }
 
 } // namespace lumora

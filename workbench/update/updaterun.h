@@ -2,9 +2,11 @@
 
 #include "common/loadcommand.h"
 #include "common/workerslots.h"
-#include "workbench/update/workerhandover.h"
+#include "workbench/update/workerslot.h"
 
 #include <QByteArray>
+#include <QObject>
+#include <QTimer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -18,7 +20,7 @@ struct UpdateChoice {
     bool updateSelected = false;
 };
 
-// What the run needs from the window that owns it. Every function is called on the GUI thread.
+// What the run needs from the window that owns it. Every function is called on the run's thread.
 struct UpdateRunHost {
     std::function<qsizetype()> rowCount;
     std::function<bool(qsizetype row)> isSelected;
@@ -29,50 +31,77 @@ struct UpdateRunHost {
     std::function<void(qsizetype row)> handedOver;
     // A worker's result for the row: merge it, save it, show it, advance the progress.
     std::function<void(qsizetype row, const QByteArray& blockText)> merge;
-    // Read afresh on every polling pass.
+    // Read afresh on every dispatch pass.
     std::function<int()> threadCount;
-    std::function<bool()> stopRequested;
-    std::function<bool()> closing;
-    // One polling pause, ProcessEventsAndSleep or one that does the same.
-    std::function<void(int ms)> pause;
 };
 
-// The update run over the URL list: hands the chosen rows, in display order, to up to ten worker
-// slots, polls the slots' result blocks, and hands every finished result to the host. The slots
-// live as long as this object, so that a run can end the workers a previous run left behind.
-class UpdateRun {
+// The update run over the URL list, driven by the event loop: hands the chosen rows, in display
+// order, to up to ten worker slots whenever one is free, and hands every result to the host as it
+// comes. Nothing in it waits; finished() tells the end. The slots live as long as this object, so
+// that a run can end the workers a previous run left behind.
+class UpdateRun final : public QObject {
+    Q_OBJECT
 public:
     enum class End {
         Finished, // every chosen row was handed over and every worker's result taken
-        Stopped,  // the stop request ended it; busy workers were told to quit
-        Closing,  // the program is closing; nothing more was done
+        Stopped,  // stop() ended it; busy workers were told to quit
+        Closing,  // close() ended it: the program is ending, the workers are being ended
     };
-    static constexpr int kPollPauseMs = 10;
+    Q_ENUM(End)
+    // The dispatch pass also runs on this timer, so that a raised thread count is seen.
+    static constexpr int kPassIntervalMs = 10;
 
-    explicit UpdateRun(WorkerHandoverOptions options);
-    ~UpdateRun();
+    explicit UpdateRun(WorkerSlotOptions options, QObject* parent = nullptr);
+    ~UpdateRun() override;
 
     // How many rows a run with this choice takes.
     static qsizetype CountRows(const UpdateRunHost& host, const UpdateChoice& choice);
 
-    // Runs the update; returns when it is over. The blocks exist only while it runs.
-    End run(const UpdateRunHost& host, const UpdateChoice& choice);
+    // Begins a run: creates the blocks, ends the workers an earlier run left behind and hands out
+    // the first rows. False when a run is already under way. finished() follows, also for a run
+    // with nothing to do.
+    bool start(UpdateRunHost host, const UpdateChoice& choice);
+    bool running() const { return running_; }
 
-    WorkerHandover& slot(int index) { return *slots_[size_t(index)]; }
+    // The stop request: no more hand-overs; busy workers are told to quit; finished(Stopped).
+    void stop();
+    // The program is ending: every worker is ended; finished(Closing), without the end steps.
+    void close();
 
-    // Ends every slot's worker that is still alive. Safe while a run is on the stack (the program
-    // is ending): the slots stay, and the run ends at its next look at the closing flag.
+    // At most this many workers may be starting at once (handed over, not yet answered); 0 for
+    // no bound beyond the thread count.
+    void setMaxStarting(int count) { maxStarting_ = count; }
+
+    WorkerSlot& slot(int index) { return *slots_[size_t(index)]; }
+
+    // Ends every slot's worker that is still alive, without waiting for it.
     void endWorkers();
 
-private:
-    // One polling pass over the slots below `slotLimit`: takes finished results and acts on time
-    // limits. True when a slot acted; *freeSlot is the first free slot found, or -1.
-    bool pollSlots(const UpdateRunHost& host, int slotLimit, int* freeSlot);
-    std::optional<End> interrupted(const UpdateRunHost& host) const;
-    void releaseBlocks();
+Q_SIGNALS:
+    // Sent from the event loop once the run is over.
+    void finished(lumora::UpdateRun::End end);
 
-    std::array<std::unique_ptr<WorkerHandover>, kWorkerSlotCount> slots_;
+private:
+    void pass();
+    // Hands the next row to a free slot; false when none could be handed over now.
+    bool dispatch();
+    void resultOf(int slot, const QByteArray& blockText);
+    bool anyBusy() const;
+    int startingCount() const;
+    void finish(End end);
+
+    std::array<std::unique_ptr<WorkerSlot>, kWorkerSlotCount> slots_;
     std::array<qsizetype, kWorkerSlotCount> rowOfSlot_{};
+    UpdateRunHost host_;
+    UpdateChoice choice_;
+    QTimer passTimer_;
+    QTimer nextPass_;
+    qsizetype nextRow_ = 0;
+    bool anyHandedOver_ = false;
+    bool running_ = false;
+    bool inPass_ = false;
+    bool passAgain_ = false;
+    int maxStarting_ = 0;
 };
 
 } // namespace lumora

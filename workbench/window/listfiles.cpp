@@ -18,10 +18,19 @@ void ListFiles::open(const QString& path, RecordList& list) {
     messages_.error(DamagedText(path, opening));
 }
 
+bool ListFiles::mayWrite(const QString& path) {
+    if (!keptInPlace_.contains(path))
+        return true;
+    return notices_.note(path, false, QStringLiteral("the damaged file there could not be renamed aside"));
+}
+
+void ListFiles::noteSaved(const QString& path, bool saved, const QString& error) {
+    notices_.note(path, saved, error);
+}
+
 bool ListFiles::save(const QString& path, const RecordList& list) {
-    if (keptInPlace_.contains(path))
-        return notices_.note(path, false,
-                             QStringLiteral("the damaged file there could not be renamed aside"));
+    if (!mayWrite(path))
+        return false;
     QString error;
     const bool saved = SaveList(path, list, gate_, &error);
     return notices_.note(path, saved, error);

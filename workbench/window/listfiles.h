@@ -20,6 +20,10 @@ public:
 
     void open(const QString& path, RecordList& list);
     bool save(const QString& path, const RecordList& list);
+    // For saves that run elsewhere (the update run's background saves): false, and the failure
+    // told, when nothing may be saved over the file; noteSaved() takes their outcome.
+    bool mayWrite(const QString& path);
+    void noteSaved(const QString& path, bool saved, const QString& error);
 
     static QString DamagedText(const QString& path, const ListOpening& opening);
 

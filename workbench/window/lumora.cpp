@@ -9,6 +9,7 @@
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/propertiespane.h"
 #include "workbench/window/trayicon.h"
+#include "workbench/window/updatesession.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -133,8 +134,16 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     connect(&AppLoadedTimer, &QTimer::timeout, this, &TLumora::AppLoadedTimerTimer);
     ClosingTmr.setInterval(100);
     connect(&ClosingTmr, &QTimer::timeout, this, &TLumora::ClosingTmrTimer);
+    WorkerSlotOptions workers;
+    workers.programFolder = services_.paths.programFolder;
+    update_ = std::make_unique<UpdateSession>(workers, gate_);
+    connect(&update_->run(), &UpdateRun::finished, this, &TLumora::UpdateRunEnded);
+    connect(&update_->saver(), &CoalescedListSaver::saved, this,
+            [this](const QString& path, bool ok, const QString& error) {
+                listFiles_.noteSaved(path, ok, error);
+            });
     connect(&sessionEnd_, &SessionEnd::requested, this, [this] {
-        stopRequest_ = true;
+        update_->requestStop();
         if (import_)
             import_->cancel();
         CloseModalWindows();

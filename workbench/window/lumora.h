@@ -20,7 +20,6 @@
 #include "workbench/window/siteicons.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -49,6 +48,7 @@ class ProjectListModel;
 class TrayIcon;
 class UrlImport;
 class UrlListModel;
+class UpdateSession;
 class UserMessages;
 
 // What the main window needs from outside: where its files are, how it talks to the user and how it
@@ -97,6 +97,9 @@ public:
     // Write the open project's urls.dat and projects.dat; false when the file could not be written.
     bool SaveUrlList();
     bool SaveCatalogue();
+    // The update run's save of urls.dat: at most once a second, off the GUI thread (failures are
+    // told like those of SaveUrlList).
+    void SaveUrlListSoon();
 
     // The window lock of long commands.
     void LockWindow();
@@ -169,8 +172,11 @@ public:
     void UpdateBtn1Click();
     // The stop request of a running update; also the window's close asks for it.
     void StopUpdate();
-    // The run itself: hands the chosen rows to the workers and merges their results.
-    UpdateRun::End RunUpdate(const UpdateChoice& choice);
+    // Starts the run, which hands the chosen rows to the workers and merges their results; false
+    // when it cannot start. UpdateRunEnded() follows from the event loop.
+    bool StartUpdateRun(const UpdateChoice& choice);
+    // The run's end steps: the last save, the project's update time, the review pages.
+    void UpdateRunEnded(UpdateRun::End end);
     TUpdatePreviewFrm* updateDialog() const { return updateDialog_; }
     TStopFrm* stopOverlay() const;
 
@@ -231,7 +237,7 @@ public:
     bool updateRunActive() const { return updateRunActive_; }
     // Set by the update run while it is active; closing then asks first.
     void setUpdateRunActive(bool active);
-    bool stopRequested() const { return stopRequest_; }
+    bool stopRequested() const;
     const SecondsClock& secondsCounter() const { return counter_; }
 
 protected:
@@ -292,6 +298,7 @@ private:
     std::optional<LoadCommand> UpdateCommandFor(qsizetype row);
     void MergeUpdateResult(qsizetype row, const QByteArray& block);
     void StampProjectUpdated();
+    void UpdateDialogEnded();
     CheckUrlsHost UrlCheckHost();
     SearchHost UrlSearchHost();
     void ConnectImports();
@@ -330,12 +337,10 @@ private:
     bool idle_ = true;
     bool closing_ = false;
     bool updateRunActive_ = false;
-    bool stopRequest_ = false;
-    std::unique_ptr<UpdateRun> updateRun_;
+    // Declared after the list files and the gate that its saves use: it goes before them.
+    std::unique_ptr<UpdateSession> update_;
     std::unique_ptr<UrlImport> import_;
     TUpdatePreviewFrm* updateDialog_ = nullptr;
-    QPointer<TStopFrm> stopOverlay_;
-    int updateFailed_ = 0;
     ImageSaveAs* imageSaveAs_ = nullptr;
     BrowserControl* reviewBrowser_ = nullptr;
     QUrl reviewShown_;

@@ -13,6 +13,7 @@
 #include "workbench/window/panesizes.h"
 #include "workbench/window/projectlistmodel.h"
 #include "workbench/window/trayicon.h"
+#include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
 
 #include <QApplication>
@@ -115,7 +116,16 @@ void TLumora::AppLoadedTimerTimer() {
 }
 
 bool TLumora::SaveUrlList() {
-    return !urlsFile_.isEmpty() && listFiles_.save(urlsFile_, urlList_);
+    if (urlsFile_.isEmpty())
+        return false;
+    // A background save of an older list must not land after this one.
+    update_->settleSaves();
+    return listFiles_.save(urlsFile_, urlList_);
+}
+
+void TLumora::SaveUrlListSoon() {
+    if (!urlsFile_.isEmpty() && listFiles_.mayWrite(urlsFile_))
+        update_->saver().request(urlsFile_, urlList_);
 }
 
 bool TLumora::SaveCatalogue() {
@@ -154,6 +164,10 @@ void TLumora::UnlockWindow() {
     Panel2->setEnabled(true);
     idle_ = true;
     sessionEnd_.leave();
+}
+
+bool TLumora::stopRequested() const {
+    return update_->stopRequested();
 }
 
 void TLumora::setUpdateRunActive(bool active) {
@@ -249,7 +263,9 @@ void TLumora::CaptureWindowSettings() {
 
 void TLumora::Shutdown() {
     closing_ = true;
-    stopRequest_ = true;
+    // A run still under way ends without its end steps, its workers are ended, and the last
+    // background save of the URL list is written and waited for.
+    update_->close();
     AppLoadedTimer.stop();
     ClosingTmr.stop();
     Tray->stopAnimation();
@@ -273,10 +289,6 @@ void TLumora::Shutdown() {
     projectModel_->refresh();
     urlModel_->refresh();
     Tray->remove();
-    // The workers a run left behind end now. The run itself may still be on the stack (a signal
-    // ended the session during a run): it stops at its next look at the closing flag.
-    if (updateRun_)
-        updateRun_->endWorkers();
     // An import still collecting links is dropped: it has changed nothing yet.
     import_.reset();
     counter_.stop();

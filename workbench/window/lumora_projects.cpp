@@ -11,6 +11,7 @@
 #include "workbench/window/lumora.h"
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/projectlistmodel.h"
+#include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
 
 #include <QAction>
@@ -48,8 +49,10 @@ void TLumora::OpenSelectedProject() {
     // A damaged record names no folder: the project opens empty and nothing is created.
     urlList_.clear();
     urlRows_.clear();
-    if (!urlsFile_.isEmpty())
+    if (!urlsFile_.isEmpty()) {
+        update_->settleSaves();
         listFiles_.open(urlsFile_, urlList_);
+    }
     siteIcons_.reset(projectFolder_.isEmpty() ? QString() : projectFolder_ + QStringLiteral("/Icon"));
     Label1->clear();
     lastUrlRow_ = -1;

@@ -1,5 +1,5 @@
 // The update of the open project: the Update Project command, the update dialog's Update and Stop,
-// and the run's host, which merges every worker's result into the URL list and saves it.
+// and the run's host, which merges every worker's result into the URL list and has it saved.
 #include "common/fixedtext.h"
 #include "common/timestamp.h"
 #include "common/usermessages.h"
@@ -13,10 +13,10 @@
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/projectlistmodel.h"
 #include "workbench/window/trayicon.h"
+#include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QPushButton>
@@ -58,7 +58,7 @@ void TLumora::Update1Click() {
 }
 
 TStopFrm* TLumora::stopOverlay() const {
-    return stopOverlay_;
+    return update_->overlay();
 }
 
 void TLumora::HideToTray() {
@@ -78,11 +78,12 @@ void TLumora::UpdateBtn1Click() {
     UpdateToolButtons();
     if (updateDialog_->minimizeToTray())
         HideToTray();
+    if (!StartUpdateRun(UpdateChoice{updateDialog_->startFromSelected(), updateDialog_->updateSelected()}))
+        UpdateDialogEnded();
+}
 
-    RunUpdate(UpdateChoice{updateDialog_->startFromSelected(), updateDialog_->updateSelected()});
-    if (closing_)
-        return;
-
+// The dialog's side of the end: the windows come back, the completion is told, the lock goes.
+void TLumora::UpdateDialogEnded() {
     for (qsizetype row = 0; row < urlRows_.size(); ++row) {
         if (urlRows_.activityMark(row) == '1') {
             urlRows_.setActivityMark(row, '0');
@@ -95,7 +96,7 @@ void TLumora::UpdateBtn1Click() {
     ShowWindow2Click();
     if (updateDialog_->isVisible())
         updateDialog_->raise();
-    if (!stopRequest_ && !closing_)
+    if (!update_->stopRequested() && !closing_)
         messages_.information(kUpdateCompleted);
     UnlockWindow();
     UpdateToolButtons();
@@ -104,34 +105,24 @@ void TLumora::UpdateBtn1Click() {
 }
 
 void TLumora::StopUpdate() {
-    if (stopOverlay_ || !updateRunActive_)
+    if (update_->overlay() || !updateRunActive_)
         return;
-    stopRequest_ = true;
-    QCoreApplication::processEvents();
-    stopOverlay_ = new TStopFrm(
+    update_->requestStop();
+    auto* overlay = new TStopFrm(
         kClosingUpdate, [this] { return updateRunActive_; }, TStopFrm::kNoTimeLimit, false, counter_, this);
-    stopOverlay_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(stopOverlay_, &TStopFrm::closed, this, [this] { UpdateToolButtons(); });
-    stopOverlay_->show();
+    overlay->setAttribute(Qt::WA_DeleteOnClose);
+    connect(overlay, &TStopFrm::closed, this, [this] { UpdateToolButtons(); });
+    update_->setOverlay(overlay);
+    overlay->show();
     if (updateDialog_)
         updateDialog_->hide();
     Buttons.UpdateProject->setDown(false);
 }
 
-UpdateRun::End TLumora::RunUpdate(const UpdateChoice& choice) {
+bool TLumora::StartUpdateRun(const UpdateChoice& choice) {
     if (updateRunActive_ || SelectedRow(ListViewURLs) < 0)
-        return UpdateRun::End::Finished;
-    if (!updateRun_) {
-        WorkerHandoverOptions options;
-        options.programFolder = services_.paths.programFolder;
-        options.clock = &counter_;
-        options.isClosing = [this] {
-            return closing_;
-        };
-        updateRun_ = std::make_unique<UpdateRun>(options);
-    }
-    stopRequest_ = false;
-    updateFailed_ = 0;
+        return false;
+    update_->begin();
 
     UpdateRunHost host;
     host.rowCount = [this] {
@@ -156,32 +147,30 @@ UpdateRun::End TLumora::RunUpdate(const UpdateChoice& choice) {
     host.threadCount = [this] {
         return settings_.threadCount;
     };
-    host.stopRequested = [this] {
-        return stopRequest_;
-    };
-    host.closing = [this] {
-        return closing_;
-    };
-    host.pause = ProcessEventsAndSleep;
 
     if (updateDialog_)
         updateDialog_->startProgress(int(UpdateRun::CountRows(host, choice)));
     setUpdateRunActive(true);
     UpdateToolButtons();
+    return update_->run().start(std::move(host), choice);
+}
 
-    const UpdateRun::End end = updateRun_->run(host, choice);
-    if (end == UpdateRun::End::Closing) {
+// The run is over: the list is saved once more, then the end steps follow.
+void TLumora::UpdateRunEnded(UpdateRun::End end) {
+    if (end == UpdateRun::End::Closing || closing_) {
         setUpdateRunActive(false);
-        return end;
+        return;
     }
-    if (stopOverlay_) {
-        stopOverlay_->allowClose();
-        stopOverlay_->close();
-    }
-    StampProjectUpdated();
-    GenerateReviews();
-    setUpdateRunActive(false);
-    return end;
+    update_->whenSaved([this] {
+        if (closing_)
+            return;
+        update_->closeOverlay();
+        StampProjectUpdated();
+        GenerateReviews();
+        setUpdateRunActive(false);
+        if (updateDialog_ && updateDialog_->isRunning())
+            UpdateDialogEnded();
+    });
 }
 
 std::optional<LoadCommand> TLumora::UpdateCommandFor(qsizetype row) {
@@ -217,9 +206,12 @@ void TLumora::MergeUpdateResult(qsizetype row, const QByteArray& block) {
     siteIcons_.forget(urlRows_.key(row, urlList_));
     urlRows_.setActivityMark(row, '0');
     urlRows_.setUnanswered(row, merged.unanswered);
-    if (merged.failed && updateDialog_)
-        updateDialog_->showFailed(++updateFailed_);
-    SaveUrlList();
+    if (merged.failed) {
+        const int failed = update_->countFailure();
+        if (updateDialog_)
+            updateDialog_->showFailed(failed);
+    }
+    SaveUrlListSoon();
     urlModel_->refreshRow(int(row));
     if (row == SelectedRow(ListViewURLs))
         ShowSelectedUrl(true);

@@ -1,0 +1,41 @@
+#include "workbench/window/updatesession.h"
+
+namespace lumora {
+
+UpdateSession::UpdateSession(WorkerSlotOptions options, SaveGate& gate, QObject* parent)
+    : QObject(parent), run_(std::move(options)), saver_(gate) {
+}
+
+void UpdateSession::begin() {
+    stopRequested_ = false;
+    failed_ = 0;
+}
+
+void UpdateSession::requestStop() {
+    stopRequested_ = true;
+    run_.stop();
+}
+
+void UpdateSession::closeOverlay() {
+    if (!overlay_)
+        return;
+    overlay_->allowClose();
+    overlay_->close();
+}
+
+void UpdateSession::whenSaved(std::function<void()> then) {
+    saver_.flush();
+    if (!saver_.busy()) {
+        then();
+        return;
+    }
+    connect(&saver_, &CoalescedListSaver::settled, this, std::move(then), Qt::SingleShotConnection);
+}
+
+void UpdateSession::close() {
+    stopRequested_ = true;
+    run_.close();
+    saver_.finish();
+}
+
+} // namespace lumora
