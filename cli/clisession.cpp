@@ -68,7 +68,10 @@ int CliSession::openDataFolder(bool mayCreate) {
     if (!isDataFolder) {
         // The workbench sets up its own folder at its first start; a folder named on the command
         // line is set up only when there is nothing in it that could be something else.
-        const bool fresh = !info.exists() || (info.isDir() && IsEmptyFolder(folder));
+        // A portable install that kvt has not started in yet holds the programs or the settings.
+        const bool fresh = !info.exists() || (info.isDir() && IsEmptyFolder(folder)) ||
+                           QFileInfo(folder + QStringLiteral("/kvt")).isFile() ||
+                           QFileInfo(paths_.settingsFile()).isFile();
         if (!mayCreate || !(fresh || options_.dataFolder.isEmpty())) {
             if (info.exists() && !info.isDir())
                 error(QStringLiteral("%1 is not a folder").arg(Native(folder)));

@@ -77,6 +77,7 @@ public:
     const AppPaths& paths() const { return paths_; }
     const Settings& settings() const { return settings_; }
     SecondsCounter& clock() { return counter_; }
+    SaveGate& gate() { return gate_; }
     UserMessages& messages() { return messages_; }
 
     ProjectCatalogue& catalogue() { return catalogue_; }
@@ -84,6 +85,7 @@ public:
     const QByteArray& projectRecord() const { return catalogue_[projectPosition_]; }
     QString projectTitle() const;
     const QString& projectFolder() const { return projectFolder_; }
+    const QString& urlsFile() const { return urlsFile_; }
     QByteArray projectFolderName() const;
     UrlList& urls() { return urls_; }
     UrlRows& rows() { return rows_; }

@@ -28,8 +28,7 @@ int RunLumora(const QStringList& args, CliStreams& streams) {
         return RunReview(session);
     if (c == u"export")
         return RunExport(session);
-    session.error(QStringLiteral("update is not built yet"));
-    return kExitUsage;
+    return RunUpdate(session);
 }
 
 } // namespace lumora::cli

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace lumora::test {
@@ -122,7 +123,7 @@ TEST_F(LumoraProcess, NewAddAndProjectsWriteWhatTheWorkbenchReads) {
 }
 
 TEST_F(LumoraProcess, BadInputEndsWithItsStatusAndChangesNothing) {
-    MakeProject("Site", "http://example.test/1\n");
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Site", "http://example.test/1\n"));
     WriteProject(data.path(), {FixtureKey(1), "00000005", "Twin"}, {});
     WriteProject(data.path(), {FixtureKey(2), "00000006", "twin"}, {});
     WriteProject(data.path(), {FixtureKey(3), "00000007", "twin"}, {});
@@ -172,7 +173,7 @@ TEST_F(LumoraProcess, BadInputEndsWithItsStatusAndChangesNothing) {
 }
 
 TEST_F(LumoraProcess, StdinIsSavedOnceAndAMillionLinesAreRefusedUnsaved) {
-    MakeProject("Big", "http://example.test/0\n");
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Big", "http://example.test/0\n"));
     QByteArray lines;
     for (int i = 1; i <= 20000; ++i)
         lines += "http://example.test/page/" + QByteArray::number(i) + '\n';
@@ -203,7 +204,7 @@ TEST_F(LumoraProcess, CheckRecordsTheStatusesAndTellsThemAsJsonLines) {
     const QByteArray addresses = server.url(QStringLiteral("/ok.html")).toEncoded() + '\n' +
                                  server.url(QStringLiteral("/gone.html")).toEncoded() + '\n' +
                                  server.url(QStringLiteral("/moved.html")).toEncoded() + '\n';
-    MakeProject("Checked", addresses);
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Checked", addresses));
 
     const LumoraRun run = lumora({Arg("check"), Arg("Checked"), Arg("--threads"), Arg("2"), Arg("--json")});
     EXPECT_EQ(run.code, 1) << run.err.toStdString(); // one URL failed
@@ -234,7 +235,8 @@ TEST_F(LumoraProcess, CheckRecordsTheStatusesAndTellsThemAsJsonLines) {
 }
 
 TEST_F(LumoraProcess, ReviewWritesThePagesAndExportWritesEveryScreenshot) {
-    MakeProject("Pictures", "http://example.test/one\nhttp://example.test/two\nhttp://example.test/none\n");
+    ASSERT_NO_FATAL_FAILURE(MakeProject(
+        "Pictures", "http://example.test/one\nhttp://example.test/two\nhttp://example.test/none\n"));
     const RecordList urls = LoadRecords(urlsFile("00000000"));
     ASSERT_EQ(urls.size(), 3);
     QStringList keys;
@@ -281,7 +283,7 @@ TEST_F(LumoraProcess, ReviewWritesThePagesAndExportWritesEveryScreenshot) {
 }
 
 TEST_F(LumoraProcess, AWritingCommandWaitsForTheLockAReadingOneDoesNot) {
-    MakeProject("Locked", "http://example.test/1\n");
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Locked", "http://example.test/1\n"));
     // Held as the workbench holds it while it runs.
     auto other = std::make_unique<SingleInstance>(data.file(QStringLiteral("SHE4.zw069en5w8a.lock")));
     ASSERT_TRUE(other->acquired());
@@ -300,6 +302,173 @@ TEST_F(LumoraProcess, AWritingCommandWaitsForTheLockAReadingOneDoesNot) {
     EXPECT_EQ(waiting.state(), QProcess::Running);
     EXPECT_EQ(LoadRecords(urlsFile("00000000")).size(), 1);
     other.reset();
+    ASSERT_TRUE(waiting.waitForFinished(30000));
+    EXPECT_EQ(waiting.exitCode(), 0) << waiting.readAllStandardError().toStdString();
+    EXPECT_EQ(LoadRecords(urlsFile("00000000")).size(), 2);
+}
+
+QByteArray Page(int n) {
+    return "<html><head><title>Page " + QByteArray::number(n) + "</title></head><body><h1>Page " +
+           QByteArray::number(n) + "</h1><p>Text of page " + QByteArray::number(n) + ".</p></body></html>";
+}
+
+// Local pages and a project of them, updated by the real qzupdate.
+class LumoraUpdate : public LumoraProcess {
+protected:
+    void SetUp() override {
+        for (int n = 0; n < kPages; ++n)
+            server.addPage("/page" + std::to_string(n) + ".html", Page(n));
+        server.addReply("/missing.html", Reply{404, "<html><title>Missing</title></html>"});
+        server.addReply("/slow.html", Reply{200, Page(99), "text/html", {}, 120000});
+        ASSERT_TRUE(server.start());
+    }
+    QByteArray address(const char* path) const { return server.url(QLatin1String(path)).toEncoded(); }
+    QByteArray pages() const {
+        QByteArray lines;
+        for (int n = 0; n < kPages; ++n)
+            lines += address(("/page" + std::to_string(n) + ".html").c_str()) + '\n';
+        return lines;
+    }
+    QJsonObject projectEntry() {
+        const LumoraRun run = lumora({Arg("projects"), Arg("--json")});
+        const QList<QJsonObject> lines = JsonLines(run.out);
+        return lines.isEmpty() ? QJsonObject() : lines.first();
+    }
+
+    static constexpr int kPages = 8;
+    LocalWebServer server;
+};
+
+TEST_F(LumoraUpdate, ThreeAndTenWorkersCaptureEveryPageAndEndAsTheWindowDoes) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Nightly", pages() + address("/missing.html") + '\n'));
+    for (const char* threads : {"3", "10"}) {
+        SCOPED_TRACE(threads);
+        const LumoraRun run =
+            lumora({Arg("update"), Arg("Nightly"), Arg("--threads"), Arg(threads), Arg("--json")});
+        EXPECT_EQ(run.code, 1) << run.err.toStdString(); // the missing page failed
+        const QList<QJsonObject> lines = JsonLines(run.out);
+        ASSERT_EQ(lines.size(), kPages + 2);
+        QSet<QString> urls;
+        for (int i = 0; i < kPages + 1; ++i) {
+            const QJsonObject& line = lines[i];
+            EXPECT_EQ(line.value(u"type").toString(), QStringLiteral("url"));
+            urls.insert(line.value(u"url").toString());
+            const bool missing = line.value(u"url").toString().endsWith(u"/missing.html");
+            EXPECT_EQ(line.value(u"failed").toBool(), missing);
+            EXPECT_EQ(line.value(u"status").toString(),
+                      missing ? QStringLiteral("404 Not Found") : QStringLiteral("200 Ok"));
+        }
+        EXPECT_EQ(urls.size(), kPages + 1);
+        EXPECT_EQ(lines.last().value(u"done").toInt(), kPages + 1);
+        EXPECT_EQ(lines.last().value(u"failed").toInt(), 1);
+
+        const RecordList records = LoadRecords(urlsFile("00000000"));
+        ASSERT_EQ(records.size(), kPages + 1);
+        for (int n = 0; n < kPages; ++n) {
+            const QByteArray& record = records[n];
+            EXPECT_EQ(TrimValue(ReadUrlField(record, UrlField::PageTitle)), "Page " + QByteArray::number(n));
+            EXPECT_EQ(TrimValue(ReadUrlField(record, UrlField::HttpStatus)), "200");
+            EXPECT_EQ(ReadUrlFlag(record, UrlFlag::OutcomeDigit), '7');
+            const QString key = QString::fromLatin1(TrimValue(ReadUrlField(record, UrlField::Key)));
+            EXPECT_FALSE(
+                QImage(data.file(QStringLiteral("Projects/00000000/Screenshot/%1.png").arg(key))).isNull());
+            EXPECT_TRUE(QFile::exists(data.file(QStringLiteral("Projects/00000000/Data/%1.txt").arg(key))));
+        }
+        EXPECT_EQ(ReadUrlFlag(records[kPages], UrlFlag::OutcomeDigit), '0');
+    }
+    // The end steps: the project's update time and the review pages.
+    EXPECT_FALSE(projectEntry().value(u"updated").toString().isEmpty());
+    const QByteArray review = ReadAll(data.file(QStringLiteral("Projects/00000000/preview1.html")));
+    EXPECT_TRUE(review.contains("Page 7")) << review.left(400).toStdString();
+
+    // Only the failed URL, then only one chosen by its key.
+    LumoraRun run = lumora({Arg("update"), Arg("Nightly"), Arg("--failed-only"), Arg("--json")});
+    EXPECT_EQ(run.code, 1);
+    QList<QJsonObject> lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].value(u"url").toString().endsWith(u"/missing.html"));
+    const QString key =
+        QString::fromLatin1(TrimValue(ReadUrlField(LoadRecords(urlsFile("00000000"))[2], UrlField::Key)));
+    run = lumora({Arg("update"), Arg("Nightly"), Arg("--selected"), key, Arg("--json")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].value(u"key").toString(), key);
+    run = lumora({Arg("update"), Arg("Nightly"), Arg("--selected"), Arg("0000000000000000000")});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.err.contains("has the key 0000000000000000000")) << run.err.toStdString();
+}
+
+TEST_F(LumoraUpdate, SigintStopsTheRunAndKeepsWhatWasDone) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Stopped", address("/slow.html") + '\n' + pages()));
+    QProcess process;
+    runner.start(process, {Arg("update"), Arg("Stopped"), Arg("--threads"), Arg("2"), Arg("--json")});
+    // The slow page holds one worker; the other goes through the fast ones.
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += process.readAllStandardOutput();
+            return out.count('\n') >= 3;
+        },
+        120000))
+        << process.readAllStandardError().toStdString();
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    out += process.readAllStandardOutput();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("stopping"));
+    const QList<QJsonObject> lines = JsonLines(out);
+    ASSERT_FALSE(lines.isEmpty());
+    const QJsonObject summary = lines.last();
+    EXPECT_EQ(summary.value(u"type").toString(), QStringLiteral("summary"));
+    EXPECT_TRUE(summary.value(u"stopped").toBool());
+    EXPECT_LT(summary.value(u"done").toInt(), kPages + 1);
+
+    // Every result the run reported is on disk; the rest never started.
+    const RecordList records = LoadRecords(urlsFile("00000000"));
+    ASSERT_EQ(records.size(), kPages + 1);
+    int captured = 0;
+    for (int n = 0; n < kPages; ++n)
+        captured +=
+            TrimValue(ReadUrlField(records[n + 1], UrlField::PageTitle)) == "Page " + QByteArray::number(n);
+    int reportedPages = 0;
+    for (const QJsonObject& line : lines)
+        reportedPages += line.value(u"title").toString().startsWith(u"Page ");
+    EXPECT_GE(captured, 2);
+    EXPECT_EQ(captured, reportedPages);
+    EXPECT_FALSE(projectEntry().value(u"updated").toString().isEmpty());
+}
+
+TEST_F(LumoraProcess, ARunningWorkbenchKeepsWritingCommandsOut) {
+    // A portable install: kvt in the folder makes that folder its data folder.
+    const QString kvt = data.file(QStringLiteral("kvt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KVT_PROGRAM), kvt));
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Shared", "http://example.test/1\n"));
+    QProcess workbench;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    workbench.setProcessEnvironment(env);
+    workbench.start(kvt, {});
+    ASSERT_TRUE(workbench.waitForStarted(10000));
+    // Until kvt has taken the lock a review goes through (and changes nothing the test reads).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lumora({Arg("review"), Arg("Shared")}).code == 3; }, 30000));
+    const QMap<QString, QByteArray> before = Snapshot(data.file(QStringLiteral("Projects")));
+    LumoraRun run = lumora({Arg("add"), Arg("Shared"), Arg("http://example.test/2")});
+    EXPECT_EQ(run.code, 3) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("is in use by kvt or another lumora")) << run.err.toStdString();
+    EXPECT_EQ(Snapshot(data.file(QStringLiteral("Projects"))), before);
+    run = lumora({Arg("projects")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith("00000000\tShared\t1\t")) << run.out.toStdString();
+
+    QProcess waiting;
+    runner.start(waiting, {Arg("--wait"), Arg("add"), Arg("Shared"), Arg("http://example.test/2")});
+    QTest::qWait(1000);
+    EXPECT_EQ(waiting.state(), QProcess::Running);
+    workbench.terminate();
+    ASSERT_TRUE(workbench.waitForFinished(30000));
     ASSERT_TRUE(waiting.waitForFinished(30000));
     EXPECT_EQ(waiting.exitCode(), 0) << waiting.readAllStandardError().toStdString();
     EXPECT_EQ(LoadRecords(urlsFile("00000000")).size(), 2);

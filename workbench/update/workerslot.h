@@ -20,6 +20,9 @@ namespace lumora {
 struct WorkerSlotOptions {
     // The program folder: where qzupdate lies, and the folder that names the slot's socket and block.
     QString programFolder;
+    // A data folder other than the one beside the programs (a command-line run's): the worker is
+    // told it in its environment and the slots are named after it. Empty for the workbench.
+    QString dataFolder;
     // The worker program; empty means programFolder + "/qzupdate".
     QString workerProgram;
     // A worker's time from its hand-over to its result. Tests shorten it.
