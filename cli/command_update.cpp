@@ -126,6 +126,8 @@ int RunUpdate(CliSession& s) {
     WorkerSlotOptions options;
     options.programFolder = s.paths().programFolder;
     options.dataFolder = s.paths().dataFolder;
+    // The engine's messages would break the progress line and fill the logs of nightly runs.
+    options.errorLog = s.paths().tmpFolder() + QStringLiteral("/qzupdate.log");
     UpdateRun run(options);
     QEventLoop loop;
     UpdateRun::End end = UpdateRun::End::Finished;

@@ -77,7 +77,8 @@ QString UsageText(const QString& command) {
             "many pages load at once (1 to 10; the settings' ThreadCount by default). --failed-only\n"
             "takes the URLs whose last update or check failed; --selected the URLs with these keys.\n"
             "SIGINT or SIGTERM stops the run as the Stop button does: busy workers are told to quit\n"
-            "and the results so far are saved (exit status 1).\n");
+            "and the results so far are saved (exit status 1). The workers' messages are appended to\n"
+            "TMP/qzupdate.log in the data folder (kvt empties TMP when it closes).\n");
     if (command == u"check")
         return QStringLiteral(
             "Usage: lumora check PROJECT [--threads N]\n\n"

@@ -95,7 +95,10 @@ void WorkerSlot::startWorker() {
     }
     process_->setStandardInputFile(QProcess::nullDevice());
     process_->setStandardOutputFile(QProcess::nullDevice());
-    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (options_.errorLog.isEmpty())
+        process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    else
+        process_->setStandardErrorFile(options_.errorLog, QIODevice::Append);
     // An exit, a crash or a start that failed is seen at once.
     connect(process_, &QProcess::finished, this, &WorkerSlot::workerEnded);
     connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
