@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -205,7 +206,10 @@ Figures UpdateProject(const AppPaths& paths, const QString& folder, Project proj
     wall.start();
     {
         StallProbe probe;
-        run.start(host, choice);
+        if (run.start(host, choice) != UpdateRun::Start::Started) {
+            std::fprintf(stderr, "the result blocks cannot be created: %s\n", qPrintable(run.blockError()));
+            std::exit(1);
+        }
         loop.exec();
         figures.stallMs = probe.worstMs();
     }

@@ -145,9 +145,14 @@ int RunUpdate(CliSession& s) {
         stopRequested = true;
         run.stop();
     });
+    // As in the window: a run whose result blocks cannot be made changes nothing.
+    if (run.start(std::move(host), choice) != UpdateRun::Start::Started) {
+        s.error(
+            QStringLiteral("the result blocks of the workers cannot be created: %1").arg(run.blockError()));
+        return kExitFailed;
+    }
     progress.showProgress(true);
-    if (run.start(std::move(host), choice))
-        loop.exec();
+    loop.exec();
     saver.finish();
 
     // The end steps of a run, stopped or not: the project's update time, then the review pages.

@@ -4,7 +4,9 @@ namespace lumora {
 
 namespace {
 
-constexpr EngineProcesses kWorkerChoice = EngineProcesses::Separate;
+// Measured side by side, one engine process per worker renders the same images faster and in less
+// memory; a renderer that dies takes the worker with it, which the workbench sees at once.
+constexpr EngineProcesses kWorkerChoice = EngineProcesses::SingleProcess;
 
 } // namespace
 

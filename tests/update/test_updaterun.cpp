@@ -1,4 +1,5 @@
 #include "common/resultrecord.h"
+#include "tests/support/descriptorlimit.h"
 #include "tests/support/printbytes.h"
 #include "tests/support/recordfixtures.h"
 #include "tests/support/scopedenv.h"
@@ -213,8 +214,9 @@ TEST_F(UpdateRunTest, everyChosenRowIsHandedOverInOrderAndMergedOnce) {
         maxInFlight = 0;
         makeRun();
         rows.selected = {1};
-        ASSERT_TRUE(run->start(host(6), UpdateChoice{true, false}));
-        EXPECT_FALSE(run->start(host(6), UpdateChoice{})) << "one run at a time";
+        ASSERT_EQ(run->start(host(6), UpdateChoice{true, false}), UpdateRun::Start::Started);
+        EXPECT_EQ(run->start(host(6), UpdateChoice{}), UpdateRun::Start::AlreadyRunning)
+            << "one run at a time";
         ASSERT_TRUE(waitForEnd());
         EXPECT_EQ(ends, std::vector<UpdateRun::End>{UpdateRun::End::Finished});
         EXPECT_EQ(handedOver, (std::vector<qsizetype>{1, 2, 3, 4, 5})) << threadCount;
@@ -227,13 +229,34 @@ TEST_F(UpdateRunTest, everyChosenRowIsHandedOverInOrderAndMergedOnce) {
     }
 }
 
+// Without its result blocks a run does not begin: no row goes to a worker and no end is sent, and
+// the next start, with blocks to be had, runs as usual.
+TEST_F(UpdateRunTest, withoutResultBlocksNothingStarts) {
+    makeRun();
+    UpdateRun::Start start = UpdateRun::Start::Started;
+    {
+        const test::NoNewDescriptors noDescriptors;
+        start = run->start(host(3), UpdateChoice{});
+    }
+    EXPECT_EQ(start, UpdateRun::Start::NoResultBlocks);
+    EXPECT_FALSE(run->blockError().isEmpty());
+    EXPECT_FALSE(run->running());
+    QTest::qWait(200);
+    EXPECT_TRUE(handedOver.empty());
+    EXPECT_TRUE(ends.empty());
+
+    ASSERT_EQ(run->start(host(3), UpdateChoice{}), UpdateRun::Start::Started);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(merged.size(), 3u);
+}
+
 // Workers that crash or hang hold up nobody but their own row: the others go on through the free
 // slots, the crashed row comes back at once and the hanging one at its limit.
 TEST_F(UpdateRunTest, aCrashedOrHangingWorkerFreesItsSlotAndTheRunGoesOn) {
     behaviours = {{0, "crash"}, {2, "ignore-quit"}};
     threads = 2;
     makeRun(3000);
-    ASSERT_TRUE(run->start(host(6), UpdateChoice{}));
+    ASSERT_EQ(run->start(host(6), UpdateChoice{}), UpdateRun::Start::Started);
     ASSERT_TRUE(waitForEnd());
     ASSERT_EQ(merged.size(), 6u);
     EXPECT_EQ(merged.back(), 2) << "the hanging worker came back last, at its limit";
@@ -247,7 +270,7 @@ TEST_F(UpdateRunTest, aStopLeavesTheRestAndTellsBusyWorkersToQuit) {
     qputenv("LUMORA_FAKE_WORKER", "ignore-quit"); // takes the command, never finishes
     threads = 2;
     makeRun();
-    ASSERT_TRUE(run->start(host(5), UpdateChoice{}));
+    ASSERT_EQ(run->start(host(5), UpdateChoice{}), UpdateRun::Start::Started);
     // The stop comes once both workers have their command.
     ASSERT_TRUE(QTest::qWaitFor([&] { return run->slot(0).answered() && run->slot(1).answered(); }, 10000));
     run->stop();
@@ -270,7 +293,7 @@ TEST_F(UpdateRunTest, stopAndCloseDuringHandOversEndTheWorkersWithoutWaiting) {
         handedOver.clear();
         makeRun();
         threads = 3;
-        ASSERT_TRUE(run->start(host(5), UpdateChoice{}));
+        ASSERT_EQ(run->start(host(5), UpdateChoice{}), UpdateRun::Start::Started);
         EXPECT_EQ(handedOver.size(), 1u) << "one start at a time, each from the event loop";
         ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver.size() == 3; }, 5000));
         const std::vector<qint64> workers = workerIds();
@@ -295,7 +318,7 @@ TEST_F(UpdateRunTest, theNextRunEndsTheWorkersTheLastOneLeft) {
     qputenv("LUMORA_FAKE_WORKER", "ignore-quit");
     threads = 1;
     makeRun();
-    ASSERT_TRUE(run->start(host(1), UpdateChoice{}));
+    ASSERT_EQ(run->start(host(1), UpdateChoice{}), UpdateRun::Start::Started);
     ASSERT_TRUE(QTest::qWaitFor([&] { return run->slot(0).answered(); }, 10000));
     const qint64 leftOver = run->slot(0).workerProcessId();
     run->stop();
@@ -304,7 +327,7 @@ TEST_F(UpdateRunTest, theNextRunEndsTheWorkersTheLastOneLeft) {
     qputenv("LUMORA_FAKE_WORKER", "");
     ends.clear();
     handedOver.clear();
-    ASSERT_TRUE(run->start(host(2), UpdateChoice{}));
+    ASSERT_EQ(run->start(host(2), UpdateChoice{}), UpdateRun::Start::Started);
     EXPECT_TRUE(handedOver.empty()) << "slot 0 waits for its old worker to end";
     ASSERT_TRUE(waitForEnd());
     EXPECT_TRUE(ProcessGone(leftOver));
@@ -316,7 +339,7 @@ TEST_F(UpdateRunTest, theNextRunEndsTheWorkersTheLastOneLeft) {
 TEST_F(UpdateRunTest, aRunWithNothingToDoEndsAtOnce) {
     makeRun();
     rows.selected = {};
-    ASSERT_TRUE(run->start(host(4), UpdateChoice{false, true}));
+    ASSERT_EQ(run->start(host(4), UpdateChoice{false, true}), UpdateRun::Start::Started);
     ASSERT_TRUE(waitForEnd(5000));
     EXPECT_EQ(ends, std::vector<UpdateRun::End>{UpdateRun::End::Finished});
     EXPECT_TRUE(handedOver.empty());

@@ -2,14 +2,19 @@
 //   kvt_scripted delete-projects   deletes every project (the question answered Yes)
 //   kvt_scripted cut               cuts every URL of the project opened at start
 //   kvt_scripted help              asks for the help page, with the desktop's own message boxes
+//   kvt_scripted update-tray       updates the open project with "Minimize to Tray" ticked and, two
+//                                  seconds on, brings the windows back as the tray's Show Window does
 // It prints "command" just before the command starts. Process tests send it signals meanwhile.
 #include "browser/webenginesetup.h"
 #include "common/usermessages.h"
+#include "workbench/dialogs/updatepreviewfrm.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
 #include "workbench/window/workbenchmain.h"
 
+#include <QCheckBox>
 #include <QItemSelectionModel>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
@@ -47,6 +52,16 @@ int main(int argc, char** argv) {
                 window.CutURL1Click();
             } else if (scenario == "help") {
                 window.Help_1Click();
+            } else if (scenario == "update-tray") {
+                window.urlView()->setCurrentIndex(window.urlView()->model()->index(0, 0));
+                window.Update1Click();
+                window.updateDialog()->CheckBox4->setChecked(true);
+                window.updateDialog()->Btn1->click();
+                QTimer::singleShot(2000, &window, [&window] {
+                    window.ShowWindow2Click();
+                    std::puts("shown");
+                    std::fflush(stdout);
+                });
             }
             std::puts("returned");
             std::fflush(stdout);

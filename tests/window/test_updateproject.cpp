@@ -1,4 +1,5 @@
 #include "common/fixedtext.h"
+#include "tests/support/descriptorlimit.h"
 #include "tests/support/localwebserver.h"
 #include "tests/support/recordfixtures.h"
 #include "tests/window/mainwindowfixture.h"
@@ -6,7 +7,9 @@
 #include "workbench/dialogs/updatepreviewfrm.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
+#include "workbench/window/icons.h"
 #include "workbench/window/listselection.h"
+#include "workbench/window/trayicon.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -50,6 +53,8 @@ protected:
         server.addRedirect("/moved.html", 301, "/page0.html");
         server.addPage("/slow.html", Page("Slow") + "<img src=\"/slow.png\">");
         server.addReply("/slow.png", Reply{200, "", "image/png", {}, 60000});
+        server.addPage("/pause.html", Page("Pause") + "<img src=\"/pause.png\">");
+        server.addReply("/pause.png", Reply{200, "", "image/png", {}, 2500});
         ASSERT_TRUE(server.start());
     }
 
@@ -224,6 +229,78 @@ TEST_F(UpdateProjectTest, stopAndCloseDuringHandOvers) {
         }
         EXPECT_EQ(Load(projectFile(u"urls.dat"_qs)), before);
     }
+}
+
+// The picture of the project's list item: the usual one, or that of a project being updated.
+bool ShowsUpdatingPicture(const TLumora& window) {
+    const QAbstractItemModel* model = window.projectView()->model();
+    const QIcon icon = model->data(model->index(0, 0), Qt::DecorationRole).value<QIcon>();
+    return icon.pixmap(16).toImage() == icons::ProjectBeingUpdated().pixmap(16).toImage();
+}
+
+// A run sent to the tray comes back with Show Window: the update dialog with its progress and
+// Stop; at the end the dialog is idle again, and the project's picture is the usual one.
+TEST_F(UpdateProjectTest, showWindowBringsBackTheRunningDialogFromTheTray) {
+    WriteProjectOf({url("/pause.html"), url("/page0.html")});
+    auto window = OpenProject();
+    EXPECT_FALSE(ShowsUpdatingPicture(*window));
+    window->Update1Click();
+    TUpdatePreviewFrm* dialog = window->updateDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->CheckBox4->setChecked(true);
+    dialog->Btn1->click();
+    ASSERT_TRUE(window->updateRunActive());
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_TRUE(dialog->isHidden());
+    EXPECT_TRUE(ShowsUpdatingPicture(*window));
+
+    window->ShowWindow2Click();
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isRunning());
+    EXPECT_TRUE(dialog->Btn2->isEnabled());
+    EXPECT_FALSE(dialog->Btn1->isEnabled());
+    EXPECT_EQ(dialog->Label3->text(), u"0 of 2"_qs);
+    SaveScreenshot(*dialog, u"update-dialog-from-tray.png"_qs);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->updateRunActive() && window->isIdle(); }, 120000));
+    EXPECT_TRUE(completedMessageShown());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isRunning());
+    EXPECT_TRUE(dialog->Btn1->isEnabled());
+    EXPECT_EQ(dialog->Label3->text(), u"2 of 2"_qs);
+    EXPECT_FALSE(window->trayIcon()->isAdded());
+    EXPECT_FALSE(ShowsUpdatingPicture(*window));
+}
+
+// Without its result blocks the update does not begin: the user is told, no row is marked or
+// changed, the project keeps its update time and nothing says the update completed.
+TEST_F(UpdateProjectTest, anUpdateWithoutResultBlocksSaysSoAndChangesNothing) {
+    WriteProjectOf({url("/page0.html"), url("/page1.html")});
+    auto window = OpenProject();
+    const QByteArray urlsBefore = ReadAll(projectFile(u"urls.dat"_qs));
+    const QByteArray projectsBefore = ReadAll(dataFile(u"Projects/projects.dat"_qs));
+    window->Update1Click();
+    TUpdatePreviewFrm* dialog = window->updateDialog();
+    ASSERT_NE(dialog, nullptr);
+    {
+        const NoNewDescriptors noDescriptors;
+        dialog->Btn1->click();
+    }
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.front().caption, u"Error..."_qs);
+    EXPECT_TRUE(messages.shown.front().text.startsWith(
+        u"Unable to start the update: the result blocks cannot be created ("_qs));
+    EXPECT_FALSE(window->updateRunActive());
+    EXPECT_TRUE(window->isIdle());
+    EXPECT_FALSE(dialog->isRunning());
+    EXPECT_FALSE(ShowsUpdatingPicture(*window));
+    QTest::qWait(300);
+    EXPECT_FALSE(completedMessageShown());
+    for (qsizetype row = 0; row < window->urlRows().size(); ++row)
+        EXPECT_EQ(window->urlRows().activityMark(row), '0');
+    EXPECT_EQ(ReadAll(projectFile(u"urls.dat"_qs)), urlsBefore);
+    EXPECT_EQ(ReadAll(dataFile(u"Projects/projects.dat"_qs)), projectsBefore);
 }
 
 TEST_F(UpdateProjectTest, closingTheWindowDuringARunAsksStopsAndEnds) {

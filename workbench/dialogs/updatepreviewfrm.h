@@ -51,8 +51,7 @@ public:
 
     // The progress of a run: the bar goes from 0 to `total` (to 1 when there is nothing to do).
     void startProgress(int total);
-    // One more URL merged; the texts are repainted at once, as the run does not return to the
-    // event loop for long.
+    // One more URL merged.
     void advanceProgress();
     void showFailed(int failed);
 

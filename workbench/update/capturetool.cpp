@@ -104,6 +104,10 @@ int main(int argc, char** argv) {
     options.programFolder = paths.programFolder;
     UpdateRun run(options);
     QObject::connect(&run, &UpdateRun::finished, &app, &QCoreApplication::quit);
-    run.start(host, UpdateChoice{});
+    if (run.start(host, UpdateChoice{}) != UpdateRun::Start::Started) {
+        std::fprintf(stderr, "lumora-capture: the result blocks cannot be created: %s\n",
+                     qPrintable(run.blockError()));
+        return 1;
+    }
     return app.exec();
 }

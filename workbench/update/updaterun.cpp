@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <cerrno>
 
 namespace lumora {
 
@@ -42,22 +43,29 @@ qsizetype UpdateRun::CountRows(const UpdateRunHost& host, const UpdateChoice& ch
     return counted;
 }
 
-bool UpdateRun::start(UpdateRunHost host, const UpdateChoice& choice) {
+UpdateRun::Start UpdateRun::start(UpdateRunHost host, const UpdateChoice& choice) {
     if (running_)
-        return false;
+        return Start::AlreadyRunning;
+    // A worker of an earlier run that still lives is ended; its slot is taken once it has gone.
+    for (auto& slot : slots_)
+        slot->endWorker();
+    blockError_.clear();
+    for (auto& slot : slots_) {
+        if (!slot->createBlock()) {
+            blockError_ = qt_error_string(errno);
+            for (auto& made : slots_)
+                made->releaseBlock();
+            return Start::NoResultBlocks;
+        }
+    }
     host_ = std::move(host);
     choice_ = choice;
     nextRow_ = 0;
     anyHandedOver_ = false;
     running_ = true;
-    // A worker of an earlier run that still lives is ended; its slot is taken once it has gone.
-    for (auto& slot : slots_) {
-        slot->endWorker();
-        slot->createBlock();
-    }
     passTimer_.start();
     pass();
-    return true;
+    return Start::Started;
 }
 
 void UpdateRun::pass() {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <array>
 #include <functional>
@@ -57,10 +58,16 @@ public:
     // How many rows a run with this choice takes.
     static qsizetype CountRows(const UpdateRunHost& host, const UpdateChoice& choice);
 
-    // Begins a run: creates the blocks, ends the workers an earlier run left behind and hands out
-    // the first rows. False when a run is already under way. finished() follows, also for a run
-    // with nothing to do.
-    bool start(UpdateRunHost host, const UpdateChoice& choice);
+    enum class Start {
+        Started,
+        AlreadyRunning,
+        NoResultBlocks, // a result block could not be made: nothing was handed out (blockError())
+    };
+    // Begins a run: ends the workers an earlier run left behind, creates the blocks and hands out
+    // the first rows. finished() follows a run that started, also one with nothing to do.
+    [[nodiscard]] Start start(UpdateRunHost host, const UpdateChoice& choice);
+    // Why the blocks of the last start could not be made.
+    const QString& blockError() const { return blockError_; }
     bool running() const { return running_; }
 
     // The stop request: no more hand-overs; busy workers are told to quit; finished(Stopped).
@@ -102,6 +109,7 @@ private:
     bool inPass_ = false;
     bool passAgain_ = false;
     int maxStarting_ = 0;
+    QString blockError_;
 };
 
 } // namespace lumora

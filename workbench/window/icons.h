@@ -24,6 +24,8 @@ inline constexpr int kApplicationIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256
 
 // The project list's row image: a blue diamond.
 QIcon Project();
+// The row image of the project whose update runs: the diamond in green.
+QIcon ProjectBeingUpdated();
 
 // The URL list's state images.
 QIcon PageNeverProbed(); // a page with a grey dot

@@ -14,6 +14,17 @@ QIcon Project() {
     return TrayFrame(0);
 }
 
+QIcon ProjectBeingUpdated() {
+    // The list is disabled while the update runs; the picture keeps its colour all the same.
+    const QIcon green = TrayFrame(1);
+    QIcon icon;
+    for (const int size : {16, 32}) {
+        icon.addPixmap(green.pixmap(size), QIcon::Normal);
+        icon.addPixmap(green.pixmap(size), QIcon::Disabled);
+    }
+    return icon;
+}
+
 namespace {
 
 QIcon PageWithDot(const QColor& dot) {

@@ -298,7 +298,7 @@ private:
     std::optional<LoadCommand> UpdateCommandFor(qsizetype row);
     void MergeUpdateResult(qsizetype row, const QByteArray& block);
     void StampProjectUpdated();
-    void UpdateDialogEnded();
+    void UpdateDialogEnded(bool runCompleted);
     CheckUrlsHost UrlCheckHost();
     SearchHost UrlSearchHost();
     void ConnectImports();

@@ -1,6 +1,7 @@
 // Start-up, the window lock, closing and the ordered shutdown of the main window.
 
 #include "common/usermessages.h"
+#include "workbench/dialogs/updatepreviewfrm.h"
 #include "workbench/rows/projectrows.h"
 #include "workbench/store/foldertree.h"
 #include "workbench/store/listfile.h"
@@ -294,11 +295,19 @@ void TLumora::Shutdown() {
     counter_.stop();
 }
 
+// Brings back the windows that an update sent to the tray, the update dialog in front.
 void TLumora::ShowWindow2Click() {
+    const bool dialogInTray = updateDialog_ && updateDialog_->minimizeToTray() && isHidden();
     if (isHidden())
         show();
     raise();
     activateWindow();
+    if (!updateDialog_)
+        return;
+    if (dialogInTray)
+        updateDialog_->show();
+    updateDialog_->raise();
+    updateDialog_->activateWindow();
 }
 
 void TLumora::TrayIconContext() {

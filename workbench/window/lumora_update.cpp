@@ -76,14 +76,17 @@ void TLumora::UpdateBtn1Click() {
     updateDialog_->setRunning(true);
     LockWindow();
     UpdateToolButtons();
+    projectModel_->setUpdatingRow(SelectedRow(ListViewPreview));
     if (updateDialog_->minimizeToTray())
         HideToTray();
     if (!StartUpdateRun(UpdateChoice{updateDialog_->startFromSelected(), updateDialog_->updateSelected()}))
-        UpdateDialogEnded();
+        UpdateDialogEnded(false);
 }
 
-// The dialog's side of the end: the windows come back, the completion is told, the lock goes.
-void TLumora::UpdateDialogEnded() {
+// The dialog's side of the end: the windows come back, the completion is told when the run
+// completed, the lock goes.
+void TLumora::UpdateDialogEnded(bool runCompleted) {
+    projectModel_->setUpdatingRow(-1);
     for (qsizetype row = 0; row < urlRows_.size(); ++row) {
         if (urlRows_.activityMark(row) == '1') {
             urlRows_.setActivityMark(row, '0');
@@ -96,7 +99,7 @@ void TLumora::UpdateDialogEnded() {
     ShowWindow2Click();
     if (updateDialog_->isVisible())
         updateDialog_->raise();
-    if (!update_->stopRequested() && !closing_)
+    if (runCompleted && !update_->stopRequested() && !closing_)
         messages_.information(kUpdateCompleted);
     UnlockWindow();
     UpdateToolButtons();
@@ -152,7 +155,19 @@ bool TLumora::StartUpdateRun(const UpdateChoice& choice) {
         updateDialog_->startProgress(int(UpdateRun::CountRows(host, choice)));
     setUpdateRunActive(true);
     UpdateToolButtons();
-    return update_->run().start(std::move(host), choice);
+    switch (update_->run().start(std::move(host), choice)) {
+    case UpdateRun::Start::Started:
+        return true;
+    case UpdateRun::Start::NoResultBlocks:
+        messages_.error(u"Unable to start the update: the result blocks cannot be created (" +
+                        update_->run().blockError() + u").");
+        break;
+    case UpdateRun::Start::AlreadyRunning:
+        break;
+    }
+    setUpdateRunActive(false);
+    UpdateToolButtons();
+    return false;
 }
 
 // The run is over: the list is saved once more, then the end steps follow.
@@ -169,7 +184,7 @@ void TLumora::UpdateRunEnded(UpdateRun::End end) {
         GenerateReviews();
         setUpdateRunActive(false);
         if (updateDialog_ && updateDialog_->isRunning())
-            UpdateDialogEnded();
+            UpdateDialogEnded(true);
     });
 }
 

@@ -23,6 +23,15 @@ void ProjectListModel::refreshRow(int row) {
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
+void ProjectListModel::setUpdatingRow(int row) {
+    const int before = updatingRow_;
+    updatingRow_ = row;
+    for (const int changed : {before, row}) {
+        if (changed >= 0 && changed < rowCount())
+            refreshRow(changed);
+    }
+}
+
 int ProjectListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
@@ -41,7 +50,8 @@ QVariant ProjectListModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
         if (index.column() == 0) {
             static const QIcon diamond = icons::Project();
-            return diamond;
+            static const QIcon beingUpdated = icons::ProjectBeingUpdated();
+            return index.row() == updatingRow_ ? beingUpdated : diamond;
         }
         return {};
     case Qt::TextAlignmentRole: {

@@ -20,6 +20,9 @@ public:
     // The rows changed as a whole: the view drops its rows and asks for them again.
     void refresh();
     void refreshRow(int row);
+    // The row that shows the picture of a project being updated; -1 for none.
+    void setUpdatingRow(int row);
+    int updatingRow() const { return updatingRow_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -29,6 +32,7 @@ public:
 private:
     const ProjectRows& rows_;
     QList<ProjectColumn> columns_;
+    int updatingRow_ = -1;
 };
 
 } // namespace lumora
