@@ -126,6 +126,11 @@ int RunUpdate(CliSession& s) {
     WorkerSlotOptions options;
     options.programFolder = s.paths().programFolder;
     options.dataFolder = s.paths().dataFolder;
+    // A run at night may meet a machine busy with other work, where ten engines take long to
+    // start: a worker is given longer to be found and to take its command than in the window,
+    // before its URL counts as failed.
+    options.searchLimitMs = 30000;
+    options.answerLimitMs = 30000;
     // The engine's messages would break the progress line and fill the logs of nightly runs.
     options.errorLog = s.paths().tmpFolder() + QStringLiteral("/qzupdate.log");
     UpdateRun run(options);

@@ -234,6 +234,38 @@ TEST_F(LumoraProcess, CheckRecordsTheStatusesAndTellsThemAsJsonLines) {
         EXPECT_FALSE(TrimValue(ReadUrlField(record, UrlField::Updated)).isEmpty());
 }
 
+TEST_F(LumoraProcess, SigtermStopsACheckAndKeepsTheStatusesSoFar) {
+    LocalWebServer server;
+    server.addPage("/ok.html", "<html><title>Ok</title></html>");
+    server.addReply("/slow.html", Reply{200, "late", "text/html", {}, 120000});
+    ASSERT_TRUE(server.start());
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Slow", server.url(QStringLiteral("/ok.html")).toEncoded() + '\n' +
+                                                    server.url(QStringLiteral("/slow.html")).toEncoded() +
+                                                    '\n'));
+    QProcess process;
+    runner.start(process, {Arg("check"), Arg("Slow"), Arg("--json")});
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += process.readAllStandardOutput();
+            return out.contains('\n');
+        },
+        60000));
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    out += process.readAllStandardOutput();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const QList<QJsonObject> lines = JsonLines(out);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].value(u"status").toInt(), 200);
+    EXPECT_TRUE(lines[1].value(u"stopped").toBool());
+    const RecordList urls = LoadRecords(urlsFile("00000000"));
+    ASSERT_EQ(urls.size(), 2);
+    EXPECT_EQ(TrimValue(ReadUrlField(urls[0], UrlField::HttpStatus)), "200");
+    EXPECT_EQ(TrimValue(ReadUrlField(urls[1], UrlField::HttpStatus)), "");
+}
+
 TEST_F(LumoraProcess, ReviewWritesThePagesAndExportWritesEveryScreenshot) {
     ASSERT_NO_FATAL_FAILURE(MakeProject(
         "Pictures", "http://example.test/one\nhttp://example.test/two\nhttp://example.test/none\n"));
