@@ -122,6 +122,27 @@ TEST_F(LumoraProcess, NewAddAndProjectsWriteWhatTheWorkbenchReads) {
     EXPECT_EQ(projects[1].value(u"urls").toInt(), 0);
 }
 
+TEST_F(LumoraProcess, ImportTakesTheLinksOfEachFileAsTheWindowDoes) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Imported", "http://example.test/there\n"));
+    TempFolder files;
+    const QString html =
+        files.write(QStringLiteral("page.HTM"),
+                    "<html><body><a href=\"https://b.test/y\">y</a><a href=\"http://a.test/x\">x</a>"
+                    "<a href=\"HTTP://A.test/x\">again</a></body></html>");
+    const QString text =
+        files.write(QStringLiteral("list.txt"), "see http://c.test/z and ftp://d.test/w\r\n");
+    const LumoraRun run = lumora({Arg("import"), Arg("Imported"), html, text});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("import: 4 URLs added")) << run.out.toStdString();
+    const RecordList urls = LoadRecords(urlsFile("00000000"));
+    QList<QByteArray> addresses;
+    for (const QByteArray& record : urls)
+        addresses.append(Url(record));
+    // Each file's links once (whatever their letter case), sorted, after the URLs already there.
+    EXPECT_EQ(addresses, (QList<QByteArray>{"http://example.test/there", "http://a.test/x",
+                                            "https://b.test/y", "ftp://d.test/w", "http://c.test/z"}));
+}
+
 TEST_F(LumoraProcess, BadInputEndsWithItsStatusAndChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(MakeProject("Site", "http://example.test/1\n"));
     WriteProject(data.path(), {FixtureKey(1), "00000005", "Twin"}, {});
