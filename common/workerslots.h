@@ -23,6 +23,12 @@ int SlotOfWorkerArgument(QStringView argument);
 // The slot's fixed 24-digit name, whose first digit is the slot number; empty out of range.
 QByteArray SlotName(int slot);
 
+// Set in the environment of a worker that a command-line run starts for a data folder of its own
+// (not the one beside the programs): the worker writes into that folder's projects only, and its
+// slots are named after that folder instead of the program folder, so that runs on different
+// data folders never meet.
+inline constexpr char kWorkerDataFolderVariable[] = "LUMORA_DATA_FOLDER";
+
 // FNV-1a, 32 bits.
 quint32 Fnv1a32(QByteArrayView bytes);
 

@@ -19,13 +19,20 @@ int main(int argc, char** argv) {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + processFlags);
     lumora::PrepareWebEngineEnvironment();
     lumora::WorkerApplication app(argc, argv);
-    const lumora::AppPaths paths = lumora::AppPaths::Locate();
+    lumora::AppPaths paths = lumora::AppPaths::Locate();
+    // Started for another data folder: the slots are named after it (see workerslots.h).
+    QString slotFolder = paths.programFolder;
+    if (const QString dataFolder = qEnvironmentVariable(lumora::kWorkerDataFolderVariable);
+        !dataFolder.isEmpty()) {
+        paths.dataFolder = dataFolder;
+        slotFolder = dataFolder;
+    }
     app.setShowErrors(QFile::exists(paths.showErrorsFile()));
     lumora::InitNetworkRequests();
 
     const QStringList arguments = QCoreApplication::arguments();
     const int slot = arguments.size() > 1 ? lumora::SlotOfWorkerArgument(arguments.at(1)) : -1;
-    lumora::TQZSaver form(slot, paths.programFolder, paths.projectsFolder());
+    lumora::TQZSaver form(slot, slotFolder, paths.projectsFolder());
     form.show();
     return app.exec();
 }

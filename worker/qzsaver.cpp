@@ -29,9 +29,9 @@ QSize BoundedViewSize(QSize size) {
 
 } // namespace
 
-TQZSaver::TQZSaver(int slot, const QString& programFolder, const QString& projectsFolder)
+TQZSaver::TQZSaver(int slot, const QString& slotFolder, const QString& projectsFolder)
     : QWidget(nullptr, Qt::FramelessWindowHint), slot_(slot), slotName_(SlotName(slot)),
-      namespace_(WorkerNamespace(programFolder)), projectsFolder_(projectsFolder),
+      namespace_(WorkerNamespace(slotFolder)), projectsFolder_(projectsFolder),
       listener_([this](const Frame& frame) { HandleFrame(frame); }) {
     // Finding the worker means connecting to its socket, so it listens before anything slow is
     // made: a connection waits in the socket's queue until the event loop runs. A worker without a

@@ -38,7 +38,7 @@ public:
 
     // slot: 0 to 9, or -1 when the argument named no slot. The paths are the program folder (the
     // namespace of the socket and block) and the Projects folder (where the job may write).
-    TQZSaver(int slot, const QString& programFolder, const QString& projectsFolder);
+    TQZSaver(int slot, const QString& slotFolder, const QString& projectsFolder);
     ~TQZSaver() override;
 
     const QByteArray& slotName() const { return slotName_; }

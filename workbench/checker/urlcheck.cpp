@@ -86,7 +86,7 @@ void UrlCheck::handOut() {
         for (int slot = 0; slot < kSlotCount; ++slot) {
             if (slots_[std::size_t(slot)].running)
                 busy = true;
-            else if (free < 0)
+            else if (free < 0 && slot < slotLimit_)
                 free = slot;
         }
         if (next_ >= items_.size()) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -43,6 +44,8 @@ public:
     explicit UrlCheck(const SecondsClock& clock, CheckLimits limits = {}, QObject* parent = nullptr);
     ~UrlCheck() override;
 
+    // How many probes may run at once, 1 to kSlotCount (the default); read when a URL is handed out.
+    void setSlotLimit(int limit) { slotLimit_ = std::clamp(limit, 1, kSlotCount); }
     // Checks the URLs in their order. A check of no URL finishes at once.
     void start(QList<CheckItem> items, ProxyLogin proxy);
     // Hands out no further URL and abandons the running probes; their URLs stay unrecorded.
@@ -93,6 +96,7 @@ private:
     quint64 tickets_ = 0;
     int processed_ = 0;
     int failed_ = 0;
+    int slotLimit_ = kSlotCount;
     bool running_ = false;
 };
 

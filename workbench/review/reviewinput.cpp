@@ -22,6 +22,17 @@ ReviewRow ReviewRowOfRecord(const QByteArray& urlRecord) {
             TrimmedField(urlRecord, UrlField::Url)};
 }
 
+ReviewInput MakeReviewInput(const QString& projectTitle, const QString& projectFolder, qsizetype rowCount,
+                            const std::function<const QByteArray&(qsizetype row)>& recordOfRow) {
+    ReviewInput input;
+    input.projectTitle = projectTitle;
+    input.projectFolder = projectFolder;
+    input.rows.reserve(rowCount);
+    for (qsizetype row = 0; row < rowCount; ++row)
+        input.rows.append(ReviewRowOfRecord(recordOfRow(row)));
+    return input;
+}
+
 ReviewFileIndex::ReviewFileIndex(const QString& projectFolder) {
     const auto list = [&](const char* folder) {
         const QStringList names = QDir(projectFolder + QLatin1Char('/') + QLatin1String(folder))

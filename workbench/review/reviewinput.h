@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 // What the review pages are made from, as plain values: the window gathers them, tests write them
 // directly.
@@ -25,6 +26,11 @@ struct ReviewInput {
 // The row of a UrlRecord: its key, page title and address, trimmed. The address is the record's
 // whole address, also beyond the 512 bytes that a URL list row shows of it.
 ReviewRow ReviewRowOfRecord(const QByteArray& urlRecord);
+
+// The input of a project's pages: its title, its folder and, in the URL list's display order, the
+// record behind every display row.
+ReviewInput MakeReviewInput(const QString& projectTitle, const QString& projectFolder, qsizetype rowCount,
+                            const std::function<const QByteArray&(qsizetype row)>& recordOfRow);
 
 // The files of one URL that a review item refers to, named after its key.
 struct ReviewFiles {

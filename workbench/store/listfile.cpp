@@ -1,5 +1,6 @@
 #include "workbench/store/listfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -106,6 +107,20 @@ bool LoadList(const QString& path, RecordList& list, const ListLimits& limits) {
     if (ReadLimited(path, limits.maxFileBytes, packed) != ReadResult::Read)
         return false;
     return DecodeList(packed, list, limits.maxTextBytes);
+}
+
+QString DamagedListText(const QString& path, const ListOpening& opening) {
+    const QString file = QDir::toNativeSeparators(path);
+    if (opening.damagedCopy.isEmpty())
+        return QStringLiteral(
+                   "The file \"%1\" is damaged (%2).\nIt is left as it is, and nothing is saved over "
+                   "it.    ")
+            .arg(file, opening.reason);
+    return QStringLiteral(
+               "The file \"%1\" is damaged (%2).\nIt was kept as \"%3\"; %4 whole records could be "
+               "read from it.    ")
+        .arg(file, opening.reason, QDir::toNativeSeparators(opening.damagedCopy))
+        .arg(opening.recovered);
 }
 
 QString DamagedCopyPath(const QString& path, const QDateTime& when) {

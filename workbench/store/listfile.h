@@ -40,6 +40,10 @@ struct ListOpening {
     bool damaged() const { return outcome == Outcome::Damaged; }
 };
 
+// What the user is told about a damaged list file: where it now lies and how many records were
+// read from it, or that it was left in its place and nothing will be saved over it.
+QString DamagedListText(const QString& path, const ListOpening& opening);
+
 // Where a damaged list file is kept: "<name>.damaged-YYYYMMDD-HHMMSS" in its folder, with "-2",
 // "-3", ... appended when that name is taken.
 QString DamagedCopyPath(const QString& path, const QDateTime& when);

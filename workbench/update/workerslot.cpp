@@ -18,7 +18,8 @@ WorkerSlot::WorkerSlot(int slot, WorkerSlotOptions options, QObject* parent)
     : QObject(parent), slot_(slot), options_(std::move(options)) {
     if (options_.workerProgram.isEmpty())
         options_.workerProgram = options_.programFolder + QStringLiteral("/qzupdate");
-    const QString workerNamespace = WorkerNamespace(options_.programFolder);
+    const QString workerNamespace =
+        WorkerNamespace(options_.dataFolder.isEmpty() ? options_.programFolder : options_.dataFolder);
     socketPath_ = WorkerSocketPath(workerNamespace, slot_);
     blockName_ = ResultBlockName(workerNamespace, slot_);
 
@@ -87,9 +88,17 @@ void WorkerSlot::startWorker() {
     process_ = new QProcess(this);
     process_->setProgram(options_.workerProgram);
     process_->setArguments({WorkerArgument(slot_)});
+    if (!options_.dataFolder.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kWorkerDataFolderVariable), options_.dataFolder);
+        process_->setProcessEnvironment(environment);
+    }
     process_->setStandardInputFile(QProcess::nullDevice());
     process_->setStandardOutputFile(QProcess::nullDevice());
-    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (options_.errorLog.isEmpty())
+        process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    else
+        process_->setStandardErrorFile(options_.errorLog, QIODevice::Append);
     // An exit, a crash or a start that failed is seen at once.
     connect(process_, &QProcess::finished, this, &WorkerSlot::workerEnded);
     connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {

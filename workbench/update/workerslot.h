@@ -29,6 +29,11 @@ struct WorkerSlotOptions {
     // How long the worker may take to answer its load command before the slot stops listening
     // for the answer (the result and the worker's exit are still awaited).
     int answerLimitMs = 5000;
+    // A data folder other than the one beside the programs (a command-line run's): the worker is
+    // told it in its environment and the slots are named after it. Empty for the workbench.
+    QString dataFolder;
+    // A file the workers' messages (stderr) are appended to; empty: the workbench's own stderr.
+    QString errorLog;
 };
 
 // One worker slot on the workbench's side, driven by the event loop: it starts the slot's worker

@@ -3,22 +3,10 @@
 #include "common/usermessages.h"
 #include "workbench/window/savenotices.h"
 
-#include <QDir>
-
 namespace lumora {
 
 QString ListFiles::DamagedText(const QString& path, const ListOpening& opening) {
-    const QString file = QDir::toNativeSeparators(path);
-    if (opening.damagedCopy.isEmpty())
-        return QStringLiteral(
-                   "The file \"%1\" is damaged (%2).\nIt is left as it is, and nothing is saved over "
-                   "it.    ")
-            .arg(file, opening.reason);
-    return QStringLiteral(
-               "The file \"%1\" is damaged (%2).\nIt was kept as \"%3\"; %4 whole records could be "
-               "read from it.    ")
-        .arg(file, opening.reason, QDir::toNativeSeparators(opening.damagedCopy))
-        .arg(opening.recovered);
+    return DamagedListText(path, opening);
 }
 
 void ListFiles::open(const QString& path, RecordList& list) {

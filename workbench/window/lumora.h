@@ -4,6 +4,7 @@
 #include "common/secondscounter.h"
 #include "workbench/checker/checkurlsfrm.h"
 #include "workbench/dialogs/desktopdialogs.h"
+#include "workbench/rows/urlrows.h"
 #include "workbench/search/tform5.h"
 #include "workbench/store/recordlist.h"
 #include "workbench/store/savegate.h"
@@ -17,7 +18,6 @@
 #include "workbench/window/savenotices.h"
 #include "workbench/window/sessionend.h"
 #include "workbench/window/siteicons.h"
-#include "workbench/window/urlrows.h"
 
 #include <QMainWindow>
 #include <QTimer>

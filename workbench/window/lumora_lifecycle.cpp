@@ -2,6 +2,7 @@
 
 #include "common/usermessages.h"
 #include "workbench/dialogs/updatepreviewfrm.h"
+#include "workbench/rows/projectrows.h"
 #include "workbench/store/foldertree.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
@@ -12,7 +13,6 @@
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/panesizes.h"
 #include "workbench/window/projectlistmodel.h"
-#include "workbench/window/projectrows.h"
 #include "workbench/window/trayicon.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"

@@ -19,15 +19,14 @@ bool TLumora::GenerateReviews() {
     // A damaged project record names no folder: there is nowhere to write.
     if (projectFolder_.isEmpty())
         return false;
-    ReviewInput input;
+    QString title;
     const int project = SelectedRow(ListViewPreview);
     if (project >= 0 && project < projectRows_.size())
-        input.projectTitle =
-            QString::fromUtf8(TrimValue(ReadProjectField(projectRows_[project], ProjectField::Title)));
-    input.projectFolder = projectFolder_;
-    input.rows.reserve(urlRows_.size());
-    for (qsizetype row = 0; row < urlRows_.size(); ++row)
-        input.rows.append(ReviewRowOfRecord(urlList_[urlRows_.recordIndex(row)]));
+        title = QString::fromUtf8(TrimValue(ReadProjectField(projectRows_[project], ProjectField::Title)));
+    const ReviewInput input =
+        MakeReviewInput(title, projectFolder_, urlRows_.size(), [this](qsizetype row) -> const QByteArray& {
+            return urlList_[urlRows_.recordIndex(row)];
+        });
 
     QProgressBar* bar = StatusBar1->progressBar();
     QString error;

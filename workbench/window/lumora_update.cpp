@@ -8,6 +8,7 @@
 #include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
 #include "workbench/update/resultmerge.h"
+#include "workbench/update/updatecommand.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/mainstatusbar.h"
@@ -17,7 +18,6 @@
 #include "workbench/window/urllistmodel.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QToolButton>
@@ -189,28 +189,7 @@ void TLumora::UpdateRunEnded(UpdateRun::End end) {
 }
 
 std::optional<LoadCommand> TLumora::UpdateCommandFor(qsizetype row) {
-    // The worker writes into these folders; a row whose folders cannot be made is skipped.
-    const QStringList folders = {projectFolder_, projectFolder_ + QStringLiteral("/Icon"),
-                                 projectFolder_ + QStringLiteral("/Screenshot"),
-                                 projectFolder_ + QStringLiteral("/Data")};
-    for (const QString& folder : folders) {
-        if (projectFolder_.isEmpty() || (!QDir(folder).exists() && !QDir().mkpath(folder)))
-            return std::nullopt;
-    }
-    const QByteArray record = urlRows_.row(row, urlList_);
-    LoadCommand command;
-    command.url = TrimValue(ReadUrlRowField(record, UrlRowField::Url));
-    if (settings_.useProxy) {
-        command.proxyUser = settings_.proxyUser.toUtf8();
-        command.proxyPassword = settings_.proxyPassw.toUtf8();
-    }
-    command.projectFolder = QFile::encodeName(projectFolder_);
-    command.urlKey = TrimValue(ReadUrlRowField(record, UrlRowField::Key));
-    command.screenshotFormat = settings_.createScr ? "PNG" : "0";
-    command.screenshotWidth = QByteArray::number(settings_.scrWidth);
-    command.screenshotHeight = QByteArray::number(settings_.scrHeight);
-    command.thumbnailFormat = settings_.createThumb ? "JPG" : "0";
-    return command;
+    return lumora::UpdateCommandFor(projectFolder_, urlRows_.row(row, urlList_), settings_);
 }
 
 void TLumora::MergeUpdateResult(qsizetype row, const QByteArray& block) {

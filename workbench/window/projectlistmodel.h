@@ -1,7 +1,7 @@
 #pragma once
 
+#include "workbench/rows/projectrows.h"
 #include "workbench/store/recordlist.h"
-#include "workbench/window/projectrows.h"
 
 #include <QAbstractTableModel>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "workbench/rows/urlrows.h"
 #include "workbench/store/recordlist.h"
-#include "workbench/window/urlrows.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

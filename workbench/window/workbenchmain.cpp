@@ -1,10 +1,10 @@
 #include "workbench/window/workbenchmain.h"
 
+#include "common/terminationsignals.h"
 #include "workbench/store/secretstore.h"
+#include "workbench/store/singleinstance.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
-#include "workbench/window/singleinstance.h"
-#include "workbench/window/terminationsignals.h"
 #include "workbench/window/widgetmessages.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "workbench/window/terminationsignals.h"
+#include "common/terminationsignals.h"
 
 #include <QSocketNotifier>
 #include <csignal>

@@ -1,10 +1,10 @@
-#include "workbench/window/urlrows.h"
+#include "workbench/rows/urlrows.h"
 
 #include "common/fixedtext.h"
 #include "common/timestamp.h"
 #include "workbench/checker/checkplan.h"
+#include "workbench/rows/sortkeys.h"
 #include "workbench/store/records.h"
-#include "workbench/window/sortkeys.h"
 
 #include <QStringBuilder>
 

@@ -1,4 +1,4 @@
-#include "workbench/window/singleinstance.h"
+#include "workbench/store/singleinstance.h"
 
 #include <QFile>
 #include <cerrno>
@@ -9,13 +9,13 @@
 
 namespace lumora {
 
-SingleInstance::SingleInstance(const QString& lockFile) {
+SingleInstance::SingleInstance(const QString& lockFile, bool wait) {
     const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         error_ = QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
         const int reason = errno;
         heldElsewhere_ = reason == EWOULDBLOCK;
         error_ = QString::fromLocal8Bit(std::strerror(reason));

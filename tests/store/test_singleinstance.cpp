@@ -1,5 +1,5 @@
 #include "tests/support/tempfolder.h"
-#include "workbench/window/singleinstance.h"
+#include "workbench/store/singleinstance.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -8,7 +8,8 @@ namespace lumora {
 // the life of the process (the kernel releases it when the process dies, however it ends).
 class SingleInstance {
 public:
-    explicit SingleInstance(const QString& lockFile);
+    // With wait, blocks until the process that holds the lock lets it go.
+    explicit SingleInstance(const QString& lockFile, bool wait = false);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;

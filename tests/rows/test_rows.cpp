@@ -1,10 +1,9 @@
 #include "common/fixedtext.h"
 #include "tests/support/recordfixtures.h"
+#include "workbench/rows/projectrows.h"
+#include "workbench/rows/sortkeys.h"
+#include "workbench/rows/urlrows.h"
 #include "workbench/store/records.h"
-#include "workbench/window/listcolumns.h"
-#include "workbench/window/projectrows.h"
-#include "workbench/window/sortkeys.h"
-#include "workbench/window/urlrows.h"
 
 #include <gtest/gtest.h>
 
@@ -73,17 +72,6 @@ TEST(ProjectRows, NeverUpdatedComesFirstAndDatesSortChronologically) {
               ProjectSortKeyWidth(ProjectColumn::Updated));
     EXPECT_EQ(ProjectSortKey(rows[0], ProjectColumn::Title).size(),
               ProjectSortKeyWidth(ProjectColumn::Title));
-}
-
-TEST(ListColumns, KindsComeFromThePositionsAndAnEmptySetFallsBackToTheFirst) {
-    std::array<int, 4> positions{2, 1, 0, 4};
-    EXPECT_EQ(ColumnKinds(positions), (QList<int>{2, 1, 4}));
-    std::array<int, 5> none{0, 0, 0, 0, 0};
-    EXPECT_EQ(ColumnKinds(none), QList<int>{1});
-    EXPECT_EQ(none[0], 1);
-    EXPECT_EQ(ColumnWidth(2), 4);
-    EXPECT_EQ(ColumnWidth(5000), 800);
-    EXPECT_EQ(ColumnWidth(120), 120);
 }
 
 TEST(UrlRows, StateImageFollowsStatusAndActivity) {

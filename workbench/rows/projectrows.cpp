@@ -1,9 +1,9 @@
-#include "workbench/window/projectrows.h"
+#include "workbench/rows/projectrows.h"
 
 #include "common/fixedtext.h"
 #include "common/timestamp.h"
+#include "workbench/rows/sortkeys.h"
 #include "workbench/store/records.h"
-#include "workbench/window/sortkeys.h"
 
 #include <QStringBuilder>
 

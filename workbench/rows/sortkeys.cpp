@@ -1,4 +1,4 @@
-#include "workbench/window/sortkeys.h"
+#include "workbench/rows/sortkeys.h"
 
 #include "common/fixedtext.h"
 

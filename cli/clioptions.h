@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The command line of lumora: the command, its arguments and the options, read without touching
+// any file.
+namespace lumora::cli {
+
+// The exit statuses every command keeps to.
+enum ExitStatus {
+    kExitOk = 0,     // everything was done and every URL went well
+    kExitFailed = 1, // some URLs failed, the run was stopped, or a file could not be written
+    kExitUsage = 2,  // bad usage or bad input: nothing was changed
+    kExitLocked = 3, // the workbench (or another lumora) holds the data folder
+};
+
+struct CliOptions {
+    QString command;
+    QStringList arguments; // after the command, options taken out; "-" is kept as an argument
+    QString dataFolder;    // --data; empty: the workbench's own
+    bool wait = false;     // --wait: wait for the data folder's lock instead of ending with 3
+    bool json = false;     // --json: one JSON object a line
+    bool help = false;     // --help or -h
+    bool hasDescription = false;
+    QString description; // new --description
+    int threads = 0;     // update, check --threads: 1 to 10; 0 when not given
+    bool failedOnly = false;
+    QStringList selected; // update --selected KEY...
+    QString style;        // review --style
+    QString format;       // export --format
+    QString exportFolder; // export --to
+    QString error;        // what is wrong with the command line; empty when nothing is
+};
+
+// args: the arguments after the program name.
+CliOptions ParseCommandLine(const QStringList& args);
+
+// The usage text of one command, or of the program for an empty or unknown command.
+QString UsageText(const QString& command);
+
+} // namespace lumora::cli

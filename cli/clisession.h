@@ -1,0 +1,114 @@
+#pragma once
+
+#include "cli/clioptions.h"
+#include "common/apppaths.h"
+#include "common/secondscounter.h"
+#include "common/usermessages.h"
+#include "workbench/rows/urlrows.h"
+#include "workbench/store/recordlist.h"
+#include "workbench/store/savegate.h"
+#include "workbench/store/settings.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace lumora {
+class SingleInstance;
+}
+
+namespace lumora::cli {
+
+// Where a command reads and writes: stdin, stdout (results) and stderr (messages, progress).
+struct CliStreams {
+    FILE* in = stdin;
+    FILE* out = stdout;
+    FILE* err = stderr;
+};
+
+// Messages of the store's functions, written to stderr.
+class StderrMessages final : public UserMessages {
+public:
+    explicit StderrMessages(FILE* err) : err_(err) {}
+    MessageAnswer show(MessageKind kind, const QString& text, const QString& caption) override;
+
+private:
+    FILE* err_;
+};
+
+// One command's hold on the data folder: its paths, lock, settings, catalogue and the one project
+// it works on. Every step returns kExitOk or the status the command ends with, having said why
+// on stderr.
+class CliSession {
+public:
+    CliSession(const CliOptions& options, CliStreams& streams);
+    ~CliSession();
+    CliSession(const CliSession&) = delete;
+    CliSession& operator=(const CliSession&) = delete;
+
+    // Finds the data folder (--data or the workbench's own) and checks that it is one: a folder
+    // with Projects/projects.dat. With mayCreate, a folder that is missing or empty is set up as
+    // the workbench sets it up at its first start.
+    int openDataFolder(bool mayCreate = false);
+    // Takes the data folder's lock, which the workbench holds while it runs: status 3 when it is
+    // held elsewhere, unless --wait was given.
+    int lock();
+    // Reads the catalogue. A command that writes opens it as the workbench does (a damaged file
+    // is renamed aside); one that only reads leaves every file as it is.
+    int loadCatalogue(bool forWriting);
+    // The catalogue position of the project named by a number or a title; status 2 when none or
+    // more than one project answers to it.
+    int findProject(const QString& name, qsizetype* position);
+    // Opens the project at the catalogue position: its folder and URL list, and the rows in the
+    // order of the workbench's URL list.
+    int openProject(qsizetype position, bool forWriting);
+
+    bool saveCatalogue();
+    bool saveUrls();
+
+    // "lumora: <text>" on stderr.
+    void error(const QString& text) const;
+    void warning(const QString& text) const;
+
+    const CliOptions& options() const { return options_; }
+    CliStreams& streams() { return streams_; }
+    const AppPaths& paths() const { return paths_; }
+    const Settings& settings() const { return settings_; }
+    SecondsCounter& clock() { return counter_; }
+    SaveGate& gate() { return gate_; }
+    UserMessages& messages() { return messages_; }
+
+    ProjectCatalogue& catalogue() { return catalogue_; }
+    qsizetype projectPosition() const { return projectPosition_; }
+    const QByteArray& projectRecord() const { return catalogue_[projectPosition_]; }
+    QString projectTitle() const;
+    const QString& projectFolder() const { return projectFolder_; }
+    const QString& urlsFile() const { return urlsFile_; }
+    QByteArray projectFolderName() const;
+    UrlList& urls() { return urls_; }
+    UrlRows& rows() { return rows_; }
+    // Sorts the rows as the workbench's URL list shows them (the settings' sort column).
+    void sortRows();
+
+private:
+    int openList(const QString& path, RecordList& list, bool forWriting);
+
+    const CliOptions& options_;
+    CliStreams& streams_;
+    StderrMessages messages_;
+    SecondsCounter counter_;
+    SaveGate gate_{counter_};
+    AppPaths paths_;
+    Settings settings_;
+    std::unique_ptr<SingleInstance> lock_;
+    ProjectCatalogue catalogue_;
+    qsizetype projectPosition_ = -1;
+    QString projectFolder_;
+    QString urlsFile_;
+    UrlList urls_;
+    UrlRows rows_;
+};
+
+} // namespace lumora::cli

@@ -1,0 +1,246 @@
+// lumora add and lumora import: new URLs into a project, saved in one go.
+#include "cli/commands.h"
+#include "common/fixedtext.h"
+#include "common/terminationsignals.h"
+#include "common/urltext.h"
+#include "workbench/store/listcodec.h"
+#include "workbench/store/records.h"
+#include "workbench/urls/urlimport.h"
+#include "workbench/urls/urlrecordedit.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <cstdlib>
+#include <utility>
+
+namespace lumora::cli {
+
+namespace {
+
+// The URL list must stay one that the workbench opens: its text within the load limits.
+class ListBudget {
+public:
+    explicit ListBudget(const UrlList& list) : records_(list.size()) {
+        for (const QByteArray& record : list)
+            bytes_ += record.size() + 2;
+    }
+    // False once a record of this length would take the list beyond the limits.
+    bool take(qsizetype recordBytes) {
+        if (records_ + 1 > kDefaultListRecordLimit || bytes_ + recordBytes + 2 > kDefaultListByteLimit)
+            return false;
+        ++records_;
+        bytes_ += recordBytes + 2;
+        return true;
+    }
+
+private:
+    qsizetype records_;
+    qint64 bytes_ = 0;
+};
+
+void TooLarge(CliSession& s) {
+    s.error(QStringLiteral(
+                "the URL list of \"%1\" would grow beyond what the workbench opens (%2 MiB of records); "
+                "nothing was added")
+                .arg(s.projectTitle())
+                .arg(kDefaultListByteLimit >> 20));
+}
+
+void PrintAdded(CliSession& s, qsizetype added, qsizetype skipped) {
+    if (s.options().json) {
+        QJsonObject o;
+        o.insert(QStringLiteral("type"), QStringLiteral("summary"));
+        o.insert(QStringLiteral("command"), s.options().command);
+        o.insert(QStringLiteral("added"), added);
+        o.insert(QStringLiteral("skipped"), skipped);
+        o.insert(QStringLiteral("urls"), s.urls().size());
+        std::fprintf(s.streams().out, "%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    } else {
+        std::fprintf(s.streams().out, "%s: %lld URLs added to \"%s\", %lld skipped\n",
+                     qPrintable(s.options().command), qlonglong(added), qPrintable(s.projectTitle()),
+                     qlonglong(skipped));
+    }
+}
+
+int OpenForAdding(CliSession& s) {
+    if (const int status = s.openDataFolder(); status != kExitOk)
+        return status;
+    if (const int status = s.lock(); status != kExitOk)
+        return status;
+    if (const int status = s.loadCatalogue(true); status != kExitOk)
+        return status;
+    qsizetype position = -1;
+    if (const int status = s.findProject(s.options().arguments.first(), &position); status != kExitOk)
+        return status;
+    return s.openProject(position, true);
+}
+
+// The addresses of the command line and of stdin, one at a time, with their source line.
+class AddressSource {
+public:
+    AddressSource(const QStringList& arguments, FILE* in) : arguments_(arguments), in_(in) {}
+    ~AddressSource() { std::free(buffer_); }
+    AddressSource(const AddressSource&) = delete;
+    AddressSource& operator=(const AddressSource&) = delete;
+
+    // False at the end. where: "argument 2" or "line 17".
+    bool next(QByteArray& line, QString& where) {
+        while (index_ < arguments_.size()) {
+            const QString& argument = arguments_[index_++];
+            if (argument == u"-") {
+                readingStdin_ = true;
+                continue;
+            }
+            line = argument.toUtf8();
+            where = QStringLiteral("argument %1").arg(index_);
+            return true;
+        }
+        if (!readingStdin_)
+            return false;
+        const ssize_t length = ::getline(&buffer_, &capacity_, in_);
+        if (length < 0)
+            return false;
+        ++lineNumber_;
+        line = QByteArray(buffer_, qsizetype(length));
+        where = QStringLiteral("line %1").arg(lineNumber_);
+        return true;
+    }
+
+private:
+    const QStringList& arguments_;
+    FILE* in_;
+    qsizetype index_ = 1; // after PROJECT
+    bool readingStdin_ = false;
+    char* buffer_ = nullptr;
+    size_t capacity_ = 0;
+    qint64 lineNumber_ = 0;
+};
+
+} // namespace
+
+int RunAdd(CliSession& s) {
+    if (const int status = OpenForAdding(s); status != kExitOk)
+        return status;
+    QSet<QByteArray> known;
+    known.reserve(s.urls().size());
+    for (const QByteArray& record : s.urls())
+        known.insert(TrimValue(ReadUrlField(record, UrlField::Url)));
+    ListBudget budget(s.urls());
+    // The addresses are kept until the end and only then made into records: input that is refused
+    // never costs the memory of its records.
+    QList<QByteArray> addresses;
+    qsizetype skipped = 0;
+    qsizetype refused = 0;
+    AddressSource source(s.options().arguments, s.streams().in);
+    QByteArray line;
+    QString where;
+    while (source.next(line, where)) {
+        const QString address = TrimSpacesAndControls(QString::fromUtf8(line)).toString();
+        if (address.isEmpty())
+            continue;
+        if (!HasLinkScheme(address) || !IsAbsoluteUrl(address)) {
+            if (++refused <= 10)
+                s.error(QStringLiteral("%1: not a web address: %2").arg(where, address.left(200)));
+            continue;
+        }
+        // Once a line is refused nothing will be added: the rest is only read for its bad lines.
+        if (refused > 0)
+            continue;
+        const QByteArray bytes = address.toUtf8();
+        if (known.contains(bytes)) {
+            ++skipped;
+            continue;
+        }
+        // A new record is its fixed part and the address (BuildUrlRecord).
+        if (!budget.take(kUrlFixedLength + bytes.size())) {
+            TooLarge(s);
+            return kExitUsage;
+        }
+        known.insert(bytes);
+        addresses.append(bytes);
+    }
+    if (refused > 0) {
+        s.error(
+            QStringLiteral("%1 %2 not web addresses (http://, https://, ftp://, gopher://, res://, file://); "
+                           "nothing was added")
+                .arg(refused)
+                .arg(refused == 1 ? QStringLiteral("line is") : QStringLiteral("lines are")));
+        return kExitUsage;
+    }
+    known = {};
+    if (!addresses.isEmpty()) {
+        UrlRecordMaker maker(s.projectFolderName());
+        s.urls().reserve(s.urls().size() + addresses.size());
+        for (QByteArray& address : addresses)
+            s.urls().append(maker.make(std::exchange(address, {})));
+        if (!s.saveUrls())
+            return kExitFailed;
+    }
+    PrintAdded(s, addresses.size(), skipped);
+    return kExitOk;
+}
+
+int RunImport(CliSession& s) {
+    const QStringList files = s.options().arguments.mid(1);
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        if (!info.isFile() || !info.isReadable()) {
+            s.error(QStringLiteral("cannot read the file %1").arg(file));
+            return kExitUsage;
+        }
+    }
+    if (const int status = OpenForAdding(s); status != kExitOk)
+        return status;
+    const Settings& settings = s.settings();
+    const ProxyCredentials proxy{settings.useProxy, settings.proxyUser, settings.proxyPassw};
+    TerminationSignals signals;
+    ListBudget budget(s.urls());
+    RecordList added;
+    for (const QString& file : files) {
+        UrlImport job(proxy, s.projectFolderName());
+        QEventLoop loop;
+        bool readable = false;
+        bool stopped = false;
+        RecordList records;
+        QObject::connect(&job, &UrlImport::finished, &loop, [&](const RecordList& made, bool wasReadable) {
+            records = made;
+            readable = wasReadable;
+            loop.quit();
+        });
+        QObject::connect(&signals, &TerminationSignals::terminationRequested, &loop, [&] {
+            stopped = true;
+            job.cancel();
+        });
+        job.startFile(file);
+        loop.exec();
+        if (stopped) {
+            s.error(QStringLiteral("stopped: nothing was added"));
+            return kExitFailed;
+        }
+        if (!readable) {
+            s.error(QStringLiteral("cannot read the file %1; nothing was added").arg(file));
+            return kExitUsage;
+        }
+        for (const QByteArray& record : records) {
+            if (!budget.take(record.size())) {
+                TooLarge(s);
+                return kExitUsage;
+            }
+        }
+        if (!s.options().json)
+            std::fprintf(s.streams().out, "%s: %lld links\n", qPrintable(file), qlonglong(records.size()));
+        added.append(records);
+    }
+    if (!added.isEmpty()) {
+        s.urls().append(added);
+        if (!s.saveUrls())
+            return kExitFailed;
+    }
+    PrintAdded(s, added.size(), 0);
+    return kExitOk;
+}
+
+} // namespace lumora::cli

@@ -1,0 +1,68 @@
+// lumora check: the HTTP status of every URL of a project, as the workbench's Check URL takes it.
+#include "cli/commands.h"
+#include "cli/runreport.h"
+#include "common/terminationsignals.h"
+#include "common/timestamp.h"
+#include "workbench/checker/checkplan.h"
+#include "workbench/checker/urlcheck.h"
+
+#include <QEventLoop>
+
+namespace lumora::cli {
+
+int RunCheck(CliSession& s) {
+    if (const int status = s.openDataFolder(); status != kExitOk)
+        return status;
+    if (const int status = s.lock(); status != kExitOk)
+        return status;
+    if (const int status = s.loadCatalogue(true); status != kExitOk)
+        return status;
+    qsizetype position = -1;
+    if (const int status = s.findProject(s.options().arguments.first(), &position); status != kExitOk)
+        return status;
+    if (const int status = s.openProject(position, true); status != kExitOk)
+        return status;
+
+    UrlRows& rows = s.rows();
+    UrlList& urls = s.urls();
+    QList<CheckItem> items;
+    items.reserve(rows.size());
+    for (qsizetype row = 0; row < rows.size(); ++row)
+        items.append(CheckItem{row, rows.cellText(row, UrlColumn::Url, urls)});
+    ProxyLogin proxy;
+    if (s.settings().useProxy) {
+        proxy.user = s.settings().proxyUser.toUtf8();
+        proxy.password = s.settings().proxyPassw.toUtf8();
+    }
+
+    RunReport report(s.streams(), s.options().json, QStringLiteral("check"), items.size());
+    UrlCheck check(s.clock());
+    check.setSlotLimit(s.options().threads > 0 ? s.options().threads : UrlCheck::kSlotCount);
+    QEventLoop loop;
+    bool stopped = false;
+    QObject::connect(&check, &UrlCheck::probeEnded, &loop, [&](qsizetype row, int status) {
+        const qsizetype record = rows.recordIndex(row);
+        RecordCheckResult(urls, record, status, NewTimeStamp());
+        QJsonObject fields;
+        fields.insert(QStringLiteral("url"), QString::fromUtf8(rows.cellText(row, UrlColumn::Url, urls)));
+        fields.insert(QStringLiteral("key"), QString::fromLatin1(rows.key(row, urls)));
+        fields.insert(QStringLiteral("status"), status);
+        report.urlDone(fields, IsFailedStatus(status));
+    });
+    QObject::connect(&check, &UrlCheck::finished, &loop, [&](bool wasStopped) {
+        stopped = wasStopped;
+        loop.quit();
+    });
+    TerminationSignals signals;
+    QObject::connect(&signals, &TerminationSignals::terminationRequested, &check, &UrlCheck::stop);
+    report.showProgress(true);
+    check.start(items, proxy);
+    if (check.isRunning())
+        loop.exec();
+    // As the window does: the statuses are saved when the check ends, stopped or not.
+    const bool saved = s.saveUrls();
+    report.finish(stopped);
+    return !saved || stopped || report.failed() > 0 ? kExitFailed : kExitOk;
+}
+
+} // namespace lumora::cli

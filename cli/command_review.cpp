@@ -1,0 +1,111 @@
+// lumora review and lumora export: what the pages of a project are made into.
+#include "cli/commands.h"
+#include "cli/runreport.h"
+#include "workbench/images/imagewriter.h"
+#include "workbench/images/screenshotfile.h"
+#include "workbench/review/reviewpages.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace lumora::cli {
+
+namespace {
+
+int OpenProject(CliSession& s, bool locked) {
+    if (const int status = s.openDataFolder(); status != kExitOk)
+        return status;
+    if (locked) {
+        if (const int status = s.lock(); status != kExitOk)
+            return status;
+    }
+    if (const int status = s.loadCatalogue(false); status != kExitOk)
+        return status;
+    qsizetype position = -1;
+    if (const int status = s.findProject(s.options().arguments.first(), &position); status != kExitOk)
+        return status;
+    return s.openProject(position, false);
+}
+
+int StyleNumber(const QString& style, int fallback) {
+    if (style == u"simple")
+        return 1;
+    if (style == u"gallery")
+        return 2;
+    if (style == u"granite")
+        return 3;
+    return fallback >= 1 && fallback <= 3 ? fallback : 1;
+}
+
+} // namespace
+
+int RunReview(CliSession& s) {
+    // The pages are the workbench's too: they are written under the data folder's lock.
+    if (const int status = OpenProject(s, true); status != kExitOk)
+        return status;
+    const UrlRows& rows = s.rows();
+    const UrlList& urls = s.urls();
+    const ReviewInput input =
+        MakeReviewInput(s.projectTitle(), s.projectFolder(), rows.size(),
+                        [&](qsizetype row) -> const QByteArray& { return urls[rows.recordIndex(row)]; });
+    QString error;
+    if (!GenerateReviews(input, {}, &error)) {
+        s.error(error);
+        return kExitFailed;
+    }
+    const int style = StyleNumber(s.options().style, s.settings().previewStyle);
+    std::fprintf(s.streams().out, "%s\n",
+                 qPrintable(QDir::toNativeSeparators(s.projectFolder() +
+                                                     QStringLiteral("/preview%1.html").arg(style))));
+    return kExitOk;
+}
+
+int RunExport(CliSession& s) {
+    const QString folder = QFileInfo(s.options().exportFolder).absoluteFilePath();
+    const std::optional<ImageFileType> type = ImageFileTypeOfPath(QStringLiteral("x.") + s.options().format);
+    if (!type) {
+        s.error(QStringLiteral("unknown format %1").arg(s.options().format));
+        return kExitUsage;
+    }
+    // Reading only: the screenshots are replaced whole when an update writes them.
+    if (const int status = OpenProject(s, false); status != kExitOk)
+        return status;
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        s.error(QStringLiteral("unable to create the folder %1").arg(folder));
+        return kExitFailed;
+    }
+    const UrlRows& rows = s.rows();
+    const UrlList& urls = s.urls();
+    QList<qsizetype> withScreenshot;
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        const QString key = QString::fromLatin1(rows.key(row, urls));
+        if (!key.isEmpty() &&
+            QFileInfo::exists(s.projectFolder() + QStringLiteral("/Screenshot/") + key + u".png"))
+            withScreenshot.append(row);
+    }
+    RunReport report(s.streams(), s.options().json, QStringLiteral("export"), withScreenshot.size());
+    report.showProgress(true);
+    for (qsizetype row : withScreenshot) {
+        const QString key = QString::fromLatin1(rows.key(row, urls));
+        const QString target = folder + u'/' + key + u'.' + s.options().format;
+        QImage image;
+        QString error;
+        const bool written =
+            ReadScreenshot(s.projectFolder() + QStringLiteral("/Screenshot/") + key + u".png", image,
+                           &error) &&
+            WriteImageFile(image, target, *type, &error);
+        if (!written)
+            s.error(QStringLiteral("%1: %2").arg(key, error));
+        QJsonObject fields;
+        fields.insert(QStringLiteral("url"), QString::fromUtf8(rows.cellText(row, UrlColumn::Url, urls)));
+        fields.insert(QStringLiteral("key"), key);
+        fields.insert(QStringLiteral("file"), written ? target : QString());
+        report.urlDone(fields, !written);
+    }
+    QJsonObject extra;
+    extra.insert(QStringLiteral("skipped"), rows.size() - withScreenshot.size());
+    report.finish(false, extra);
+    return report.failed() > 0 ? kExitFailed : kExitOk;
+}
+
+} // namespace lumora::cli

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "tests/support/tempfolder.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QStringList>
+
+namespace lumora::test {
+
+// What one run of the real lumora left.
+struct LumoraRun {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the real lumora on a scratch data folder with a scratch configuration folder.
+class LumoraRunner {
+public:
+    LumoraRunner(const QString& dataFolder, const QString& configFolder)
+        : dataFolder_(dataFolder), configFolder_(configFolder) {}
+
+    // --data is put first; input goes to stdin, which is then closed.
+    LumoraRun run(const QStringList& args, const QByteArray& input = {}, int timeoutMs = 180000) const;
+    // Starts it and returns at once; stdin is closed.
+    void start(QProcess& process, const QStringList& args) const;
+    void prepare(QProcess& process, const QStringList& args) const;
+
+private:
+    QString dataFolder_;
+    QString configFolder_;
+};
+
+// The JSON objects of the lines, each checked to be one object.
+QList<QJsonObject> JsonLines(const QByteArray& out);
+
+} // namespace lumora::test

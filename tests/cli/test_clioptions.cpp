@@ -1,0 +1,70 @@
+#include "cli/clioptions.h"
+
+#include <gtest/gtest.h>
+
+namespace lumora::cli {
+namespace {
+
+QStringList Args(const char* line) {
+    return QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
+}
+
+TEST(CliOptions, BadCommandLinesNameTheirFault) {
+    struct Case {
+        const char* line;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"", "no command"},
+        {"frobnicate", "unknown command"},
+        {"projects extra", "too many"},
+        {"new", "too few"},
+        {"add Title", "too few"},
+        {"update P --threads 11", "--threads"},
+        {"update P --threads two", "--threads"},
+        {"check P --threads 0", "--threads"},
+        {"review P --style fancy", "--style"},
+        {"export P --format tiff --to /tmp/x", "--format"},
+        {"export P --format png", "needs --format and --to"},
+        {"check P --failed-only", "does not take --failed-only"},
+        {"--description D add P http://a/", "does not take --description"},
+        {"update P --failed-only --selected k", "not both"},
+        {"projects --bogus", "unknown option"},
+        {"projects --data", "needs a value"},
+    };
+    for (const Case& c : cases) {
+        const CliOptions o = ParseCommandLine(Args(c.line));
+        EXPECT_TRUE(o.error.contains(QLatin1String(c.fault))) << c.line << " -> " << o.error.toStdString();
+    }
+}
+
+TEST(CliOptions, OptionsGoAnywhereAndSelectedTakesTheFollowingKeys) {
+    const CliOptions o =
+        ParseCommandLine(Args("--data /d update --json My --selected k1 k2 --threads=4 --wait"));
+    EXPECT_TRUE(o.error.isEmpty()) << o.error.toStdString();
+    EXPECT_EQ(o.command, QStringLiteral("update"));
+    EXPECT_EQ(o.arguments, QStringList{QStringLiteral("My")});
+    EXPECT_EQ(o.selected, (QStringList{QStringLiteral("k1"), QStringLiteral("k2")}));
+    EXPECT_EQ(o.threads, 4);
+    EXPECT_EQ(o.dataFolder, QStringLiteral("/d"));
+    EXPECT_TRUE(o.json);
+    EXPECT_TRUE(o.wait);
+
+    const CliOptions add = ParseCommandLine(Args("add P - http://x/ -- --not-an-option"));
+    EXPECT_TRUE(add.error.isEmpty()) << add.error.toStdString();
+    EXPECT_EQ(add.arguments, (QStringList{QStringLiteral("P"), QStringLiteral("-"),
+                                          QStringLiteral("http://x/"), QStringLiteral("--not-an-option")}));
+}
+
+TEST(CliOptions, HelpNeedsNothingElseAndEveryCommandHasItsText) {
+    EXPECT_TRUE(ParseCommandLine(Args("--help")).help);
+    EXPECT_TRUE(ParseCommandLine(Args("update -h")).help);
+    for (const char* command : {"projects", "new", "add", "import", "update", "check", "review", "export"}) {
+        const QString text = UsageText(QString::fromLatin1(command));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Usage: lumora ") + QLatin1String(command))) << command;
+    }
+    EXPECT_TRUE(UsageText({}).contains(QStringLiteral("Exit status")));
+}
+
+} // namespace
+} // namespace lumora::cli

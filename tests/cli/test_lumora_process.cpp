@@ -1,0 +1,531 @@
+// The real lumora, end to end, on scratch data folders and pages served on 127.0.0.1.
+#include "common/fixedtext.h"
+#include "tests/cli/lumorarunner.h"
+#include "tests/support/localwebserver.h"
+#include "tests/support/recordfixtures.h"
+#include "tests/support/tempfolder.h"
+#include "workbench/store/listfile.h"
+#include "workbench/store/records.h"
+#include "workbench/store/singleinstance.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace lumora::test {
+namespace {
+
+QString Arg(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+RecordList LoadRecords(const QString& path) {
+    RecordList list;
+    EXPECT_TRUE(LoadList(path, list)) << path.toStdString();
+    return list;
+}
+
+QByteArray Url(const QByteArray& record) {
+    return TrimValue(ReadUrlField(record, UrlField::Url));
+}
+
+// Every file below the folder with its bytes: what "nothing changed" compares.
+QMap<QString, QByteArray> Snapshot(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.endsWith(u".lock"))
+            files.insert(path, ReadAll(path));
+    }
+    return files;
+}
+
+class LumoraProcess : public ::testing::Test {
+protected:
+    LumoraRun lumora(const QStringList& args, const QByteArray& input = {}) const {
+        return runner.run(args, input);
+    }
+    QString urlsFile(const char* number) const {
+        return data.file(QStringLiteral("Projects/%1/urls.dat").arg(QLatin1String(number)));
+    }
+    // A project made by lumora itself, with the addresses given.
+    void MakeProject(const char* title, const QByteArray& addresses) {
+        const LumoraRun made = lumora({Arg("new"), Arg(title)});
+        ASSERT_EQ(made.code, 0) << made.err.toStdString();
+        const LumoraRun added = lumora({Arg("add"), Arg(title), Arg("-")}, addresses);
+        ASSERT_EQ(added.code, 0) << added.err.toStdString();
+    }
+
+    TempFolder data;
+    TempFolder config;
+    LumoraRunner runner{data.path(), config.path()};
+};
+
+TEST_F(LumoraProcess, NewAddAndProjectsWriteWhatTheWorkbenchReads) {
+    // An empty folder becomes a data folder with the first project.
+    LumoraRun run = lumora({Arg("new"), Arg("Night run"), Arg("--description"), Arg("Every night")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "00000000\tNight run\n");
+    for (const char* sub : {"Icon", "Screenshot", "Data"})
+        EXPECT_TRUE(QFileInfo(data.file(QStringLiteral("Projects/00000000/") + QLatin1String(sub))).isDir());
+    EXPECT_TRUE(QFileInfo(data.file(QStringLiteral("TMP"))).isDir());
+
+    // stdin: spaces around, an empty line, a repeat, and an address the project gets twice.
+    run = lumora({Arg("add"), Arg("Night run"), Arg("http://example.test/given"), Arg("-")},
+                 "  http://example.test/a  \r\n\nhttps://example.test/b\nhttp://example.test/a\n"
+                 "http://example.test/given\nftp://example.test/c");
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "add: 4 URLs added to \"Night run\", 2 skipped\n");
+    run = lumora({Arg("add"), Arg("0"), Arg("http://example.test/by-number")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+
+    const RecordList urls = LoadRecords(urlsFile("00000000"));
+    ASSERT_EQ(urls.size(), 5);
+    const QByteArray expected[] = {"http://example.test/given", "http://example.test/a",
+                                   "https://example.test/b", "ftp://example.test/c",
+                                   "http://example.test/by-number"};
+    QSet<QByteArray> keys;
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        EXPECT_EQ(Url(urls[i]), expected[i]);
+        EXPECT_EQ(urls[i].size(), kUrlFixedLength + expected[i].size());
+        EXPECT_EQ(TrimValue(ReadUrlField(urls[i], UrlField::ProjectFolder)), "00000000");
+        EXPECT_EQ(TrimValue(ReadUrlField(urls[i], UrlField::Key)).size(), 19);
+        keys.insert(ReadUrlField(urls[i], UrlField::Key));
+    }
+    EXPECT_EQ(keys.size(), 5);
+
+    // A second project; the same title again is refused and changes nothing.
+    ASSERT_EQ(lumora({Arg("new"), Arg("Other")}).code, 0);
+    const QMap<QString, QByteArray> before = Snapshot(data.path());
+    run = lumora({Arg("new"), Arg("Night run")});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.err.contains("Project already exists!")) << run.err.toStdString();
+    EXPECT_EQ(Snapshot(data.path()), before);
+
+    run = lumora({Arg("--json"), Arg("projects")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QList<QJsonObject> projects = JsonLines(run.out);
+    ASSERT_EQ(projects.size(), 2);
+    EXPECT_EQ(projects[0].value(u"title").toString(), QStringLiteral("Night run"));
+    EXPECT_EQ(projects[0].value(u"description").toString(), QStringLiteral("Every night"));
+    EXPECT_EQ(projects[0].value(u"number").toString(), QStringLiteral("00000000"));
+    EXPECT_EQ(projects[0].value(u"urls").toInt(), 5);
+    EXPECT_EQ(projects[0].value(u"updated").toString(), QString());
+    EXPECT_EQ(projects[1].value(u"title").toString(), QStringLiteral("Other"));
+    EXPECT_EQ(projects[1].value(u"urls").toInt(), 0);
+}
+
+TEST_F(LumoraProcess, ImportTakesTheLinksOfEachFileAsTheWindowDoes) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Imported", "http://example.test/there\n"));
+    TempFolder files;
+    const QString html =
+        files.write(QStringLiteral("page.HTM"),
+                    "<html><body><a href=\"https://b.test/y\">y</a><a href=\"http://a.test/x\">x</a>"
+                    "<a href=\"HTTP://A.test/x\">again</a></body></html>");
+    const QString text =
+        files.write(QStringLiteral("list.txt"), "see http://c.test/z and ftp://d.test/w\r\n");
+    const LumoraRun run = lumora({Arg("import"), Arg("Imported"), html, text});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("import: 4 URLs added")) << run.out.toStdString();
+    const RecordList urls = LoadRecords(urlsFile("00000000"));
+    QList<QByteArray> addresses;
+    for (const QByteArray& record : urls)
+        addresses.append(Url(record));
+    // Each file's links once (whatever their letter case), sorted, after the URLs already there.
+    EXPECT_EQ(addresses, (QList<QByteArray>{"http://example.test/there", "http://a.test/x",
+                                            "https://b.test/y", "ftp://d.test/w", "http://c.test/z"}));
+}
+
+TEST_F(LumoraProcess, BadInputEndsWithItsStatusAndChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Site", "http://example.test/1\n"));
+    WriteProject(data.path(), {FixtureKey(1), "00000005", "Twin"}, {});
+    WriteProject(data.path(), {FixtureKey(2), "00000006", "twin"}, {});
+    WriteProject(data.path(), {FixtureKey(3), "00000007", "twin"}, {});
+    TempFolder other;
+    other.write(QStringLiteral("notes.txt"), "not a data folder");
+    const QString aFile = other.file(QStringLiteral("notes.txt"));
+
+    struct Case {
+        QStringList args;
+        QByteArray input;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{Arg("add"), Arg("Nowhere"), Arg("http://example.test/x")}, {}, 2, "no project \"Nowhere\""},
+        {{Arg("add"), Arg("twin"), Arg("http://example.test/x")}, {}, 2, "names more than one project"},
+        {{Arg("add"), Arg("Site"), Arg("-")},
+         "http://example.test/ok\nwww.example.test\nmailto:a@b\n",
+         2,
+         "line 2: not a web address: www.example.test"},
+        {{Arg("add"), Arg("Site"), Arg("javascript:alert(1)")}, {}, 2, "argument 2: not a web address"},
+        {{Arg("import"), Arg("Site"), other.file(QStringLiteral("missing.html"))},
+         {},
+         2,
+         "cannot read the file"},
+        {{Arg("--data"), other.path(), Arg("add"), Arg("Site"), Arg("http://example.test/x")},
+         {},
+         2,
+         "is not a data folder"},
+        {{Arg("--data"), other.path(), Arg("new"), Arg("Fresh")}, {}, 2, "is not a data folder"},
+        {{Arg("--data"), aFile, Arg("projects")}, {}, 2, "is not a folder"},
+        {{Arg("--data"), other.file(QStringLiteral("none")), Arg("projects")}, {}, 2, "does not exist"},
+        {{Arg("update")}, {}, 2, "too few arguments"},
+        {{Arg("check"), Arg("Site"), Arg("--threads"), Arg("12")}, {}, 2, "--threads"},
+    };
+    const QMap<QString, QByteArray> before = Snapshot(data.path());
+    const QMap<QString, QByteArray> otherBefore = Snapshot(other.path());
+    for (const Case& c : cases) {
+        const LumoraRun run = lumora(c.args, c.input);
+        EXPECT_EQ(run.code, c.code) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(run.err.contains(c.says))
+            << c.args.join(u' ').toStdString() << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+    EXPECT_EQ(Snapshot(data.path()), before);
+    EXPECT_EQ(Snapshot(other.path()), otherBefore);
+}
+
+TEST_F(LumoraProcess, StdinIsSavedOnceAndAMillionLinesAreRefusedUnsaved) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Big", "http://example.test/0\n"));
+    QByteArray lines;
+    for (int i = 1; i <= 20000; ++i)
+        lines += "http://example.test/page/" + QByteArray::number(i) + '\n';
+    LumoraRun run = lumora({Arg("add"), Arg("Big"), Arg("-")}, lines);
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(LoadRecords(urlsFile("00000000")).size(), 20001);
+    EXPECT_EQ(QDir(data.file(QStringLiteral("Projects/00000000"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("urls.dat")}); // no temporary file left behind
+
+    // A million addresses make a list beyond what the workbench opens: refused, the list as it was.
+    lines.clear();
+    lines.reserve(40 * 1000000);
+    for (int i = 0; i < 1000000; ++i)
+        lines += "http://example.test/million/" + QByteArray::number(i) + '\n';
+    const QByteArray before = ReadAll(urlsFile("00000000"));
+    run = lumora({Arg("add"), Arg("Big"), Arg("-")}, lines);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.err.contains("would grow beyond what the workbench opens")) << run.err.toStdString();
+    EXPECT_EQ(ReadAll(urlsFile("00000000")), before);
+}
+
+TEST_F(LumoraProcess, CheckRecordsTheStatusesAndTellsThemAsJsonLines) {
+    LocalWebServer server;
+    server.addPage("/ok.html", "<html><title>Ok</title></html>");
+    server.addReply("/gone.html", Reply{404, "gone"});
+    server.addRedirect("/moved.html", 302, "/ok.html");
+    ASSERT_TRUE(server.start());
+    const QByteArray addresses = server.url(QStringLiteral("/ok.html")).toEncoded() + '\n' +
+                                 server.url(QStringLiteral("/gone.html")).toEncoded() + '\n' +
+                                 server.url(QStringLiteral("/moved.html")).toEncoded() + '\n';
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Checked", addresses));
+
+    const LumoraRun run = lumora({Arg("check"), Arg("Checked"), Arg("--threads"), Arg("2"), Arg("--json")});
+    EXPECT_EQ(run.code, 1) << run.err.toStdString(); // one URL failed
+    const QList<QJsonObject> lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 4);
+    QMap<QString, int> statusOf;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i].value(u"type").toString(), QStringLiteral("url"));
+        statusOf.insert(lines[i].value(u"url").toString(), lines[i].value(u"status").toInt());
+        EXPECT_EQ(lines[i].value(u"failed").toBool(), lines[i].value(u"status").toInt() == 404);
+    }
+    EXPECT_EQ(statusOf.value(server.url(QStringLiteral("/gone.html")).toString()), 404);
+    EXPECT_EQ(statusOf.value(server.url(QStringLiteral("/moved.html")).toString()), 302);
+    const QJsonObject summary = lines[3];
+    EXPECT_EQ(summary.value(u"type").toString(), QStringLiteral("summary"));
+    EXPECT_EQ(summary.value(u"total").toInt(), 3);
+    EXPECT_EQ(summary.value(u"done").toInt(), 3);
+    EXPECT_EQ(summary.value(u"failed").toInt(), 1);
+    EXPECT_FALSE(summary.value(u"stopped").toBool());
+
+    const RecordList urls = LoadRecords(urlsFile("00000000"));
+    ASSERT_EQ(urls.size(), 3);
+    EXPECT_EQ(TrimValue(ReadUrlField(urls[0], UrlField::HttpStatus)), "200");
+    EXPECT_EQ(TrimValue(ReadUrlField(urls[1], UrlField::HttpStatus)), "404");
+    EXPECT_EQ(TrimValue(ReadUrlField(urls[2], UrlField::HttpStatus)), "302");
+    for (const QByteArray& record : urls)
+        EXPECT_FALSE(TrimValue(ReadUrlField(record, UrlField::Updated)).isEmpty());
+}
+
+TEST_F(LumoraProcess, SigtermStopsACheckAndKeepsTheStatusesSoFar) {
+    LocalWebServer server;
+    server.addPage("/ok.html", "<html><title>Ok</title></html>");
+    server.addReply("/slow.html", Reply{200, "late", "text/html", {}, 120000});
+    ASSERT_TRUE(server.start());
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Slow", server.url(QStringLiteral("/ok.html")).toEncoded() + '\n' +
+                                                    server.url(QStringLiteral("/slow.html")).toEncoded() +
+                                                    '\n'));
+    QProcess process;
+    runner.start(process, {Arg("check"), Arg("Slow"), Arg("--json")});
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += process.readAllStandardOutput();
+            return out.contains('\n');
+        },
+        60000));
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    out += process.readAllStandardOutput();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const QList<QJsonObject> lines = JsonLines(out);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].value(u"status").toInt(), 200);
+    EXPECT_TRUE(lines[1].value(u"stopped").toBool());
+    const RecordList urls = LoadRecords(urlsFile("00000000"));
+    ASSERT_EQ(urls.size(), 2);
+    EXPECT_EQ(TrimValue(ReadUrlField(urls[0], UrlField::HttpStatus)), "200");
+    EXPECT_EQ(TrimValue(ReadUrlField(urls[1], UrlField::HttpStatus)), "");
+}
+
+TEST_F(LumoraProcess, ReviewWritesThePagesAndExportWritesEveryScreenshot) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject(
+        "Pictures", "http://example.test/one\nhttp://example.test/two\nhttp://example.test/none\n"));
+    const RecordList urls = LoadRecords(urlsFile("00000000"));
+    ASSERT_EQ(urls.size(), 3);
+    QStringList keys;
+    for (const QByteArray& record : urls)
+        keys.append(QString::fromLatin1(TrimValue(ReadUrlField(record, UrlField::Key))));
+    for (int i = 0; i < 2; ++i) {
+        QImage picture(40 + i, 30, QImage::Format_RGB32);
+        picture.fill(i == 0 ? Qt::red : Qt::blue);
+        ASSERT_TRUE(
+            picture.save(data.file(QStringLiteral("Projects/00000000/Screenshot/%1.png").arg(keys[i]))));
+    }
+
+    LumoraRun run = lumora({Arg("review"), Arg("Pictures"), Arg("--style"), Arg("gallery")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.trimmed(), data.file(QStringLiteral("Projects/00000000/preview2.html")).toUtf8());
+    for (int page = 1; page <= 3; ++page) {
+        const QByteArray html =
+            ReadAll(data.file(QStringLiteral("Projects/00000000/preview%1.html").arg(page)));
+        EXPECT_TRUE(html.contains("Pictures")) << page;
+        EXPECT_TRUE(html.contains("http://example.test/none")) << page;
+    }
+
+    TempFolder out;
+    const QString target = out.file(QStringLiteral("shots"));
+    run = lumora(
+        {Arg("export"), Arg("Pictures"), Arg("--format"), Arg("jpg"), Arg("--to"), target, Arg("--json")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QList<QJsonObject> lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[2].value(u"skipped").toInt(), 1);
+    EXPECT_EQ(lines[2].value(u"done").toInt(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QImage written(QStringLiteral("%1/%2.jpg").arg(target, keys[i]));
+        EXPECT_EQ(written.size(), QSize(40 + i, 30)) << i;
+    }
+    EXPECT_EQ(QDir(target).entryList(QDir::Files).size(), 2);
+
+    // A damaged screenshot fails alone; the others are written.
+    QFile::resize(data.file(QStringLiteral("Projects/00000000/Screenshot/%1.png").arg(keys[0])), 20);
+    run = lumora({Arg("export"), Arg("Pictures"), Arg("--format"), Arg("bmp"), Arg("--to"), target});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.out.contains("1 failed")) << run.out.toStdString();
+    EXPECT_TRUE(QImage(QStringLiteral("%1/%2.bmp").arg(target, keys[1])).size() == QSize(41, 30));
+}
+
+TEST_F(LumoraProcess, AWritingCommandWaitsForTheLockAReadingOneDoesNot) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Locked", "http://example.test/1\n"));
+    // Held as the workbench holds it while it runs.
+    auto other = std::make_unique<SingleInstance>(data.file(QStringLiteral("SHE4.zw069en5w8a.lock")));
+    ASSERT_TRUE(other->acquired());
+    const QMap<QString, QByteArray> before = Snapshot(data.path());
+    LumoraRun run = lumora({Arg("add"), Arg("Locked"), Arg("http://example.test/2")});
+    EXPECT_EQ(run.code, 3);
+    EXPECT_TRUE(run.err.contains("is in use by kvt or another lumora")) << run.err.toStdString();
+    EXPECT_EQ(Snapshot(data.path()), before);
+    run = lumora({Arg("projects")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith("00000000\tLocked\t1\t")) << run.out.toStdString();
+
+    QProcess waiting;
+    runner.start(waiting, {Arg("--wait"), Arg("add"), Arg("Locked"), Arg("http://example.test/2")});
+    QTest::qWait(1500);
+    EXPECT_EQ(waiting.state(), QProcess::Running);
+    EXPECT_EQ(LoadRecords(urlsFile("00000000")).size(), 1);
+    other.reset();
+    ASSERT_TRUE(waiting.waitForFinished(30000));
+    EXPECT_EQ(waiting.exitCode(), 0) << waiting.readAllStandardError().toStdString();
+    EXPECT_EQ(LoadRecords(urlsFile("00000000")).size(), 2);
+}
+
+QByteArray Page(int n) {
+    return "<html><head><title>Page " + QByteArray::number(n) + "</title></head><body><h1>Page " +
+           QByteArray::number(n) + "</h1><p>Text of page " + QByteArray::number(n) + ".</p></body></html>";
+}
+
+// Local pages and a project of them, updated by the real qzupdate.
+class LumoraUpdate : public LumoraProcess {
+protected:
+    void SetUp() override {
+        for (int n = 0; n < kPages; ++n)
+            server.addPage("/page" + std::to_string(n) + ".html", Page(n));
+        server.addReply("/missing.html", Reply{404, "<html><title>Missing</title></html>"});
+        server.addReply("/slow.html", Reply{200, Page(99), "text/html", {}, 120000});
+        ASSERT_TRUE(server.start());
+    }
+    QByteArray address(const char* path) const { return server.url(QLatin1String(path)).toEncoded(); }
+    QByteArray pages() const {
+        QByteArray lines;
+        for (int n = 0; n < kPages; ++n)
+            lines += address(("/page" + std::to_string(n) + ".html").c_str()) + '\n';
+        return lines;
+    }
+    QJsonObject projectEntry() {
+        const LumoraRun run = lumora({Arg("projects"), Arg("--json")});
+        const QList<QJsonObject> lines = JsonLines(run.out);
+        return lines.isEmpty() ? QJsonObject() : lines.first();
+    }
+
+    static constexpr int kPages = 8;
+    LocalWebServer server;
+};
+
+TEST_F(LumoraUpdate, ThreeAndTenWorkersCaptureEveryPageAndEndAsTheWindowDoes) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Nightly", pages() + address("/missing.html") + '\n'));
+    for (const char* threads : {"3", "10"}) {
+        SCOPED_TRACE(threads);
+        const LumoraRun run =
+            lumora({Arg("update"), Arg("Nightly"), Arg("--threads"), Arg(threads), Arg("--json")});
+        EXPECT_EQ(run.code, 1) << run.err.toStdString(); // the missing page failed
+        const QList<QJsonObject> lines = JsonLines(run.out);
+        ASSERT_EQ(lines.size(), kPages + 2);
+        QSet<QString> urls;
+        for (int i = 0; i < kPages + 1; ++i) {
+            const QJsonObject& line = lines[i];
+            EXPECT_EQ(line.value(u"type").toString(), QStringLiteral("url"));
+            urls.insert(line.value(u"url").toString());
+            const bool missing = line.value(u"url").toString().endsWith(u"/missing.html");
+            EXPECT_EQ(line.value(u"failed").toBool(), missing);
+            EXPECT_EQ(line.value(u"status").toString(),
+                      missing ? QStringLiteral("404 Not Found") : QStringLiteral("200 Ok"));
+        }
+        EXPECT_EQ(urls.size(), kPages + 1);
+        EXPECT_EQ(lines.last().value(u"done").toInt(), kPages + 1);
+        EXPECT_EQ(lines.last().value(u"failed").toInt(), 1);
+
+        const RecordList records = LoadRecords(urlsFile("00000000"));
+        ASSERT_EQ(records.size(), kPages + 1);
+        for (int n = 0; n < kPages; ++n) {
+            const QByteArray& record = records[n];
+            EXPECT_EQ(TrimValue(ReadUrlField(record, UrlField::PageTitle)), "Page " + QByteArray::number(n));
+            EXPECT_EQ(TrimValue(ReadUrlField(record, UrlField::HttpStatus)), "200");
+            EXPECT_EQ(ReadUrlFlag(record, UrlFlag::OutcomeDigit), '7');
+            const QString key = QString::fromLatin1(TrimValue(ReadUrlField(record, UrlField::Key)));
+            EXPECT_FALSE(
+                QImage(data.file(QStringLiteral("Projects/00000000/Screenshot/%1.png").arg(key))).isNull());
+            EXPECT_TRUE(QFile::exists(data.file(QStringLiteral("Projects/00000000/Data/%1.txt").arg(key))));
+        }
+        EXPECT_EQ(ReadUrlFlag(records[kPages], UrlFlag::OutcomeDigit), '0');
+    }
+    // The end steps: the project's update time and the review pages.
+    EXPECT_FALSE(projectEntry().value(u"updated").toString().isEmpty());
+    const QByteArray review = ReadAll(data.file(QStringLiteral("Projects/00000000/preview1.html")));
+    EXPECT_TRUE(review.contains("Page 7")) << review.left(400).toStdString();
+
+    // Only the failed URL, then only one chosen by its key.
+    LumoraRun run = lumora({Arg("update"), Arg("Nightly"), Arg("--failed-only"), Arg("--json")});
+    EXPECT_EQ(run.code, 1);
+    QList<QJsonObject> lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].value(u"url").toString().endsWith(u"/missing.html"));
+    const QString key =
+        QString::fromLatin1(TrimValue(ReadUrlField(LoadRecords(urlsFile("00000000"))[2], UrlField::Key)));
+    run = lumora({Arg("update"), Arg("Nightly"), Arg("--selected"), key, Arg("--json")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].value(u"key").toString(), key);
+    run = lumora({Arg("update"), Arg("Nightly"), Arg("--selected"), Arg("0000000000000000000")});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.err.contains("has the key 0000000000000000000")) << run.err.toStdString();
+}
+
+TEST_F(LumoraUpdate, SigintStopsTheRunAndKeepsWhatWasDone) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Stopped", address("/slow.html") + '\n' + pages()));
+    QProcess process;
+    runner.start(process, {Arg("update"), Arg("Stopped"), Arg("--threads"), Arg("2"), Arg("--json")});
+    // The slow page holds one worker; the other goes through the fast ones.
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += process.readAllStandardOutput();
+            return out.count('\n') >= 3;
+        },
+        120000))
+        << process.readAllStandardError().toStdString();
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    out += process.readAllStandardOutput();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("stopping"));
+    const QList<QJsonObject> lines = JsonLines(out);
+    ASSERT_FALSE(lines.isEmpty());
+    const QJsonObject summary = lines.last();
+    EXPECT_EQ(summary.value(u"type").toString(), QStringLiteral("summary"));
+    EXPECT_TRUE(summary.value(u"stopped").toBool());
+    EXPECT_LT(summary.value(u"done").toInt(), kPages + 1);
+
+    // Every result the run reported is on disk; the rest never started.
+    const RecordList records = LoadRecords(urlsFile("00000000"));
+    ASSERT_EQ(records.size(), kPages + 1);
+    int captured = 0;
+    for (int n = 0; n < kPages; ++n)
+        captured +=
+            TrimValue(ReadUrlField(records[n + 1], UrlField::PageTitle)) == "Page " + QByteArray::number(n);
+    int reportedPages = 0;
+    for (const QJsonObject& line : lines)
+        reportedPages += line.value(u"title").toString().startsWith(u"Page ");
+    EXPECT_GE(captured, 2);
+    EXPECT_EQ(captured, reportedPages);
+    EXPECT_FALSE(projectEntry().value(u"updated").toString().isEmpty());
+}
+
+TEST_F(LumoraProcess, ARunningWorkbenchKeepsWritingCommandsOut) {
+    // A portable install: kvt in the folder makes that folder its data folder.
+    const QString kvt = data.file(QStringLiteral("kvt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KVT_PROGRAM), kvt));
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Shared", "http://example.test/1\n"));
+    QProcess workbench;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    workbench.setProcessEnvironment(env);
+    workbench.start(kvt, {});
+    ASSERT_TRUE(workbench.waitForStarted(10000));
+    // Until kvt has taken the lock a review goes through (and changes nothing the test reads).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lumora({Arg("review"), Arg("Shared")}).code == 3; }, 30000));
+    const QMap<QString, QByteArray> before = Snapshot(data.file(QStringLiteral("Projects")));
+    LumoraRun run = lumora({Arg("add"), Arg("Shared"), Arg("http://example.test/2")});
+    EXPECT_EQ(run.code, 3) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("is in use by kvt or another lumora")) << run.err.toStdString();
+    EXPECT_EQ(Snapshot(data.file(QStringLiteral("Projects"))), before);
+    run = lumora({Arg("projects")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith("00000000\tShared\t1\t")) << run.out.toStdString();
+
+    QProcess waiting;
+    runner.start(waiting, {Arg("--wait"), Arg("add"), Arg("Shared"), Arg("http://example.test/2")});
+    QTest::qWait(1000);
+    EXPECT_EQ(waiting.state(), QProcess::Running);
+    workbench.terminate();
+    ASSERT_TRUE(workbench.waitForFinished(30000));
+    ASSERT_TRUE(waiting.waitForFinished(30000));
+    EXPECT_EQ(waiting.exitCode(), 0) << waiting.readAllStandardError().toStdString();
+    EXPECT_EQ(LoadRecords(urlsFile("00000000")).size(), 2);
+}
+
+} // namespace
+} // namespace lumora::test
