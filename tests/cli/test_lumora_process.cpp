@@ -17,6 +17,7 @@
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace lumora::test {
 namespace {
@@ -493,6 +494,27 @@ TEST_F(LumoraUpdate, SigintStopsTheRunAndKeepsWhatWasDone) {
     EXPECT_FALSE(projectEntry().value(u"updated").toString().isEmpty());
 }
 
+// True when the process holds an flock on the file, as /proc/locks lists it
+// ("1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF").
+bool HoldsFlock(qint64 pid, const QString& file) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray inode = ':' + QByteArray::number(quint64(info.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 5 && fields[1] == "FLOCK" && fields[4] == QByteArray::number(pid) &&
+            fields[5].endsWith(inode))
+            return true;
+    }
+    return false;
+}
+
+const QString kLockFile = QStringLiteral("SHE4.zw069en5w8a.lock");
+
 TEST_F(LumoraProcess, ARunningWorkbenchKeepsWritingCommandsOut) {
     // A portable install: kvt in the folder makes that folder its data folder.
     const QString kvt = data.file(QStringLiteral("kvt"));
@@ -505,8 +527,10 @@ TEST_F(LumoraProcess, ARunningWorkbenchKeepsWritingCommandsOut) {
     workbench.setProcessEnvironment(env);
     workbench.start(kvt, {});
     ASSERT_TRUE(workbench.waitForStarted(10000));
-    // Until kvt has taken the lock a review goes through (and changes nothing the test reads).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lumora({Arg("review"), Arg("Shared")}).code == 3; }, 30000));
+    // Asking for the lock would take it while it is free, and kvt, finding it held, would end: the
+    // kernel's list of locks tells when kvt holds it.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return HoldsFlock(workbench.processId(), data.file(kLockFile)); }, 60000));
     const QMap<QString, QByteArray> before = Snapshot(data.file(QStringLiteral("Projects")));
     LumoraRun run = lumora({Arg("add"), Arg("Shared"), Arg("http://example.test/2")});
     EXPECT_EQ(run.code, 3) << run.err.toStdString();

@@ -19,11 +19,10 @@ QStringList LinksOfFile(const QString& path) {
     return list.sorted();
 }
 
-// Every line ends in CR LF, whatever the file used, and the last line gets one too: an address
-// runs over the line break into the next line, up to the next terminator.
-TEST(ExtractTextFileLinks, joinsTheLinesWithCrLfWhateverTheFileUsed) {
+// A list of addresses one to a line gives one link per line, whatever line ends the file uses.
+TEST(ExtractTextFileLinks, givesOneLinkPerLineWhateverTheLineEnds) {
     test::TempFolder folder;
-    const QStringList expected = {u"http://a.test/1\r\nhttp://a.test/2"_s, u"www.b.test/x\r\n"_s};
+    const QStringList expected = {u"http://a.test/1"_s, u"http://a.test/2"_s, u"www.b.test/x"_s};
     for (const QByteArray& lineEnd : {QByteArray("\n"), QByteArray("\r\n"), QByteArray("\r")}) {
         const QByteArray text =
             "http://a.test/1" + lineEnd + "http://a.test/2 and" + lineEnd + "www.b.test/x";
@@ -46,7 +45,7 @@ TEST(ExtractTextFileLinks, aNulEndsTheTextAndAByteOrderMarkIsHonoured) {
 TEST(ExtractTextLinks, readsTheTrimmedTextAsTheLinesOfAFile) {
     LinkList list;
     ExtractTextLinks(u"  \r\nhttp://a.test/1\nhttp://a.test/2"_s, list);
-    EXPECT_EQ(list.sorted(), QStringList{u"http://a.test/1\r\nhttp://a.test/2\r\n"_s});
+    EXPECT_EQ(list.sorted(), (QStringList{u"http://a.test/1"_s, u"http://a.test/2"_s}));
 }
 
 TEST(ImportHtmlFile, decodesTheCharsetItsMetaElementNames) {
@@ -143,7 +142,7 @@ TEST(ImportMhtFile, aPartInAnUnknownCharsetIsReadAsFarAsItIsSound) {
 // in the browser tests.)
 TEST(ImportMhtFile, copesWithABoundaryThatNeverComes) {
     EXPECT_EQ(LinksOfFile(TestData(u"broken-boundary.mht"_s)),
-              (QStringList{u"http://archive.test/page.html\r\n\r\n"_s, u"http://bare.test/in-text"_s,
+              (QStringList{u"http://archive.test/page.html"_s, u"http://bare.test/in-text"_s,
                            u"http://plain.test/kept"_s}));
 }
 

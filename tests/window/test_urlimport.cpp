@@ -148,7 +148,7 @@ TEST_F(UrlImportTest, importsTheClipboardsText) {
     window->ImportURLsFromClipboard1Click();
     ASSERT_TRUE(WaitForImport(*window));
     EXPECT_EQ(SavedAddresses(),
-              (QStringList{u"http://existing.test/"_s, u"http://c.test/1    https://c.test/2"_s}));
+              (QStringList{u"http://existing.test/"_s, u"http://c.test/1"_s, u"https://c.test/2"_s}));
     EXPECT_EQ(QApplication::clipboard()->text(), u"  http://c.test/1\r\n\r\nhttps://c.test/2 \n  "_s);
 }
 

@@ -17,9 +17,11 @@ template <typename Char> bool EndsAttributeValue(Char c) {
     return IsQuote(c) || c == Char('(') || c == Char(')') || c == Char('<');
 }
 
+// A line break or a tab ends a bare address too: a list of addresses one to a line gives one
+// address per line, not one address running over all of them.
 template <typename Char> bool EndsBareAddress(Char c) {
     return IsQuote(c) || c == Char(' ') || c == Char('>') || c == Char('(') || c == Char(')') ||
-           c == Char('<');
+           c == Char('<') || c == Char('\r') || c == Char('\n') || c == Char('\t');
 }
 
 // True when the text at p begins with the ASCII word, compared after ASCII lower-casing.
