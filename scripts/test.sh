@@ -32,7 +32,7 @@ echo "== tests"
 run_tests build
 
 echo "== sanitizer build (unit tests)"
-"$root/scripts/build.sh" build-asan -DLUMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+"$root/scripts/build.sh" build-asan -DLUMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DLUMORA_BUILD_BENCH=OFF
 echo "== sanitizer tests"
 export UBSAN_OPTIONS=print_stacktrace=1
 run_tests build-asan -L unit
