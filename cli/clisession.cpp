@@ -180,6 +180,19 @@ int CliSession::findProject(const QString& name, qsizetype* position) {
     return kExitOk;
 }
 
+int CliSession::openNamedProjectToWrite() {
+    if (const int status = openDataFolder(); status != kExitOk)
+        return status;
+    if (const int status = lock(); status != kExitOk)
+        return status;
+    if (const int status = loadCatalogue(true); status != kExitOk)
+        return status;
+    qsizetype position = -1;
+    if (const int status = findProject(options().arguments.first(), &position); status != kExitOk)
+        return status;
+    return openProject(position, true);
+}
+
 int CliSession::openProject(qsizetype position, bool forWriting) {
     projectPosition_ = position;
     projectFolder_ = ProjectFolderPath(paths_.projectsFolder(), catalogue_[position]);

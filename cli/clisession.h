@@ -64,6 +64,9 @@ public:
     // Opens the project at the catalogue position: its folder and URL list, and the rows in the
     // order of the workbench's URL list.
     int openProject(qsizetype position, bool forWriting);
+    // The steps of every command that changes one project: the data folder, its lock, the
+    // catalogue and the project named by the first argument, opened for writing.
+    int openNamedProjectToWrite();
 
     bool saveCatalogue();
     bool saveUrls();

@@ -65,19 +65,6 @@ void PrintAdded(CliSession& s, qsizetype added, qsizetype skipped) {
     }
 }
 
-int OpenForAdding(CliSession& s) {
-    if (const int status = s.openDataFolder(); status != kExitOk)
-        return status;
-    if (const int status = s.lock(); status != kExitOk)
-        return status;
-    if (const int status = s.loadCatalogue(true); status != kExitOk)
-        return status;
-    qsizetype position = -1;
-    if (const int status = s.findProject(s.options().arguments.first(), &position); status != kExitOk)
-        return status;
-    return s.openProject(position, true);
-}
-
 // The addresses of the command line and of stdin, one at a time, with their source line.
 class AddressSource {
 public:
@@ -122,7 +109,7 @@ private:
 } // namespace
 
 int RunAdd(CliSession& s) {
-    if (const int status = OpenForAdding(s); status != kExitOk)
+    if (const int status = s.openNamedProjectToWrite(); status != kExitOk)
         return status;
     QSet<QByteArray> known;
     known.reserve(s.urls().size());
@@ -192,7 +179,7 @@ int RunImport(CliSession& s) {
             return kExitUsage;
         }
     }
-    if (const int status = OpenForAdding(s); status != kExitOk)
+    if (const int status = s.openNamedProjectToWrite(); status != kExitOk)
         return status;
     const Settings& settings = s.settings();
     const ProxyCredentials proxy{settings.useProxy, settings.proxyUser, settings.proxyPassw};
