@@ -1,4 +1,5 @@
 #include "tests/images/testimages.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/tempfolder.h"
 #include "workbench/images/imagedifference.h"
 #include "workbench/images/imagewriter.h"
@@ -7,9 +8,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QtEndian>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -138,25 +137,6 @@ TEST(WriteImageFile, picturesTooLargeForTheLimitOrTheFormatAreRefusedUnwritten) 
 }
 
 // The kernel refuses to let a file grow beyond RLIMIT_FSIZE, as a full disk does.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 TEST(WriteImageFile, aDiskThatFillsUpKeepsTheOldFile) {
     TempFolder folder;
     const QString path = folder.write(QStringLiteral("shot.bmp"), "the old picture");
