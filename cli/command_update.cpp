@@ -54,7 +54,16 @@ int ChooseRows(CliSession& s, QSet<qsizetype>& chosen, UpdateChoice& choice) {
 } // namespace
 
 int RunUpdate(CliSession& s) {
-    if (const int status = s.openNamedProjectToWrite(); status != kExitOk)
+    if (const int status = s.openDataFolder(); status != kExitOk)
+        return status;
+    if (const int status = s.lock(); status != kExitOk)
+        return status;
+    if (const int status = s.loadCatalogue(true); status != kExitOk)
+        return status;
+    qsizetype position = -1;
+    if (const int status = s.findProject(s.options().arguments.first(), &position); status != kExitOk)
+        return status;
+    if (const int status = s.openProject(position, true); status != kExitOk)
         return status;
     QSet<qsizetype> chosen;
     UpdateChoice choice;
