@@ -5,8 +5,18 @@
 #include <httplib.h>
 
 namespace lumora::test {
+namespace {
+// Enough for ten probes or ten engines (several connections each) at once.
+constexpr size_t kServerThreads = 64;
+} // namespace
 
 LocalWebServer::LocalWebServer() : m_server(std::make_unique<httplib::Server>()) {
+    // Slow and never-answering replies each hold a server thread. With the library's default of
+    // eight, ten probes of such pages could leave a quick page queued behind them, so a test's
+    // outcome would hang on which connection the server happened to accept first.
+    m_server->new_task_queue = [] {
+        return new httplib::ThreadPool(kServerThreads);
+    };
     // A request counts when it arrives, before its answer (which may be a slow one).
     m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         std::lock_guard lock(m_mutex);
