@@ -26,13 +26,16 @@ run_tests() {
 echo "== format"
 (cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror)
 
+# Line tables are all that a failing test's stack needs; full debug information of the Qt-heavy
+# test code costs about a quarter of its compile time.
 echo "== build"
-"$root/scripts/build.sh" build
+"$root/scripts/build.sh" build -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 echo "== tests"
 run_tests build
 
 echo "== sanitizer build (unit tests)"
-"$root/scripts/build.sh" build-asan -DLUMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DLUMORA_BUILD_BENCH=OFF
+"$root/scripts/build.sh" build-asan -DLUMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DLUMORA_BUILD_BENCH=OFF
 echo "== sanitizer tests"
 export UBSAN_OPTIONS=print_stacktrace=1
 run_tests build-asan -L unit
