@@ -180,17 +180,20 @@ int CliSession::findProject(const QString& name, qsizetype* position) {
     return kExitOk;
 }
 
-int CliSession::openNamedProjectToWrite() {
+int CliSession::openNamedProject(ProjectAccess access) {
+    const bool forWriting = access == ProjectAccess::Write;
     if (const int status = openDataFolder(); status != kExitOk)
         return status;
-    if (const int status = lock(); status != kExitOk)
-        return status;
-    if (const int status = loadCatalogue(true); status != kExitOk)
+    if (access != ProjectAccess::Read) {
+        if (const int status = lock(); status != kExitOk)
+            return status;
+    }
+    if (const int status = loadCatalogue(forWriting); status != kExitOk)
         return status;
     qsizetype position = -1;
     if (const int status = findProject(options().arguments.first(), &position); status != kExitOk)
         return status;
-    return openProject(position, true);
+    return openProject(position, forWriting);
 }
 
 int CliSession::openProject(qsizetype position, bool forWriting) {

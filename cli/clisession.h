@@ -58,15 +58,15 @@ public:
     // Reads the catalogue. A command that writes opens it as the workbench does (a damaged file
     // is renamed aside); one that only reads leaves every file as it is.
     int loadCatalogue(bool forWriting);
-    // The catalogue position of the project named by a number or a title; status 2 when none or
-    // more than one project answers to it.
-    int findProject(const QString& name, qsizetype* position);
-    // Opens the project at the catalogue position: its folder and URL list, and the rows in the
-    // order of the workbench's URL list.
-    int openProject(qsizetype position, bool forWriting);
-    // The steps of every command that changes one project: the data folder, its lock, the
-    // catalogue and the project named by the first argument, opened for writing.
-    int openNamedProjectToWrite();
+    // How a command uses the project it names.
+    enum class ProjectAccess {
+        Read,       // reads only, beside a running workbench
+        ReadLocked, // reads the records, writes files of its own under the data folder's lock
+        Write,      // changes the records
+    };
+    // The opening steps of every command on one project: the data folder, its lock unless the
+    // access is Read, the catalogue and the project named by the first argument.
+    int openNamedProject(ProjectAccess access);
 
     bool saveCatalogue();
     bool saveUrls();
@@ -96,6 +96,12 @@ public:
     void sortRows();
 
 private:
+    // The catalogue position of the project named by a number or a title; status 2 when none or
+    // more than one project answers to it.
+    int findProject(const QString& name, qsizetype* position);
+    // Opens the project at the catalogue position: its folder and URL list, and the rows in the
+    // order of the workbench's URL list.
+    int openProject(qsizetype position, bool forWriting);
     int openList(const QString& path, RecordList& list, bool forWriting);
 
     const CliOptions& options_;

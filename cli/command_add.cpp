@@ -109,7 +109,7 @@ private:
 } // namespace
 
 int RunAdd(CliSession& s) {
-    if (const int status = s.openNamedProjectToWrite(); status != kExitOk)
+    if (const int status = s.openNamedProject(CliSession::ProjectAccess::Write); status != kExitOk)
         return status;
     QSet<QByteArray> known;
     known.reserve(s.urls().size());
@@ -179,7 +179,7 @@ int RunImport(CliSession& s) {
             return kExitUsage;
         }
     }
-    if (const int status = s.openNamedProjectToWrite(); status != kExitOk)
+    if (const int status = s.openNamedProject(CliSession::ProjectAccess::Write); status != kExitOk)
         return status;
     const Settings& settings = s.settings();
     const ProxyCredentials proxy{settings.useProxy, settings.proxyUser, settings.proxyPassw};

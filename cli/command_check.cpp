@@ -11,7 +11,7 @@
 namespace lumora::cli {
 
 int RunCheck(CliSession& s) {
-    if (const int status = s.openNamedProjectToWrite(); status != kExitOk)
+    if (const int status = s.openNamedProject(CliSession::ProjectAccess::Write); status != kExitOk)
         return status;
 
     UrlRows& rows = s.rows();

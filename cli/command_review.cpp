@@ -12,21 +12,6 @@ namespace lumora::cli {
 
 namespace {
 
-int OpenProject(CliSession& s, bool locked) {
-    if (const int status = s.openDataFolder(); status != kExitOk)
-        return status;
-    if (locked) {
-        if (const int status = s.lock(); status != kExitOk)
-            return status;
-    }
-    if (const int status = s.loadCatalogue(false); status != kExitOk)
-        return status;
-    qsizetype position = -1;
-    if (const int status = s.findProject(s.options().arguments.first(), &position); status != kExitOk)
-        return status;
-    return s.openProject(position, false);
-}
-
 int StyleNumber(const QString& style, int fallback) {
     if (style == u"simple")
         return 1;
@@ -41,7 +26,7 @@ int StyleNumber(const QString& style, int fallback) {
 
 int RunReview(CliSession& s) {
     // The pages are the workbench's too: they are written under the data folder's lock.
-    if (const int status = OpenProject(s, true); status != kExitOk)
+    if (const int status = s.openNamedProject(CliSession::ProjectAccess::ReadLocked); status != kExitOk)
         return status;
     const UrlRows& rows = s.rows();
     const UrlList& urls = s.urls();
@@ -68,7 +53,7 @@ int RunExport(CliSession& s) {
         return kExitUsage;
     }
     // Reading only: the screenshots are replaced whole when an update writes them.
-    if (const int status = OpenProject(s, false); status != kExitOk)
+    if (const int status = s.openNamedProject(CliSession::ProjectAccess::Read); status != kExitOk)
         return status;
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
         s.error(QStringLiteral("unable to create the folder %1").arg(folder));

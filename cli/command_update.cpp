@@ -54,16 +54,7 @@ int ChooseRows(CliSession& s, QSet<qsizetype>& chosen, UpdateChoice& choice) {
 } // namespace
 
 int RunUpdate(CliSession& s) {
-    if (const int status = s.openDataFolder(); status != kExitOk)
-        return status;
-    if (const int status = s.lock(); status != kExitOk)
-        return status;
-    if (const int status = s.loadCatalogue(true); status != kExitOk)
-        return status;
-    qsizetype position = -1;
-    if (const int status = s.findProject(s.options().arguments.first(), &position); status != kExitOk)
-        return status;
-    if (const int status = s.openProject(position, true); status != kExitOk)
+    if (const int status = s.openNamedProject(CliSession::ProjectAccess::Write); status != kExitOk)
         return status;
     QSet<qsizetype> chosen;
     UpdateChoice choice;
@@ -161,7 +152,7 @@ int RunUpdate(CliSession& s) {
     saver.finish();
 
     // The end steps of a run, stopped or not: the project's update time, then the review pages.
-    WriteProjectField(s.catalogue(), position, NewTimeStamp(), ProjectField::Updated);
+    WriteProjectField(s.catalogue(), s.projectPosition(), NewTimeStamp(), ProjectField::Updated);
     const bool catalogueSaved = s.saveCatalogue();
     const ReviewInput input =
         MakeReviewInput(s.projectTitle(), s.projectFolder(), rows.size(),
