@@ -36,6 +36,9 @@ QByteArray Url(const QByteArray& record) {
     return TrimValue(ReadUrlField(record, UrlField::Url));
 }
 
+// The data folder's lock, held by kvt while it runs.
+const QString kLockFile = QStringLiteral("SHE4.zw069en5w8a.lock");
+
 // Every file below the folder with its bytes: what "nothing changed" compares.
 QMap<QString, QByteArray> Snapshot(const QString& folder) {
     QMap<QString, QByteArray> files;
@@ -62,6 +65,23 @@ protected:
         ASSERT_EQ(made.code, 0) << made.err.toStdString();
         const LumoraRun added = lumora({Arg("add"), Arg(title), Arg("-")}, addresses);
         ASSERT_EQ(added.code, 0) << added.err.toStdString();
+    }
+    // While another holds the data folder's lock: adding to the project (of one URL) ends with
+    // status 3 and changes nothing below the watched folder, and listing the projects works.
+    void ExpectLockedOut(const char* title, const QString& watched) const {
+        const QMap<QString, QByteArray> before = Snapshot(watched);
+        LumoraRun run = lumora({Arg("add"), Arg(title), Arg("http://example.test/2")});
+        EXPECT_EQ(run.code, 3) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("is in use by kvt or another lumora")) << run.err.toStdString();
+        EXPECT_EQ(Snapshot(watched), before);
+        run = lumora({Arg("projects")});
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QByteArray("00000000\t" + QByteArray(title) + "\t1\t")))
+            << run.out.toStdString();
+    }
+    // The same addition with --wait, which waits for the lock.
+    void StartWaitingAdd(QProcess& process, const char* title) const {
+        runner.start(process, {Arg("--wait"), Arg("add"), Arg(title), Arg("http://example.test/2")});
     }
 
     TempFolder data;
@@ -339,19 +359,12 @@ TEST_F(LumoraProcess, ReviewWritesThePagesAndExportWritesEveryScreenshot) {
 TEST_F(LumoraProcess, AWritingCommandWaitsForTheLockAReadingOneDoesNot) {
     ASSERT_NO_FATAL_FAILURE(MakeProject("Locked", "http://example.test/1\n"));
     // Held as the workbench holds it while it runs.
-    auto other = std::make_unique<SingleInstance>(data.file(QStringLiteral("SHE4.zw069en5w8a.lock")));
+    auto other = std::make_unique<SingleInstance>(data.file(kLockFile));
     ASSERT_TRUE(other->acquired());
-    const QMap<QString, QByteArray> before = Snapshot(data.path());
-    LumoraRun run = lumora({Arg("add"), Arg("Locked"), Arg("http://example.test/2")});
-    EXPECT_EQ(run.code, 3);
-    EXPECT_TRUE(run.err.contains("is in use by kvt or another lumora")) << run.err.toStdString();
-    EXPECT_EQ(Snapshot(data.path()), before);
-    run = lumora({Arg("projects")});
-    EXPECT_EQ(run.code, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.startsWith("00000000\tLocked\t1\t")) << run.out.toStdString();
+    ExpectLockedOut("Locked", data.path());
 
     QProcess waiting;
-    runner.start(waiting, {Arg("--wait"), Arg("add"), Arg("Locked"), Arg("http://example.test/2")});
+    StartWaitingAdd(waiting, "Locked");
     QTest::qWait(1500);
     EXPECT_EQ(waiting.state(), QProcess::Running);
     EXPECT_EQ(LoadRecords(urlsFile("00000000")).size(), 1);
@@ -513,8 +526,6 @@ bool HoldsFlock(qint64 pid, const QString& file) {
     return false;
 }
 
-const QString kLockFile = QStringLiteral("SHE4.zw069en5w8a.lock");
-
 TEST_F(LumoraProcess, ARunningWorkbenchKeepsWritingCommandsOut) {
     // A portable install: kvt in the folder makes that folder its data folder.
     const QString kvt = data.file(QStringLiteral("kvt"));
@@ -531,17 +542,11 @@ TEST_F(LumoraProcess, ARunningWorkbenchKeepsWritingCommandsOut) {
     // kernel's list of locks tells when kvt holds it.
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return HoldsFlock(workbench.processId(), data.file(kLockFile)); }, 60000));
-    const QMap<QString, QByteArray> before = Snapshot(data.file(QStringLiteral("Projects")));
-    LumoraRun run = lumora({Arg("add"), Arg("Shared"), Arg("http://example.test/2")});
-    EXPECT_EQ(run.code, 3) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("is in use by kvt or another lumora")) << run.err.toStdString();
-    EXPECT_EQ(Snapshot(data.file(QStringLiteral("Projects"))), before);
-    run = lumora({Arg("projects")});
-    EXPECT_EQ(run.code, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.startsWith("00000000\tShared\t1\t")) << run.out.toStdString();
+    // kvt writes its own files beside the projects while it runs.
+    ExpectLockedOut("Shared", data.file(QStringLiteral("Projects")));
 
     QProcess waiting;
-    runner.start(waiting, {Arg("--wait"), Arg("add"), Arg("Shared"), Arg("http://example.test/2")});
+    StartWaitingAdd(waiting, "Shared");
     QTest::qWait(1000);
     EXPECT_EQ(waiting.state(), QProcess::Running);
     workbench.terminate();

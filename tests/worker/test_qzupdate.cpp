@@ -283,9 +283,7 @@ TEST_F(Qzupdate, aCommandThatNamesNoSafePlaceWritesNothing) {
 }
 
 TEST_F(Qzupdate, theQuitCommandStopsALoadingPage) {
-    WorkerSlotOptions options;
-    options.programFolder = folder.programFolder();
-    WorkerSlot slot(5, options);
+    WorkerSlot slot(5, folder.slotOptions());
     test::SlotResult result(slot);
     ASSERT_TRUE(slot.createBlock());
     ASSERT_TRUE(slot.handOver(folder.command(url(noIcon, "/slow.html"), "slowpage00000000001")));
@@ -336,9 +334,7 @@ std::vector<pid_t> Descendants(pid_t root) {
 // the engine renders in the worker's own process, the renderer's death is the worker's: the slot
 // sees the exit at once, and the block as it stands records the failure.
 TEST_F(Qzupdate, aRendererThatDiesEndsTheJobAtOnceWithAFailure) {
-    WorkerSlotOptions options;
-    options.programFolder = folder.programFolder();
-    WorkerSlot slot(4, options);
+    WorkerSlot slot(4, folder.slotOptions());
     test::SlotResult result(slot);
     ASSERT_TRUE(slot.createBlock());
     ASSERT_TRUE(slot.handOver(folder.command(url(noIcon, "/slow.html"), "crashpage0000000001")));

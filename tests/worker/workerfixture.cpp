@@ -29,6 +29,12 @@ LoadCommand WorkerFolder::command(const QByteArray& url, const QByteArray& key) 
     return command;
 }
 
+WorkerSlotOptions WorkerFolder::slotOptions() const {
+    WorkerSlotOptions options;
+    options.programFolder = programFolder_;
+    return options;
+}
+
 SlotResult::SlotResult(WorkerSlot& slot) {
     QObject::connect(&slot, &WorkerSlot::resultReady, &slot, [this](const QByteArray& block) {
         result_.complete = true;
@@ -46,9 +52,7 @@ std::vector<CaptureResult> CaptureAll(const WorkerFolder& folder, const std::vec
     std::vector<std::unique_ptr<WorkerSlot>> slots;
     std::vector<std::unique_ptr<SlotResult>> results;
     for (size_t i = 0; i < commands.size(); ++i) {
-        WorkerSlotOptions options;
-        options.programFolder = folder.programFolder();
-        slots.push_back(std::make_unique<WorkerSlot>(int(i), options));
+        slots.push_back(std::make_unique<WorkerSlot>(int(i), folder.slotOptions()));
         results.push_back(std::make_unique<SlotResult>(*slots.back()));
         EXPECT_TRUE(slots.back()->createBlock());
         EXPECT_TRUE(slots.back()->handOver(commands[i])) << commands[i].url.constData();

@@ -21,6 +21,8 @@ public:
     QString projectFolder() const { return programFolder_ + QStringLiteral("/Projects/00000001"); }
     QString projectFile(const QString& name) const { return projectFolder() + u'/' + name; }
 
+    // Slot options that start this folder's qzupdate.
+    WorkerSlotOptions slotOptions() const;
     // A command for the address with the project folder, a key and both images asked for.
     LoadCommand command(const QByteArray& url, const QByteArray& key) const;
 
