@@ -57,32 +57,33 @@ QByteArray LargePage(int n, int pageCount) {
     return page + "</body></html>";
 }
 
-} // namespace
-
-std::vector<QByteArray> ServeLargePages(test::LocalWebServer& server, int count) {
+// Serves count pages named stem0.html, stem1.html, ... made by makePage, each with its picture,
+// and starts the server: the pages' addresses, or none when the server cannot start.
+std::vector<QByteArray> ServePages(test::LocalWebServer& server, int count, const QString& stem,
+                                   QByteArray (*makePage)(int n, int pageCount)) {
+    const auto path = [&stem](int n) {
+        return QString(u'/' + stem + QString::number(n) + u".html");
+    };
     for (int n = 0; n < count; ++n) {
-        server.addPage("/large" + std::to_string(n) + ".html", LargePage(n, count));
+        server.addPage(path(n).toStdString(), makePage(n, count));
         server.addPage("/picture" + std::to_string(n) + ".png", FixturePicture(n), "image/png");
     }
     if (!server.start())
         return {};
     std::vector<QByteArray> urls;
     for (int n = 0; n < count; ++n)
-        urls.push_back(server.url(u"/large" + QString::number(n) + u".html").toString().toUtf8());
+        urls.push_back(server.url(path(n)).toString().toUtf8());
     return urls;
 }
 
+} // namespace
+
+std::vector<QByteArray> ServeLargePages(test::LocalWebServer& server, int count) {
+    return ServePages(server, count, QStringLiteral("large"), LargePage);
+}
+
 std::vector<QByteArray> ServeFixturePages(test::LocalWebServer& server, int count) {
-    for (int n = 0; n < count; ++n) {
-        server.addPage("/page" + std::to_string(n) + ".html", FixturePage(n, count));
-        server.addPage("/picture" + std::to_string(n) + ".png", FixturePicture(n), "image/png");
-    }
-    if (!server.start())
-        return {};
-    std::vector<QByteArray> urls;
-    for (int n = 0; n < count; ++n)
-        urls.push_back(server.url(u"/page" + QString::number(n) + u".html").toString().toUtf8());
-    return urls;
+    return ServePages(server, count, QStringLiteral("page"), FixturePage);
 }
 
 QString MakeBenchProject(const QString& projectsFolder, const QString& name) {
