@@ -1,6 +1,7 @@
 #include "common/resultrecord.h"
 #include "tests/support/descriptorlimit.h"
 #include "tests/support/printbytes.h"
+#include "tests/support/processgone.h"
 #include "tests/support/recordfixtures.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
@@ -10,14 +11,14 @@
 
 #include <QFile>
 #include <QTest>
-#include <cerrno>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
 
 namespace lumora {
 namespace {
+
+using test::ProcessGone;
 
 QByteArray Block(const QByteArray& code, const QByteArray& status, const QByteArray& title = "Title") {
     ResultValues values;
@@ -130,10 +131,6 @@ TEST(UpdateRun, theChoiceDecidesWhichRowsCount) {
         FakeRows rows{10, c.selected};
         EXPECT_EQ(UpdateRun::CountRows(rows.host(), c.choice), c.expected);
     }
-}
-
-bool ProcessGone(qint64 pid) {
-    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 // A run over a project of n rows with the stand-in worker in a program folder of its own. Each

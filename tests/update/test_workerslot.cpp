@@ -1,23 +1,20 @@
 #include "common/resultblock.h"
 #include "common/resultrecord.h"
 #include "tests/support/printbytes.h"
+#include "tests/support/processgone.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "workbench/update/workerslot.h"
 
 #include <QFile>
 #include <QTest>
-#include <cerrno>
-#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace lumora {
 namespace {
 
-bool ProcessGone(qint64 pid) {
-    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
+using test::ProcessGone;
 
 // Everything one slot reported.
 struct Reports {
