@@ -221,11 +221,14 @@ void WorkerSlot::abandon() {
     busy_ = false;
     stopTimers();
     dropConnection();
-    // A worker with a job ends by itself once told to quit; one without a job has nothing to end.
-    if (commandSent_)
+    // A worker with a job ends by itself once told to quit, and is ended if it has not within the
+    // grace time; one without a job has nothing to end.
+    if (commandSent_) {
         PostFrame(socketPath_, kQuitTag, QuitCommandData());
-    else
+        exitGraceTimer_.start(kExitGraceMs);
+    } else {
         endWorker();
+    }
 }
 
 void WorkerSlot::endWorker() {
@@ -234,12 +237,6 @@ void WorkerSlot::endWorker() {
         return;
     process_->terminate();
     killTimer_.start(kTerminateGraceMs);
-}
-
-void WorkerSlot::killWorker() {
-    exitGraceTimer_.stop();
-    if (process_ && process_->state() != QProcess::NotRunning)
-        process_->kill();
 }
 
 qint64 WorkerSlot::workerProcessId() const {

@@ -84,13 +84,12 @@ public:
     bool handOver(const LoadCommand& command);
 
     // Stopping a run: a worker that has its command is sent the quit command (without waiting for
-    // it) and ends by itself; one that has not is ended. The URL leaves the slot without a result.
+    // it) and ends by itself, or is ended after the exit grace time; one that has not is ended. The
+    // URL leaves the slot without a result.
     void abandon();
 
     // Ends the slot's worker process if it is still alive: SIGTERM now, SIGKILL 2 s later.
     void endWorker();
-    // Kills the worker at once (the program is ending) without waiting for it.
-    void killWorker();
 
     // The current worker's process id, 0 when there is none.
     qint64 workerProcessId() const;
@@ -110,7 +109,6 @@ private:
     void timeLimitReached();
     void workerEnded();
     void takeResult();
-    void retireWorker();
     void stopTimers();
 
     int slot_;
