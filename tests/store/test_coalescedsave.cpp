@@ -112,6 +112,29 @@ TEST_F(CoalescedSave, anotherFileDoesNotLoseThePendingList) {
     EXPECT_EQ(Load(two), ListOf(5, "two"));
 }
 
+// A caller that saves the file itself drops the list waiting for that file, not another file's.
+TEST_F(CoalescedSave, discardingDropsOnlyTheWaitingListOfThatFile) {
+    const QString file = folder.file(QStringLiteral("urls.dat"));
+    saver.setInterval(60000);
+    saver.request(file, ListOf(3, "running"));
+    saver.request(file, ListOf(4, "waiting"));
+    saver.discardPending(folder.file(QStringLiteral("other.dat")));
+    EXPECT_TRUE(saver.busy());
+    saver.discardPending(file);
+    saver.finish();
+    EXPECT_EQ(Load(file), ListOf(3, "running"));
+    EXPECT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(settled, 1);
+
+    saver.request(file, ListOf(5, "later"));
+    saver.finish();
+    saver.request(file, ListOf(6, "dropped"));
+    saver.discardPending(file);
+    EXPECT_FALSE(saver.busy());
+    EXPECT_EQ(settled, 3) << "settled follows a discard that leaves nothing to wait for";
+    EXPECT_EQ(Load(file), ListOf(5, "later"));
+}
+
 TEST_F(CoalescedSave, aFailureIsReportedWithItsReason) {
     const QString file = folder.file(QStringLiteral("missing/urls.dat"));
     saver.request(file, ListOf(3, "x"));

@@ -46,6 +46,17 @@ void CoalescedListSaver::finish() {
     }
 }
 
+void CoalescedListSaver::discardPending(const QString& path) {
+    if (!pending_ || path != pendingPath_)
+        return;
+    timer_.stop();
+    pending_ = false;
+    flushing_ = false;
+    pendingList_ = RecordList();
+    if (!flight_.joinable())
+        Q_EMIT settled();
+}
+
 // One save at a time; the next starts when the previous has landed and the interval since the
 // previous start has passed.
 void CoalescedListSaver::schedule() {

@@ -36,6 +36,9 @@ public:
     void flush();
     // Saves what is pending and blocks until every save has landed: for the program's end.
     void finish();
+    // The caller is about to save a newer list of this file itself: the pending list of the file
+    // is dropped unwritten. A save already running still lands.
+    void discardPending(const QString& path);
 
     // True while a save runs or waits for its turn.
     bool busy() const { return pending_ || flight_.joinable(); }

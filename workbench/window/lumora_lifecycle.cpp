@@ -119,7 +119,9 @@ void TLumora::AppLoadedTimerTimer() {
 bool TLumora::SaveUrlList() {
     if (urlsFile_.isEmpty())
         return false;
-    // A background save of an older list must not land after this one.
+    // A background save of an older list must not land after this one, and one still waiting
+    // would only write an older list before this one.
+    update_->saver().discardPending(urlsFile_);
     update_->settleSaves();
     return listFiles_.save(urlsFile_, urlList_);
 }
