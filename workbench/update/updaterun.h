@@ -81,14 +81,13 @@ public:
 
     WorkerSlot& slot(int index) { return *slots_[size_t(index)]; }
 
-    // Ends every slot's worker that is still alive, without waiting for it.
-    void endWorkers();
-
 Q_SIGNALS:
     // Sent from the event loop once the run is over.
     void finished(lumora::UpdateRun::End end);
 
 private:
+    // Ends every slot's worker that is still alive, without waiting for it.
+    void endWorkers();
     void pass();
     // Hands the next row to a free slot; false when none could be handed over now.
     bool dispatch();

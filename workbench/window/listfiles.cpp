@@ -5,17 +5,13 @@
 
 namespace lumora {
 
-QString ListFiles::DamagedText(const QString& path, const ListOpening& opening) {
-    return DamagedListText(path, opening);
-}
-
 void ListFiles::open(const QString& path, RecordList& list) {
     const ListOpening opening = OpenList(path, list, gate_);
     if (!opening.damaged())
         return;
     if (opening.damagedCopy.isEmpty())
         keptInPlace_.insert(path);
-    messages_.error(DamagedText(path, opening));
+    messages_.error(DamagedListText(path, opening));
 }
 
 bool ListFiles::mayWrite(const QString& path) {

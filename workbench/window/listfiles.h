@@ -25,8 +25,6 @@ public:
     bool mayWrite(const QString& path);
     void noteSaved(const QString& path, bool saved, const QString& error);
 
-    static QString DamagedText(const QString& path, const ListOpening& opening);
-
 private:
     SaveGate& gate_;
     SaveNotices& notices_;

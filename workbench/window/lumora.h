@@ -295,7 +295,6 @@ private:
     QUrl ReviewPageAddress() const;
     void PrintReview();
     void SaveReviewAs();
-    std::optional<LoadCommand> UpdateCommandFor(qsizetype row);
     void MergeUpdateResult(qsizetype row, const QByteArray& block);
     void StampProjectUpdated();
     void UpdateDialogEnded(bool runCompleted);

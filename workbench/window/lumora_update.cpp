@@ -135,7 +135,7 @@ bool TLumora::StartUpdateRun(const UpdateChoice& choice) {
         return ListViewURLs->selectionModel()->isRowSelected(int(row), QModelIndex());
     };
     host.commandFor = [this](qsizetype row) {
-        return UpdateCommandFor(row);
+        return UpdateCommandFor(projectFolder_, urlRows_.row(row, urlList_), settings_);
     };
     host.handedOver = [this](qsizetype row) {
         urlRows_.setActivityMark(row, '1');
@@ -186,10 +186,6 @@ void TLumora::UpdateRunEnded(UpdateRun::End end) {
         if (updateDialog_ && updateDialog_->isRunning())
             UpdateDialogEnded(true);
     });
-}
-
-std::optional<LoadCommand> TLumora::UpdateCommandFor(qsizetype row) {
-    return lumora::UpdateCommandFor(projectFolder_, urlRows_.row(row, urlList_), settings_);
 }
 
 void TLumora::MergeUpdateResult(qsizetype row, const QByteArray& block) {

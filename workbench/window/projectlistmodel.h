@@ -22,7 +22,6 @@ public:
     void refreshRow(int row);
     // The row that shows the picture of a project being updated; -1 for none.
     void setUpdatingRow(int row);
-    int updatingRow() const { return updatingRow_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

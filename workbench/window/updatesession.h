@@ -32,7 +32,6 @@ public:
 
     // One more merged URL recorded as failed; answers the new count.
     int countFailure() { return ++failed_; }
-    int failed() const { return failed_; }
 
     void setOverlay(TStopFrm* overlay) { overlay_ = overlay; }
     TStopFrm* overlay() const { return overlay_; }
