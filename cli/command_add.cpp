@@ -106,20 +106,9 @@ private:
     qint64 lineNumber_ = 0;
 };
 
-} // namespace
-
-int RunAdd(CliSession& s) {
-    if (const int status = s.openNamedProject(CliSession::ProjectAccess::Write); status != kExitOk)
-        return status;
-    QSet<QByteArray> known;
-    known.reserve(s.urls().size());
-    for (const QByteArray& record : s.urls())
-        known.insert(TrimValue(ReadUrlField(record, UrlField::Url)));
-    ListBudget budget(s.urls());
-    // The addresses are kept until the end and only then made into records: input that is refused
-    // never costs the memory of its records.
-    QList<QByteArray> addresses;
-    qsizetype skipped = 0;
+// The addresses of the command line and stdin, trimmed and checked. Once a line is refused the
+// rest is only read for its bad lines, and the status says that nothing may be added.
+int ReadAddresses(CliSession& s, QList<QByteArray>& addresses) {
     qsizetype refused = 0;
     AddressSource source(s.options().arguments, s.streams().in);
     QByteArray line;
@@ -133,40 +122,60 @@ int RunAdd(CliSession& s) {
                 s.error(QStringLiteral("%1: not a web address: %2").arg(where, address.left(200)));
             continue;
         }
-        // Once a line is refused nothing will be added: the rest is only read for its bad lines.
-        if (refused > 0)
-            continue;
-        const QByteArray bytes = address.toUtf8();
-        if (known.contains(bytes)) {
+        if (refused == 0)
+            addresses.append(address.toUtf8());
+    }
+    if (refused == 0)
+        return kExitOk;
+    s.error(QStringLiteral("%1 %2 not web addresses (http://, https://, ftp://, gopher://, res://, file://); "
+                           "nothing was added")
+                .arg(refused)
+                .arg(refused == 1 ? QStringLiteral("line is") : QStringLiteral("lines are")));
+    return kExitUsage;
+}
+
+} // namespace
+
+int RunAdd(CliSession& s) {
+    // All input is read before the project is opened: the data folder's lock is not held while
+    // whatever writes to stdin takes its time, and refused input touches no file. Only the
+    // addresses are kept: refused input never costs the memory of its records.
+    QList<QByteArray> addresses;
+    if (const int status = ReadAddresses(s, addresses); status != kExitOk)
+        return status;
+    if (const int status = s.openNamedProject(CliSession::ProjectAccess::Write); status != kExitOk)
+        return status;
+    QSet<QByteArray> known;
+    known.reserve(s.urls().size());
+    for (const QByteArray& record : s.urls())
+        known.insert(TrimValue(ReadUrlField(record, UrlField::Url)));
+    ListBudget budget(s.urls());
+    QList<QByteArray> fresh;
+    qsizetype skipped = 0;
+    for (QByteArray& address : addresses) {
+        if (known.contains(address)) {
             ++skipped;
             continue;
         }
         // A new record is its fixed part and the address (BuildUrlRecord).
-        if (!budget.take(kUrlFixedLength + bytes.size())) {
+        if (!budget.take(kUrlFixedLength + address.size())) {
             TooLarge(s);
             return kExitUsage;
         }
-        known.insert(bytes);
-        addresses.append(bytes);
+        known.insert(address);
+        fresh.append(std::exchange(address, {}));
     }
-    if (refused > 0) {
-        s.error(
-            QStringLiteral("%1 %2 not web addresses (http://, https://, ftp://, gopher://, res://, file://); "
-                           "nothing was added")
-                .arg(refused)
-                .arg(refused == 1 ? QStringLiteral("line is") : QStringLiteral("lines are")));
-        return kExitUsage;
-    }
+    addresses = {};
     known = {};
-    if (!addresses.isEmpty()) {
+    if (!fresh.isEmpty()) {
         UrlRecordMaker maker(s.projectFolderName());
-        s.urls().reserve(s.urls().size() + addresses.size());
-        for (QByteArray& address : addresses)
+        s.urls().reserve(s.urls().size() + fresh.size());
+        for (QByteArray& address : fresh)
             s.urls().append(maker.make(std::exchange(address, {})));
         if (!s.saveUrls())
             return kExitFailed;
     }
-    PrintAdded(s, addresses.size(), skipped);
+    PrintAdded(s, fresh.size(), skipped);
     return kExitOk;
 }
 
