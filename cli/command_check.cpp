@@ -20,11 +20,7 @@ int RunCheck(CliSession& s) {
     items.reserve(rows.size());
     for (qsizetype row = 0; row < rows.size(); ++row)
         items.append(CheckItem{row, rows.cellText(row, UrlColumn::Url, urls)});
-    ProxyLogin proxy;
-    if (s.settings().useProxy) {
-        proxy.user = s.settings().proxyUser.toUtf8();
-        proxy.password = s.settings().proxyPassw.toUtf8();
-    }
+    const ProxyLogin proxy = ProxyLoginOf(s.settings());
 
     RunReport report(s.streams(), s.options().json, QStringLiteral("check"), items.size());
     UrlCheck check(s.clock());

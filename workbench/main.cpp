@@ -13,11 +13,7 @@ int main(int argc, char** argv) {
     // The workbench's browsers answer a proxy that asks who is there as its URL check does: with
     // the proxy user and password of the settings, as they stand, when the proxy is on.
     start.started = [](TLumora& window) {
-        SetEngineProxyLoginSource([&window] {
-            const Settings& settings = window.settings();
-            return settings.useProxy ? ProxyLogin{settings.proxyUser.toUtf8(), settings.proxyPassw.toUtf8()}
-                                     : ProxyLogin{};
-        });
+        SetEngineProxyLoginSource([&window] { return ProxyLoginOf(window.settings()); });
     };
     const int status = RunWorkbench(app, start);
     SetEngineProxyLoginSource({});

@@ -331,4 +331,14 @@ bool WriteWindowSettings(const QString& iniPath, const Settings& settings) {
     return ini.save(iniPath);
 }
 
+ProxyCredentials ProxyCredentialsOf(const Settings& settings) {
+    return {settings.useProxy, settings.proxyUser, settings.proxyPassw};
+}
+
+ProxyLogin ProxyLoginOf(const Settings& settings) {
+    if (!settings.useProxy)
+        return {};
+    return {settings.proxyUser.toUtf8(), settings.proxyPassw.toUtf8()};
+}
+
 } // namespace lumora

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/proxyenvironment.h"
+#include "common/urltext.h"
+
 #include <QSize>
 #include <QString>
 #include <array>
@@ -93,5 +96,10 @@ bool WriteProgramSettings(const QString& iniPath, const Settings& settings, cons
 
 // Writes ShrinkScr and Preview in [Program] and the whole [Window] section.
 bool WriteWindowSettings(const QString& iniPath, const Settings& settings);
+
+// The proxy values as the link import takes them (to remove the proxy login from addresses).
+ProxyCredentials ProxyCredentialsOf(const Settings& settings);
+// The login answered to a proxy that asks: empty when the proxy values are off.
+ProxyLogin ProxyLoginOf(const Settings& settings);
 
 } // namespace lumora

@@ -45,12 +45,7 @@ CheckUrlsHost TLumora::UrlCheckHost() {
         return urlRows_.cellText(row, UrlColumn::Url, urlList_);
     };
     host.proxy = [this] {
-        ProxyLogin proxy;
-        if (settings_.useProxy) {
-            proxy.user = settings_.proxyUser.toUtf8();
-            proxy.password = settings_.proxyPassw.toUtf8();
-        }
-        return proxy;
+        return ProxyLoginOf(settings_);
     };
     host.markChecking = [this](qsizetype row) {
         if (closing_ || row < 0 || row >= urlRows_.size())

@@ -32,10 +32,6 @@ const QString kImportFilters =
     QStringLiteral("HTML document(*.html;*.htm) (*.html *.htm);;Web Archive, single file(*.mht) (*.mht);;"
                    "Text file(*.txt) (*.txt);;All files(*.*) (*)");
 
-ProxyCredentials ProxyOf(const Settings& settings) {
-    return {settings.useProxy, settings.proxyUser, settings.proxyPassw};
-}
-
 QString AddedText(qsizetype count) {
     return u"URLs added - " % QString::number(count) % u"     ";
 }
@@ -84,7 +80,7 @@ void TLumora::StartImport(const std::function<void(UrlImport&)>& start) {
     bar->setRange(0, UrlImport::kProgressMaximum);
     bar->setValue(0);
     bar->show();
-    import_ = std::make_unique<UrlImport>(ProxyOf(settings_), ProjectFolderName());
+    import_ = std::make_unique<UrlImport>(ProxyCredentialsOf(settings_), ProjectFolderName());
     connect(import_.get(), &UrlImport::progressChanged, bar, &QProgressBar::setValue);
     connect(import_.get(), &UrlImport::finished, this, &TLumora::FinishImport);
     start(*import_);
@@ -145,7 +141,7 @@ void TLumora::ImportURLsFromWebPage1Click() {
     loaderServices.messages = &messages_;
     loaderServices.dialogs = services_.dialogs;
     loaderServices.clock = &counter_;
-    loaderServices.proxy = ProxyOf(settings_);
+    loaderServices.proxy = ProxyCredentialsOf(settings_);
     loaderServices.addAddresses = [this](const QStringList& addresses) {
         return AddImportedUrls(addresses);
     };
