@@ -1,5 +1,6 @@
 // lumora add and lumora import: new URLs into a project, saved in one go.
 #include "cli/commands.h"
+#include "cli/runreport.h"
 #include "common/fixedtext.h"
 #include "common/terminationsignals.h"
 #include "common/urltext.h"
@@ -10,7 +11,6 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <cstdlib>
@@ -57,7 +57,7 @@ void PrintAdded(CliSession& s, qsizetype added, qsizetype skipped) {
         o.insert(QStringLiteral("added"), added);
         o.insert(QStringLiteral("skipped"), skipped);
         o.insert(QStringLiteral("urls"), s.urls().size());
-        std::fprintf(s.streams().out, "%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+        WriteJsonLine(s.streams().out, o);
     } else {
         std::fprintf(s.streams().out, "%s: %lld URLs added to \"%s\", %lld skipped\n",
                      qPrintable(s.options().command), qlonglong(added), qPrintable(s.projectTitle()),
@@ -190,8 +190,7 @@ int RunImport(CliSession& s) {
     }
     if (const int status = s.openNamedProject(CliSession::ProjectAccess::Write); status != kExitOk)
         return status;
-    const Settings& settings = s.settings();
-    const ProxyCredentials proxy{settings.useProxy, settings.proxyUser, settings.proxyPassw};
+    const ProxyCredentials proxy = ProxyCredentialsOf(s.settings());
     TerminationSignals signals;
     ListBudget budget(s.urls());
     RecordList added;

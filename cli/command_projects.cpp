@@ -1,5 +1,6 @@
 // lumora projects and lumora new: the catalogue.
 #include "cli/commands.h"
+#include "cli/runreport.h"
 #include "common/fixedtext.h"
 #include "workbench/rows/projectrows.h"
 #include "workbench/store/catalogue.h"
@@ -7,7 +8,6 @@
 #include "workbench/store/records.h"
 
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace lumora::cli {
@@ -28,10 +28,6 @@ QJsonObject ProjectObject(const QByteArray& record) {
     o.insert(QStringLiteral("created"), Field(record, ProjectField::Created));
     o.insert(QStringLiteral("updated"), Field(record, ProjectField::Updated));
     return o;
-}
-
-void WriteJson(FILE* out, const QJsonObject& o) {
-    std::fprintf(out, "%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
 }
 
 } // namespace
@@ -64,7 +60,7 @@ int RunProjects(CliSession& s) {
         if (s.options().json) {
             QJsonObject o = ProjectObject(record);
             o.insert(QStringLiteral("urls"), count);
-            WriteJson(out, o);
+            WriteJsonLine(out, o);
             continue;
         }
         const QString updated = Field(record, ProjectField::Updated);
@@ -104,7 +100,7 @@ int RunNew(CliSession& s) {
         return kExitFailed;
     const QByteArray& record = s.catalogue().last();
     if (s.options().json)
-        WriteJson(s.streams().out, ProjectObject(record));
+        WriteJsonLine(s.streams().out, ProjectObject(record));
     else
         std::fprintf(s.streams().out, "%s\t%s\n", qPrintable(Field(record, ProjectField::Folder)),
                      qPrintable(Field(record, ProjectField::Title)));

@@ -20,11 +20,11 @@ RunReport::RunReport(CliStreams& streams, bool json, const QString& command, qsi
     elapsed_.start();
 }
 
-void RunReport::writeLine(const QJsonObject& object) {
+void WriteJsonLine(FILE* out, const QJsonObject& object) {
     const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    std::fwrite(line.constData(), 1, size_t(line.size()), streams_.out);
-    std::fputc('\n', streams_.out);
-    std::fflush(streams_.out);
+    std::fwrite(line.constData(), 1, size_t(line.size()), out);
+    std::fputc('\n', out);
+    std::fflush(out);
 }
 
 void RunReport::urlDone(QJsonObject fields, bool failed) {
@@ -35,7 +35,7 @@ void RunReport::urlDone(QJsonObject fields, bool failed) {
         fields.insert(QStringLiteral("type"), QStringLiteral("url"));
         fields.insert(QStringLiteral("command"), command_);
         fields.insert(QStringLiteral("failed"), failed);
-        writeLine(fields);
+        WriteJsonLine(streams_.out, fields);
     }
     showProgress();
 }
@@ -77,7 +77,7 @@ void RunReport::finish(bool stopped, const QJsonObject& extra) {
         summary.insert(QStringLiteral("failed"), failed_);
         summary.insert(QStringLiteral("stopped"), stopped);
         summary.insert(QStringLiteral("seconds"), qRound(seconds * 10) / 10.0);
-        writeLine(summary);
+        WriteJsonLine(streams_.out, summary);
         return;
     }
     std::fprintf(streams_.out, "%s: %lld of %lld URLs done, %lld failed, in %s%s\n", qPrintable(command_),

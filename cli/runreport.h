@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QString>
+#include <cstdio>
 
 namespace lumora::cli {
 
@@ -27,8 +28,6 @@ public:
     void showProgress(bool force = false);
 
 private:
-    void writeLine(const QJsonObject& object);
-
     CliStreams& streams_;
     bool json_;
     bool terminal_;
@@ -40,6 +39,9 @@ private:
     qint64 lastShown_ = -1000;
     bool progressShown_ = false;
 };
+
+// One compact JSON object and a line break, flushed at once: a line for scripts to read.
+void WriteJsonLine(FILE* out, const QJsonObject& object);
 
 // The text of a duration in seconds: "42s", "3m05s", "2h01m".
 QString DurationText(double seconds);
