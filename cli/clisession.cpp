@@ -1,6 +1,7 @@
 #include "cli/clisession.h"
 
 #include "common/fixedtext.h"
+#include "workbench/review/reviewpages.h"
 #include "workbench/store/catalogue.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
@@ -247,6 +248,17 @@ bool CliSession::saveUrls() {
     if (SaveList(urlsFile_, urls_, gate_, &why))
         return true;
     error(QStringLiteral("unable to save %1: %2").arg(Native(urlsFile_), why));
+    return false;
+}
+
+bool CliSession::writeReviews() {
+    const ReviewInput input =
+        MakeReviewInput(projectTitle(), projectFolder_, rows_.size(),
+                        [this](qsizetype row) -> const QByteArray& { return urls_[rows_.recordIndex(row)]; });
+    QString reason;
+    if (GenerateReviews(input, {}, &reason))
+        return true;
+    error(reason);
     return false;
 }
 

@@ -70,6 +70,9 @@ public:
 
     bool saveCatalogue();
     bool saveUrls();
+    // Writes the project's three review pages from its rows; false, having said why, when they
+    // could not be written.
+    bool writeReviews();
 
     // "lumora: <text>" on stderr.
     void error(const QString& text) const;

@@ -3,7 +3,6 @@
 #include "cli/runreport.h"
 #include "workbench/images/imagewriter.h"
 #include "workbench/images/screenshotfile.h"
-#include "workbench/review/reviewpages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,16 +27,8 @@ int RunReview(CliSession& s) {
     // The pages are the workbench's too: they are written under the data folder's lock.
     if (const int status = s.openNamedProject(CliSession::ProjectAccess::ReadLocked); status != kExitOk)
         return status;
-    const UrlRows& rows = s.rows();
-    const UrlList& urls = s.urls();
-    const ReviewInput input =
-        MakeReviewInput(s.projectTitle(), s.projectFolder(), rows.size(),
-                        [&](qsizetype row) -> const QByteArray& { return urls[rows.recordIndex(row)]; });
-    QString error;
-    if (!GenerateReviews(input, {}, &error)) {
-        s.error(error);
+    if (!s.writeReviews())
         return kExitFailed;
-    }
     const int style = StyleNumber(s.options().style, s.settings().previewStyle);
     std::fprintf(s.streams().out, "%s\n",
                  qPrintable(QDir::toNativeSeparators(s.projectFolder() +
@@ -47,11 +38,6 @@ int RunReview(CliSession& s) {
 
 int RunExport(CliSession& s) {
     const QString folder = QFileInfo(s.options().exportFolder).absoluteFilePath();
-    const std::optional<ImageFileType> type = ImageFileTypeOfPath(QStringLiteral("x.") + s.options().format);
-    if (!type) {
-        s.error(QStringLiteral("unknown format %1").arg(s.options().format));
-        return kExitUsage;
-    }
     // Reading only: the screenshots are replaced whole when an update writes them.
     if (const int status = s.openNamedProject(CliSession::ProjectAccess::Read); status != kExitOk)
         return status;
@@ -78,7 +64,7 @@ int RunExport(CliSession& s) {
         const bool written =
             ReadScreenshot(s.projectFolder() + QStringLiteral("/Screenshot/") + key + u".png", image,
                            &error) &&
-            WriteImageFile(image, target, *type, &error);
+            WriteImageFile(image, target, &error); // the type the file name ends in
         if (!written)
             s.error(QStringLiteral("%1: %2").arg(key, error));
         QJsonObject fields;

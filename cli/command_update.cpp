@@ -5,7 +5,6 @@
 #include "common/fixedtext.h"
 #include "common/terminationsignals.h"
 #include "common/timestamp.h"
-#include "workbench/review/reviewpages.h"
 #include "workbench/store/coalescedsave.h"
 #include "workbench/store/records.h"
 #include "workbench/update/resultmerge.h"
@@ -154,13 +153,7 @@ int RunUpdate(CliSession& s) {
     // The end steps of a run, stopped or not: the project's update time, then the review pages.
     WriteProjectField(s.catalogue(), s.projectPosition(), NewTimeStamp(), ProjectField::Updated);
     const bool catalogueSaved = s.saveCatalogue();
-    const ReviewInput input =
-        MakeReviewInput(s.projectTitle(), s.projectFolder(), rows.size(),
-                        [&](qsizetype row) -> const QByteArray& { return urls[rows.recordIndex(row)]; });
-    QString reviewError;
-    const bool reviewsWritten = GenerateReviews(input, {}, &reviewError);
-    if (!reviewsWritten)
-        s.error(reviewError);
+    const bool reviewsWritten = s.writeReviews();
 
     const bool stopped = end == UpdateRun::End::Stopped;
     progress.finish(stopped);
