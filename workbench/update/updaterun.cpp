@@ -114,9 +114,10 @@ bool UpdateRun::dispatch() {
         if (!command)
             continue;
         rowOfSlot_[size_t(free)] = row;
-        slots_[size_t(free)]->handOver(*command);
         anyHandedOver_ = true;
+        // Told first: a worker that cannot be started at all gives its result within handOver().
         host_.handedOver(row);
+        slots_[size_t(free)]->handOver(*command);
         return true;
     }
     return false;
