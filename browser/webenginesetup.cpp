@@ -23,10 +23,14 @@ const QList<QByteArray> kQuietNetworkFlags = {
 } // namespace
 
 QByteArray WithQuietNetworkFlags(const QByteArray& flags) {
+    return WithEngineFlags(flags, kQuietNetworkFlags);
+}
+
+QByteArray WithEngineFlags(const QByteArray& flags, const QList<QByteArray>& wanted) {
     QByteArray result = flags.trimmed();
     const QList<QByteArray> present = result.split(' ');
-    for (const QByteArray& flag : kQuietNetworkFlags) {
-        if (present.contains(flag))
+    for (const QByteArray& flag : wanted) {
+        if (flag.isEmpty() || present.contains(flag))
             continue;
         if (!result.isEmpty())
             result += ' ';

@@ -21,5 +21,7 @@ void PrepareWebEngineEnvironment();
 // The Chromium flags with those that keep its own traffic off the network appended, in order,
 // each one only when it is not there yet.
 QByteArray WithQuietNetworkFlags(const QByteArray& flags);
+// The engine flags with each wanted flag added once, after the caller's own.
+QByteArray WithEngineFlags(const QByteArray& flags, const QList<QByteArray>& wanted);
 
 } // namespace lumora

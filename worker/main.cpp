@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QByteArray processFlags =
         lumora::EngineProcessFlags(lumora::WorkerEngineProcesses(qgetenv("LUMORA_ENGINE_PROCESSES")));
-    if (!processFlags.isEmpty())
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + processFlags);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            lumora::WithEngineFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), {processFlags}));
     lumora::PrepareWebEngineEnvironment();
     lumora::WorkerApplication app(argc, argv);
     lumora::AppPaths paths = lumora::AppPaths::Locate();

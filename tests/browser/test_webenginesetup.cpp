@@ -25,6 +25,14 @@ TEST(WithQuietNetworkFlags, keepsTheCallersFlagsAndAddsOursOnce) {
     }
 }
 
+// The worker's process layout adds at most one flag; none for the engine's default layout.
+TEST(WithEngineFlags, addsAFlagOnceAndNothingForNone) {
+    EXPECT_EQ(WithEngineFlags("--lang=de", {"--single-process"}), QByteArray("--lang=de --single-process"));
+    EXPECT_EQ(WithEngineFlags("--single-process", {"--single-process"}), QByteArray("--single-process"));
+    EXPECT_EQ(WithEngineFlags(" --lang=de ", {QByteArray()}), QByteArray("--lang=de"));
+    EXPECT_EQ(WithEngineFlags("", {QByteArray()}), QByteArray());
+}
+
 // A workbench's flags reach its workers through the environment; each program puts the proxy
 // switches of its own environment in place of those it inherited.
 TEST(WithEngineProxySwitches, replacesEveryInheritedProxySwitch) {
