@@ -291,15 +291,16 @@ bool WorkerConnection::send(quint32 tag, QByteArrayView data, int timeoutMs) {
         return false;
     }
     for (;;) {
-        char answer = 0;
-        const ssize_t count = ::recv(fd_, &answer, 1, 0);
-        if (count == 1)
-            return answer == kFrameAnswer;
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(fd_, POLLIN, deadline))
-            continue;
-        return false;
+        switch (takeAnswer()) {
+        case Answer::Received:
+            return true;
+        case Answer::Failed:
+            return false;
+        case Answer::Pending:
+            if (!WaitFor(fd_, POLLIN, deadline))
+                return false;
+            break;
+        }
     }
 }
 
