@@ -35,21 +35,28 @@ bool AllDigits(const QString& text) {
 
 } // namespace
 
+void CliStreams::message(const QString& text) {
+    if (progressOpen)
+        std::fputs("\r\033[K", err);
+    progressOpen = false;
+    std::fprintf(err, "lumora: %s\n", qPrintable(text));
+    std::fflush(err);
+}
+
 MessageAnswer StderrMessages::show(MessageKind kind, const QString& text, const QString&) {
-    std::fprintf(err_, "lumora: %s\n", qPrintable(text.trimmed()));
+    streams_.message(text.trimmed());
     return kind == MessageKind::Confirmation || kind == MessageKind::WarningConfirmation ? MessageAnswer::No
                                                                                          : MessageAnswer::Ok;
 }
 
 CliSession::CliSession(const CliOptions& options, CliStreams& streams)
-    : options_(options), streams_(streams), messages_(streams.err) {
+    : options_(options), streams_(streams), messages_(streams) {
 }
 
 CliSession::~CliSession() = default;
 
 void CliSession::error(const QString& text) const {
-    std::fprintf(streams_.err, "lumora: %s\n", qPrintable(text));
-    std::fflush(streams_.err);
+    streams_.message(text);
 }
 
 void CliSession::warning(const QString& text) const {

@@ -26,16 +26,22 @@ struct CliStreams {
     FILE* in = stdin;
     FILE* out = stdout;
     FILE* err = stderr;
+    // True while a progress line without its line break stands on err.
+    bool progressOpen = false;
+
+    // "lumora: <text>" on a line of its own on err, in place of a progress line that stands there
+    // (the next progress shows again below it).
+    void message(const QString& text);
 };
 
 // Messages of the store's functions, written to stderr.
 class StderrMessages final : public UserMessages {
 public:
-    explicit StderrMessages(FILE* err) : err_(err) {}
+    explicit StderrMessages(CliStreams& streams) : streams_(streams) {}
     MessageAnswer show(MessageKind kind, const QString& text, const QString& caption) override;
 
 private:
-    FILE* err_;
+    CliStreams& streams_;
 };
 
 // One command's hold on the data folder: its paths, lock, settings, catalogue and the one project

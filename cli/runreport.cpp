@@ -60,12 +60,14 @@ void RunReport::showProgress(bool force) {
     std::fprintf(streams_.err, "\r\033[K%s", qPrintable(line));
     std::fflush(streams_.err);
     progressShown_ = true;
+    streams_.progressOpen = true;
 }
 
 void RunReport::finish(bool stopped, const QJsonObject& extra) {
     if (progressShown_) {
         showProgress(true);
         std::fputc('\n', streams_.err);
+        streams_.progressOpen = false;
     }
     const double seconds = double(elapsed_.elapsed()) / 1000.0;
     if (json_) {
