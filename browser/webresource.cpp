@@ -59,6 +59,12 @@ void TWebResource::setOptions(OptionSet set) {
         apply(m_page);
 }
 
+void TWebResource::setAlwaysMuted(bool muted) {
+    m_alwaysMuted = muted;
+    if (m_page)
+        apply(m_page);
+}
+
 void TWebResource::apply(QWebEnginePage* page) const {
     if (!page)
         return;
@@ -68,7 +74,7 @@ void TWebResource::apply(QWebEnginePage* page) const {
     QWebEngineSettings* settings = page->settings();
     settings->setAttribute(QWebEngineSettings::AutoLoadImages, has(kImages));
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, !has(kVideos));
-    page->setAudioMuted(!has(kBackgroundSounds));
+    page->setAudioMuted(m_alwaysMuted || !has(kBackgroundSounds));
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, !has(kNoScripts));
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, !has(kNoJava) &&
                                                                    !has(kNoRunEmbeddedControls) &&

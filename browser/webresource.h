@@ -69,8 +69,14 @@ public:
     // Hands the current flag word to the page's settings and quiet mode.
     void apply(QWebEnginePage* page) const;
 
+    // A page that nobody sees or hears (a hidden worker's) keeps its audio muted, whatever the
+    // options say about sounds; applied at once to the page served.
+    void setAlwaysMuted(bool muted);
+    bool alwaysMuted() const { return m_alwaysMuted; }
+
 private:
     QPointer<QWebEnginePage> m_page;
+    bool m_alwaysMuted = false;
     OptionSet m_options = kNewSet;
     quint32 m_flagWord;
 };

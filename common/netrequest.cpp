@@ -51,7 +51,7 @@ void ChooseProxy(CURL* c, const QByteArray& address, const ProxyLogin& given) {
 // The settings every request shares: the address in its request form, protocols, proxy, time
 // limit, no signals, the abort flag.
 CurlHandle NewRequest(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
-                      const std::atomic<bool>* abort) {
+                      const std::atomic<bool>* abort, const QByteArray& userAgent) {
     InitNetworkRequests();
     CurlHandle curl(curl_easy_init());
     if (!curl)
@@ -68,6 +68,9 @@ CurlHandle NewRequest(const QByteArray& address, const ProxyLogin& proxy, int ti
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &AbortWhenAsked);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
+    // libcurl copies the text.
+    if (!userAgent.isEmpty())
+        curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent.constData());
     return curl;
 }
 
@@ -101,8 +104,8 @@ void InitNetworkRequests() {
 }
 
 std::optional<int> RequestHttpStatus(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
-                                     const std::atomic<bool>* abort) {
-    CurlHandle curl = NewRequest(address, proxy, timeoutSeconds, abort);
+                                     const std::atomic<bool>* abort, const QByteArray& userAgent) {
+    CurlHandle curl = NewRequest(address, proxy, timeoutSeconds, abort, userAgent);
     if (!curl)
         return std::nullopt;
     CURL* c = curl.get();
@@ -129,8 +132,8 @@ std::optional<int> RequestHttpStatus(const QByteArray& address, const ProxyLogin
 
 bool DownloadToFile(const QByteArray& address, const QString& fileName, const ProxyLogin& proxy,
                     int timeoutSeconds, qint64 maxBytes, const std::atomic<bool>* abort,
-                    QByteArray* contentType) {
-    CurlHandle curl = NewRequest(address, proxy, timeoutSeconds, abort);
+                    QByteArray* contentType, const QByteArray& userAgent) {
+    CurlHandle curl = NewRequest(address, proxy, timeoutSeconds, abort, userAgent);
     if (!curl)
         return false;
     QSaveFile file(fileName);

@@ -25,16 +25,19 @@ void InitNetworkRequests();
 // Asks the server for the address's status: a GET that always goes to the server, on a fresh
 // connection, without following a redirection; the transfer stops when the headers are in. The
 // status number, 0 when the answer held none; empty when no answer came (no connection, a
-// refused address, the time limit, or the abort flag set by another thread).
+// refused address, the time limit, or the abort flag set by another thread). A user agent given
+// goes out in the User-Agent header (some servers refuse a request without one); none sends no
+// such header.
 std::optional<int> RequestHttpStatus(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
-                                     const std::atomic<bool>* abort = nullptr);
+                                     const std::atomic<bool>* abort = nullptr,
+                                     const QByteArray& userAgent = {});
 
 // Downloads the address into the file, following redirections, and keeps at most maxBytes of it
 // (a longer answer fails). The file is created only when the server answered with a success
 // status and the whole body arrived; false otherwise, leaving no file behind. The content type
-// that the last answer named, if any, goes to *contentType.
+// that the last answer named, if any, goes to *contentType. The user agent as for RequestHttpStatus.
 bool DownloadToFile(const QByteArray& address, const QString& fileName, const ProxyLogin& proxy,
                     int timeoutSeconds, qint64 maxBytes, const std::atomic<bool>* abort = nullptr,
-                    QByteArray* contentType = nullptr);
+                    QByteArray* contentType = nullptr, const QByteArray& userAgent = {});
 
 } // namespace lumora

@@ -2,6 +2,7 @@
 
 #include "browser/browsercontrol.h"
 #include "common/imageresample.h"
+#include "worker/jobbudget.h"
 #include "worker/jobwait.h"
 
 #include <QElapsedTimer>
@@ -9,7 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
-#include <QWebEngineScript>
+#include <algorithm>
 
 namespace lumora {
 
@@ -20,10 +21,14 @@ namespace {
 constexpr int kMaxScreenshotSide = 8192;
 // A frame takes about 16 ms; the layout and paint are asked for at about that pace.
 constexpr int kFramePollMs = 10;
+// The longest wait for one answer of the probe; a busy renderer may take a while.
+constexpr int kProbeAnswerMs = 5000;
 
-// Answers the view's layout size and whether two animation frames have passed since the layout
-// first had the wanted size: by then the compositor has painted the page laid out at that size.
-// The frames are counted in the capture's own script world.
+// Answers the view's layout size, whether two animation frames have passed since the layout
+// first had the wanted size under this mark (by then the compositor has painted the page laid out
+// at that size), and whether the view shows content: a visible text or a loaded image, svg,
+// canvas or video inside the viewport. Text in the colour of the page's background does not
+// count. It runs in the capture's own script world, so it works with the page's scripts off.
 const char kFrameProbe[] = R"JS((function () {
   if (window.__lumoraProbe !== MARK && window.innerWidth === WIDTH && window.innerHeight === HEIGHT) {
     window.__lumoraProbe = MARK;
@@ -32,26 +37,65 @@ const char kFrameProbe[] = R"JS((function () {
       requestAnimationFrame(function () { window.__lumoraPainted = true; });
     });
   }
-  return JSON.stringify([window.innerWidth, window.innerHeight, window.__lumoraPainted === true]);
+  var painted = window.__lumoraProbe === MARK && window.__lumoraPainted === true;
+  function viewHasContent() {
+    var w = window.innerWidth, h = window.innerHeight;
+    var root = document.body || document.documentElement;
+    if (!root) return false;
+    function inView(r) {
+      return r.width > 0 && r.height > 0 && r.right > 0 && r.bottom > 0 && r.left < w && r.top < h;
+    }
+    function background(el) {
+      return el ? getComputedStyle(el).backgroundColor : 'rgba(0, 0, 0, 0)';
+    }
+    var page = background(document.body);
+    if (page === 'rgba(0, 0, 0, 0)' || page === 'transparent') page = background(document.documentElement);
+    if (page === 'rgba(0, 0, 0, 0)' || page === 'transparent') page = 'rgb(255, 255, 255)';
+    function shown(el, text) {
+      var s = getComputedStyle(el);
+      if (s.visibility === 'hidden' || s.opacity === '0') return false;
+      return !text || (s.color !== page && !/, 0\)$/.test(s.color));
+    }
+    var range = document.createRange();
+    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+    for (var n = walker.nextNode(), seen = 0; n && seen < 20000; n = walker.nextNode(), ++seen) {
+      if (!/\S/.test(n.data) || !n.parentElement) continue;
+      range.selectNodeContents(n);
+      var rects = range.getClientRects();
+      for (var i = 0; i < rects.length; ++i) {
+        if (inView(rects[i]) && shown(n.parentElement, true)) return true;
+      }
+    }
+    var media = root.querySelectorAll('img, svg, canvas, video');
+    for (var j = 0; j < media.length && j < 5000; ++j) {
+      var m = media[j];
+      if (m.tagName === 'IMG' && !(m.complete && m.naturalWidth > 0)) continue;
+      if (inView(m.getBoundingClientRect()) && shown(m, false)) return true;
+    }
+    return false;
+  }
+  return JSON.stringify([window.innerWidth, window.innerHeight, painted, painted && viewHasContent()]);
 })())JS";
 
 struct FrameState {
     QSize layout;
     bool painted = false;
+    bool hasContent = false;
 };
 
-std::optional<FrameState> ProbeFrame(BrowserControl& browser, int mark, QSize size) {
+std::optional<FrameState> ProbeFrame(BrowserControl& browser, int mark, QSize size, int answerMs) {
     QString code = QString::fromLatin1(kFrameProbe);
     code.replace(u"MARK"_qs, QString::number(mark));
     code.replace(u"WIDTH"_qs, QString::number(size.width()));
     code.replace(u"HEIGHT"_qs, QString::number(size.height()));
-    const std::optional<QVariant> answer = browser.evaluate(code, 1000);
+    const std::optional<QVariant> answer = browser.evaluate(code, answerMs);
     if (!answer)
         return std::nullopt;
     const QJsonArray values = QJsonDocument::fromJson(answer->toString().toUtf8()).array();
-    if (values.size() != 3)
+    if (values.size() != 4)
         return std::nullopt;
-    return FrameState{QSize(values.at(0).toInt(), values.at(1).toInt()), values.at(2).toBool()};
+    return FrameState{QSize(values.at(0).toInt(), values.at(1).toInt()), values.at(2).toBool(),
+                      values.at(3).toBool()};
 }
 
 // A 24-bit image of exactly the given size: the grab where it reaches, white elsewhere.
@@ -73,43 +117,78 @@ void DeleteFile(const QString& fileName) {
 } // namespace
 
 QImage DrawView(BrowserControl& browser, const ResizeView& resize, QSize size, const JobWait& wait,
-                int limitMs) {
+                int limitMs, FrameWait* how) {
+    FrameWait ignored;
+    FrameWait& result = how ? *how : ignored;
+    result = FrameWait{};
     if (size.isEmpty() || size.width() > kMaxScreenshotSide || size.height() > kMaxScreenshotSide)
         return {};
     resize(size);
+    // Every mark asks for two frames of its own; a grab that cannot stand asks for a new mark.
     static int mark = 0;
     ++mark;
     QElapsedTimer elapsed;
     elapsed.start();
-    while (elapsed.elapsed() < limitMs && !wait.stopRequested()) {
-        const std::optional<FrameState> frame = ProbeFrame(browser, mark, size);
-        if (frame && frame->layout == size && frame->painted)
+    GrabChoice choice;
+    QImage taken;
+    // A renderer that has died paints nothing any more.
+    while (!wait.stopRequested() && !browser.rendererGone()) {
+        const qint64 left = limitMs - elapsed.elapsed();
+        if (left <= 0)
             break;
+        const std::optional<FrameState> frame =
+            ProbeFrame(browser, mark, size, int(std::min<qint64>(left, kProbeAnswerMs)));
+        if (frame && frame->layout == size && frame->painted) {
+            ++result.grabs;
+            if (choice.offer(browser.grabImage(), frame->hasContent)) {
+                taken = FitToSize(choice.chosen(), size);
+                break;
+            }
+            ++mark;
+        }
         wait.pause(kFramePollMs);
     }
-    const QImage grab = browser.grabImage();
-    if (grab.isNull())
-        return {};
-    return FitToSize(grab, size);
+    result.waitedMs = elapsed.elapsed();
+    result.painted = !taken.isNull();
+    return taken;
 }
 
 bool CaptureImages(BrowserControl& browser, const ResizeView& resize, const CapturePlan& plan,
-                   const JobWait& wait) {
+                   const JobWait& wait, const JobBudget& budget) {
+    DeleteFile(plan.screenshotFile);
+    DeleteFile(plan.thumbnailFile);
+    for (const QString& earlier : plan.earlierFiles)
+        DeleteFile(earlier);
     if (!plan.screenshotFile.isEmpty()) {
-        DeleteFile(plan.screenshotFile);
-        const QImage render = DrawView(browser, resize, plan.screenshotSize, wait, 1500);
+        FrameWait how;
+        const QImage render = DrawView(browser, resize, plan.screenshotSize, wait,
+                                       budget.frameWaitMs(plan.thumbnailFile.isEmpty() ? 1 : 2), &how);
+        LogFrameWait("screenshot", how);
         if (!render.isNull())
             ShiftCopy(render).save(plan.screenshotFile);
     }
     if (!plan.thumbnailFile.isEmpty()) {
-        DeleteFile(plan.thumbnailFile);
-        const QImage render = DrawView(browser, resize, kThumbnailLayoutSize, wait, 2000);
+        FrameWait how;
+        const QImage render =
+            DrawView(browser, resize, kThumbnailLayoutSize, wait, budget.frameWaitMs(1), &how);
+        LogFrameWait("thumbnail", how);
         QImage thumbnail(kThumbnailSize, QImage::Format_RGB888);
         if (!render.isNull() && ReduceImage(ShiftCopy(render), thumbnail))
             thumbnail.save(plan.thumbnailFile, "JPEG", kThumbnailJpegQuality);
     }
     return !plan.screenshotFile.isEmpty() && QFile::exists(plan.screenshotFile) &&
            !plan.thumbnailFile.isEmpty() && QFile::exists(plan.thumbnailFile);
+}
+
+void LogFrameWait(const char* pass, const FrameWait& how) {
+    const QString logFile = qEnvironmentVariable("LUMORA_FRAME_WAIT_LOG");
+    if (logFile.isEmpty())
+        return;
+    QFile log(logFile);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    log.write(QByteArray(pass) + ' ' + QByteArray::number(how.waitedMs) + ' ' +
+              QByteArray::number(how.grabs) + (how.painted ? " painted\n" : " none\n"));
 }
 
 } // namespace lumora

@@ -45,6 +45,7 @@ int DecimalOrZero(const QByteArray& text) {
 CaptureJob::CaptureJob(JobSetting setting) : s_(std::move(setting)) {
     // The check ends on its own thread; the wait on this one hears of it through the event loop.
     const JobWait* wait = &s_.wait;
+    statusCheck_.setUserAgent(s_.userAgent);
     statusCheck_.setEndedNotifier([context = QPointer<QObject>(&s_.browser), wait] {
         QMetaObject::invokeMethod(
             context, [wait] { wait->wake(); }, Qt::QueuedConnection);
@@ -63,6 +64,7 @@ int CaptureJob::run(const LoadCommand& command) {
     if (!IsSafeLoadCommand(command, s_.projectsFolder))
         return jobcode::kNoAddress;
     folder_ = QFileInfo(QFile::decodeName(command.projectFolder)).canonicalFilePath();
+    const JobBudget budget(s_.wait.clock(), s_.budgetSeconds);
 
     if (command.screenshotFormat != "0")
         s_.resizeView(PlanCapture(command).screenshotSize);
@@ -73,7 +75,7 @@ int CaptureJob::run(const LoadCommand& command) {
     }
 
     std::optional<DocumentSnapshot> document;
-    int code = loadPage(document);
+    int code = loadPage(document, budget);
     s_.showLoadCode(code);
     s_.showStage(QStringLiteral("1111111111111111111"));
     if (s_.wait.stopRequested())
@@ -93,8 +95,9 @@ int CaptureJob::run(const LoadCommand& command) {
         return code;
     s_.showStage(QStringLiteral("333333333333333333333333"));
 
-    code = CaptureImages(s_.browser, s_.resizeView, PlanCapture(command_), s_.wait) ? jobcode::kComplete
-                                                                                    : jobcode::kIncomplete;
+    code = CaptureImages(s_.browser, s_.resizeView, PlanCapture(command_), s_.wait, budget)
+               ? jobcode::kComplete
+               : jobcode::kIncomplete;
 
     const QString sourceFile = dataFile(".htm");
     QFile::remove(sourceFile);
@@ -115,7 +118,7 @@ int CaptureJob::run(const LoadCommand& command) {
     return code;
 }
 
-int CaptureJob::loadPage(std::optional<DocumentSnapshot>& document) {
+int CaptureJob::loadPage(std::optional<DocumentSnapshot>& document, const JobBudget& budget) {
     const QString address = NormalizeNavigationAddress(QString::fromUtf8(command_.url));
     if (IsBlankAddress(address))
         return jobcode::kNoAddress;
@@ -140,7 +143,8 @@ int CaptureJob::loadPage(std::optional<DocumentSnapshot>& document) {
     }
     // A page still loading at the limit is taken as far as it got.
     s_.browser.stop();
-    document = s_.browser.snapshot();
+    // A busy machine may take long to read a big document: the limit comes from the budget.
+    document = s_.browser.snapshot(budget.snapshotWaitMs());
     if (!document)
         return jobcode::kNoDocument;
     return DecimalOrZero(values_.pageStatus);
@@ -182,6 +186,7 @@ void CaptureJob::readDocumentValues(const DocumentSnapshot& document) {
 void CaptureJob::saveSiteIcon(const DocumentSnapshot& document, bool& stopped) {
     const QByteArray iconAddress = Utf8(SiteIconAddress(document.address, document.domain));
     const QString iconFile = folder_ + u"/Icon/" + QString::fromUtf8(command_.urlKey) + u".ico";
+    QFile::remove(iconFile);
     QByteArray iconStatus = "0";
     statusCheck_.start(iconAddress, proxy_, &iconStatus);
     if (!waitForStatusCheck()) {
@@ -190,15 +195,14 @@ void CaptureJob::saveSiteIcon(const DocumentSnapshot& document, bool& stopped) {
     }
     if (iconStatus != "200")
         return;
-    QFile::remove(iconFile);
     // The download runs beside the event loop, so that a quit command still reaches the job.
     auto abort = std::make_shared<std::atomic<bool>>(false);
     auto contentType = std::make_shared<QByteArray>();
-    std::future<bool> download =
-        std::async(std::launch::async, [iconAddress, iconFile, proxy = proxy_, abort, contentType] {
-            return DownloadToFile(iconAddress, iconFile, proxy, kIconDownloadSeconds, kMaxIconBytes,
-                                  abort.get(), contentType.get());
-        });
+    std::future<bool> download = std::async(std::launch::async, [iconAddress, iconFile, proxy = proxy_, abort,
+                                                                 contentType, userAgent = s_.userAgent] {
+        return DownloadToFile(iconAddress, iconFile, proxy, kIconDownloadSeconds, kMaxIconBytes, abort.get(),
+                              contentType.get(), userAgent);
+    });
     s_.wait.untilMs([&] { return download.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                     (kIconDownloadSeconds + 1) * 1000);
     abort->store(true, std::memory_order_release);

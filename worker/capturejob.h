@@ -5,6 +5,7 @@
 #include "common/netrequest.h"
 #include "common/resultrecord.h"
 #include "worker/capture.h"
+#include "worker/jobbudget.h"
 #include "worker/statuscheck.h"
 
 #include <QString>
@@ -18,14 +19,17 @@ class JobWait;
 class TWebResource;
 
 // What a capture job works with: the worker's browser and the means to size its view, its
-// download options, its waits, the Projects folder that every written file must lie in, and the
-// worker window's signs of progress.
+// download options, its waits and time budget, the Projects folder that every written file must
+// lie in, the engine's User-Agent (the status checks and the icon download send it too, so that a
+// server answers them as it answers the engine), and the worker window's signs of progress.
 struct JobSetting {
     BrowserControl& browser;
     ResizeView resizeView;
     TWebResource& webResource;
     const JobWait& wait;
     QString projectsFolder;
+    qint64 budgetSeconds = JobBudget::kSeconds;
+    QByteArray userAgent;
     std::function<void(const QString&)> showStage = [](const QString&) {
     };
     std::function<void(int)> showLoadCode = [](int) {
@@ -64,11 +68,12 @@ public:
     QByteArray resultRecord(int resultCode);
 
 private:
-    int loadPage(std::optional<DocumentSnapshot>& document);
+    int loadPage(std::optional<DocumentSnapshot>& document, const JobBudget& budget);
     // Waits for the running status check; false when the stop request ended the wait.
     bool waitForStatusCheck();
     void readDocumentValues(const DocumentSnapshot& document);
     void saveOutline(const DocumentSnapshot& document);
+    // The icon of an earlier capture goes first, whatever this one finds.
     void saveSiteIcon(const DocumentSnapshot& document, bool& stopped);
     bool saveSource(const DocumentSnapshot& document, const QString& fileName);
     QString dataFile(const char* suffix) const;

@@ -44,6 +44,43 @@ QImage ShiftCopy(const QImage& render) {
     return output;
 }
 
+bool IsUniformImage(const QImage& image) {
+    if (image.isNull())
+        return false;
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = pixels.pixel(0, 0);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (line[x] != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool IsTrustedGrab(const QImage& grab, bool viewHasContent) {
+    if (grab.isNull())
+        return false;
+    return !viewHasContent || !IsUniformImage(grab);
+}
+
+bool GrabChoice::offer(const QImage& grab, bool viewHasContent) {
+    if (!chosen_.isNull())
+        return true;
+    if (!IsTrustedGrab(grab, viewHasContent)) {
+        previous_ = QImage();
+        return false;
+    }
+    ++trusted_;
+    if ((!previous_.isNull() && grab == previous_) || trusted_ >= kMostTrustedGrabs) {
+        chosen_ = grab;
+        return true;
+    }
+    previous_ = grab;
+    return false;
+}
+
 CapturePlan PlanCapture(const LoadCommand& command) {
     CapturePlan plan;
     const QString folder =
@@ -55,6 +92,8 @@ CapturePlan PlanCapture(const LoadCommand& command) {
     }
     if (command.thumbnailFormat != "0")
         plan.thumbnailFile = folder + u".jpg";
+    for (const char* extension : {".png", ".bmp", ".jpg"})
+        plan.earlierFiles.append(folder + QLatin1String(extension));
     return plan;
 }
 

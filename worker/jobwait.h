@@ -26,6 +26,7 @@ public:
     void pause(int ms) const;
 
     bool stopRequested() const { return stop_; }
+    const SecondsClock& clock() const { return clock_; }
     // Checks the condition of the running wait now; an event handler calls it when something the
     // wait may be waiting for has happened.
     void wake() const;

@@ -7,6 +7,7 @@
 #include "common/timestamp.h"
 #include "common/workerslots.h"
 #include "worker/capturejob.h"
+#include "worker/jobbudget.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 
 namespace lumora {
 
@@ -32,7 +34,9 @@ QSize BoundedViewSize(QSize size) {
 TQZSaver::TQZSaver(int slot, const QString& slotFolder, const QString& projectsFolder)
     : QWidget(nullptr, Qt::FramelessWindowHint), slot_(slot), slotName_(SlotName(slot)),
       namespace_(WorkerNamespace(slotFolder)), projectsFolder_(projectsFolder),
-      listener_([this](const Frame& frame) { HandleFrame(frame); }) {
+      listener_([this](const Frame& frame) { HandleFrame(frame); }),
+      budgetSeconds_(JobBudgetSeconds(qgetenv("LUMORA_WORKER_JOB_SECONDS"))),
+      holdFrames_(qgetenv("LUMORA_WORKER_HOLD_FRAMES") == "1") {
     // Finding the worker means connecting to its socket, so it listens before anything slow is
     // made: a connection waits in the socket's queue until the event loop runs. A worker without a
     // slot cannot be found.
@@ -106,6 +110,9 @@ void TQZSaver::CreateBrowser() {
     });
 
     webResource_ = std::make_unique<TWebResource>(IntWebBr->page());
+    // The worker is hidden: a page that plays sound (background sounds are on for captures) must
+    // not be heard on the user's desktop.
+    webResource_->setAlwaysMuted(true);
     webResource_->setOptions(TWebResource::kEmptySet);
     webResource_->setOptions(TWebResource::kStartupSet);
     IntWebBr->setScrollBarsHidden(true);
@@ -150,6 +157,8 @@ void TQZSaver::StartTmrTimer() {
         *webResource_,
         wait_,
         projectsFolder_,
+        budgetSeconds_,
+        profile_->httpUserAgent().toUtf8(),
         [this](const QString& stage) { Label1->setText(stage); },
         [this](int code) { Button1->setText(QString::number(code)); },
     });
@@ -184,6 +193,9 @@ void TQZSaver::Button2Click() {
 }
 
 void TQZSaver::setPanelSize(QSize size) {
+    // Tests of the frame waits: a view that is not shown gets no frames painted.
+    if (holdFrames_ && IntWebBr)
+        IntWebBr->view()->hide();
     const QSize bounded = BoundedViewSize(size);
     Panel1->resize(bounded);
     if (IntWebBr)

@@ -88,6 +88,11 @@ private:
     QTimer StartTmr;
     QTimer BusyControl;
     QTimer TimeOutControl;
+
+    // Set by tests through the environment: a shorter job budget (LUMORA_WORKER_JOB_SECONDS), and
+    // a view that never paints a frame (LUMORA_WORKER_HOLD_FRAMES=1).
+    qint64 budgetSeconds_;
+    bool holdFrames_;
 };
 
 } // namespace lumora

@@ -21,7 +21,7 @@ void StatusCheck::start(const QByteArray& address, const ProxyLogin& proxy, QByt
     abandon();
     statusText_ = statusText;
     run_ = std::make_shared<Run>();
-    thread_ = std::thread(&StatusCheck::Perform, run_, address, proxy, notifier_);
+    thread_ = std::thread(&StatusCheck::Perform, run_, address, proxy, userAgent_, notifier_);
 }
 
 bool StatusCheck::isRunning() {
@@ -54,11 +54,11 @@ void StatusCheck::collect() {
 }
 
 void StatusCheck::Perform(std::shared_ptr<Run> run, QByteArray address, ProxyLogin proxy,
-                          std::function<void()> notifier) {
+                          QByteArray userAgent, std::function<void()> notifier) {
     for (int attempt = 0; attempt < kAttempts && !run->abort.load(std::memory_order_acquire); ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(kPauseBeforeRetryMs));
-        run->status = RequestHttpStatus(address, proxy, kRequestTimeoutSeconds, &run->abort);
+        run->status = RequestHttpStatus(address, proxy, kRequestTimeoutSeconds, &run->abort, userAgent);
         if (run->status)
             break;
     }

@@ -30,6 +30,8 @@ public:
     // Called on the check's own thread when a check that was not abandoned ends; the waiter may
     // look at isRunning() then instead of at its next tick.
     void setEndedNotifier(std::function<void()> notifier) { notifier_ = std::move(notifier); }
+    // The User-Agent header of the checks started afterwards; none sends no such header.
+    void setUserAgent(const QByteArray& userAgent) { userAgent_ = userAgent; }
 
     // Starts a check of the address. The answer goes to *statusText when the check ends in time;
     // the text stays as it was when no attempt got an answer.
@@ -41,11 +43,12 @@ public:
 
 private:
     struct Run;
-    static void Perform(std::shared_ptr<Run> run, QByteArray address, ProxyLogin proxy,
+    static void Perform(std::shared_ptr<Run> run, QByteArray address, ProxyLogin proxy, QByteArray userAgent,
                         std::function<void()> notifier);
     void collect();
 
     std::function<void()> notifier_;
+    QByteArray userAgent_;
     std::shared_ptr<Run> run_;
     QByteArray* statusText_ = nullptr;
     std::thread thread_;

@@ -84,5 +84,23 @@ TEST(TWebResource, setOptionsHandsTheFlagWordToThePage) {
     }
 }
 
+// A hidden worker's page is never heard, although its options let sounds play.
+TEST(TWebResource, anAlwaysMutedPageStaysMutedWhateverTheOptions) {
+    QWebEngineProfile profile;
+    BrowserPage page(&profile, nullptr);
+    TWebResource resource(&page);
+    resource.setAlwaysMuted(true);
+    for (const TWebResource::OptionSet set : {TWebResource::kStartupSet, TWebResource::kNewSet,
+                                              TWebResource::kTextOnlySet, TWebResource::kEmptySet}) {
+        resource.setOptions(set);
+        EXPECT_TRUE(page.isAudioMuted()) << std::hex << set;
+    }
+    // The other settings still follow the options.
+    resource.setOptions(TWebResource::kStartupSet);
+    EXPECT_TRUE(page.settings()->testAttribute(QWebEngineSettings::AutoLoadImages));
+    resource.setAlwaysMuted(false);
+    EXPECT_FALSE(page.isAudioMuted()) << "the start-up set plays sounds";
+}
+
 } // namespace
 } // namespace lumora

@@ -21,6 +21,9 @@ protected:
         server.addPage("/icon.ico", QByteArray(300, 'i'), "image/x-icon");
         server.addReply("/slow.html", test::Reply{200, "late", "text/html", {}, 1500});
         server.addPage("/a b.html", "<html>space</html>");
+        test::Reply picky{200, "<html>who</html>"};
+        picky.needsUserAgent = true;
+        server.addReply("/picky.html", picky);
         server.addPage("/", "<html>query</html>");
         server.addPage("/stra\xC3\x9F"
                        "e/\xD1\x84.html",
@@ -74,6 +77,20 @@ TEST_F(NetRequest, downloadKeepsOnlyAWholeSuccessfulAnswer) {
     const QString followed = folder.file(QStringLiteral("followed.html"));
     EXPECT_TRUE(DownloadToFile(url("/moved.html"), followed, {}, 5, 1000));
     EXPECT_EQ(test::ReadAll(followed), QByteArray("<html>ok</html>"));
+}
+
+// A server that refuses clients without a name answers a request that gives one; without one no
+// User-Agent header goes out at all.
+TEST_F(NetRequest, aUserAgentGivenGoesOutWithTheRequest) {
+    const QByteArray agent = "Mozilla/5.0 (X11; Linux x86_64) TestEngine/1.0";
+    EXPECT_EQ(RequestHttpStatus(url("/picky.html"), {}, 5), std::optional<int>(403));
+    EXPECT_EQ(RequestHttpStatus(url("/picky.html"), {}, 5, nullptr, agent), std::optional<int>(200));
+    const QString file = folder.file(QStringLiteral("picky.html"));
+    EXPECT_FALSE(DownloadToFile(url("/picky.html"), file, {}, 5, 1000));
+    EXPECT_TRUE(DownloadToFile(url("/picky.html"), file, {}, 5, 1000, nullptr, nullptr, agent));
+    EXPECT_EQ(test::ReadAll(file), QByteArray("<html>who</html>"));
+    EXPECT_EQ(server.userAgents("/picky.html"),
+              (std::vector<std::string>{"", agent.toStdString(), "", agent.toStdString()}));
 }
 
 // libcurl refuses a space outright; the address goes out encoded, as the engine sends it.

@@ -22,6 +22,7 @@ LocalWebServer::LocalWebServer() : m_server(std::make_unique<httplib::Server>())
         std::lock_guard lock(m_mutex);
         ++m_requests[request.path];
         ++m_targets[request.target];
+        m_userAgents[request.path].push_back(request.get_header_value("User-Agent"));
         return httplib::Server::HandlerResponse::Unhandled;
     });
 }
@@ -43,17 +44,23 @@ void LocalWebServer::addPage(const std::string& path, const QByteArray& body,
 }
 
 void LocalWebServer::addReply(const std::string& path, const Reply& reply) {
-    m_server->Get(path, [reply, delays = m_delays](const httplib::Request&, httplib::Response& response) {
-        if (reply.delayMs > 0) {
-            std::unique_lock lock(delays->mutex);
-            delays->stopped.wait_for(lock, std::chrono::milliseconds(reply.delayMs),
-                                     [&] { return delays->stopping; });
-        }
-        response.status = reply.status;
-        for (const auto& [name, value] : reply.headers)
-            response.set_header(name, value);
-        response.set_content(reply.body.toStdString(), reply.contentType);
-    });
+    m_server->Get(path,
+                  [reply, delays = m_delays](const httplib::Request& request, httplib::Response& response) {
+                      if (reply.needsUserAgent && request.get_header_value("User-Agent").empty()) {
+                          response.status = 403;
+                          response.set_content("<html><body>Who are you?</body></html>", "text/html");
+                          return;
+                      }
+                      if (reply.delayMs > 0) {
+                          std::unique_lock lock(delays->mutex);
+                          delays->stopped.wait_for(lock, std::chrono::milliseconds(reply.delayMs),
+                                                   [&] { return delays->stopping; });
+                      }
+                      response.status = reply.status;
+                      for (const auto& [name, value] : reply.headers)
+                          response.set_header(name, value);
+                      response.set_content(reply.body.toStdString(), reply.contentType);
+                  });
 }
 
 void LocalWebServer::addRedirect(const std::string& path, int status, const std::string& target) {
@@ -90,6 +97,12 @@ int LocalWebServer::targetCount(const std::string& target) const {
     std::lock_guard lock(m_mutex);
     const auto found = m_targets.find(target);
     return found == m_targets.end() ? 0 : found->second;
+}
+
+std::vector<std::string> LocalWebServer::userAgents(const std::string& path) const {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_userAgents.find(path);
+    return found == m_userAgents.end() ? std::vector<std::string>() : found->second;
 }
 
 } // namespace lumora::test

@@ -25,6 +25,8 @@ struct Reply {
     std::string contentType = "text/html; charset=utf-8";
     std::vector<std::pair<std::string, std::string>> headers;
     int delayMs = 0; // the answer waits this long (a slow server), or until the server stops
+    // A server that refuses clients which do not say who they are: 403 without a User-Agent.
+    bool needsUserAgent = false;
 };
 
 // An HTTP server on 127.0.0.1 at a free port, serving fixed answers, for the tests that load
@@ -50,6 +52,8 @@ public:
     int requestCount(const std::string& path) const;
     // How often a path and query were asked for in the form the client sent them: "/a%20b.html".
     int targetCount(const std::string& target) const;
+    // The User-Agent headers of the requests for a path, in the order they came ("" for none).
+    std::vector<std::string> userAgents(const std::string& path) const;
 
 private:
     // Delayed answers wait on this, so that stopping the server never waits for them.
@@ -66,6 +70,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, int> m_requests;
     std::map<std::string, int> m_targets;
+    std::map<std::string, std::vector<std::string>> m_userAgents;
 };
 
 } // namespace lumora::test

@@ -1,9 +1,11 @@
 #include "browser/documentsnapshot.h"
 #include "common/loadcommand.h"
+#include "common/secondscounter.h"
 #include "tests/support/localwebserver.h"
 #include "tests/support/printbytes.h"
 #include "tests/support/tempfolder.h"
 #include "worker/captureplan.h"
+#include "worker/jobbudget.h"
 #include "worker/navigationaddress.h"
 #include "worker/outline.h"
 #include "worker/pagevalues.h"
@@ -250,6 +252,131 @@ TEST(PlanCapture, namesTheFilesAfterTheKeyInTheScreenshotFolder) {
 
     for (const auto& [format, extension] : {std::pair{"BMP24", ".bmp"}, {"BMP16", ".bmp"}, {"GIF", ".jpg"}})
         EXPECT_EQ(ScreenshotExtension(format), QString::fromLatin1(extension)) << format;
+    // Whatever this capture asks for, every image an earlier one may have left is named.
+    EXPECT_EQ(plan.earlierFiles, QStringList({u"/p/00000001/Screenshot/0123456789abcdefghi.png"_qs,
+                                              u"/p/00000001/Screenshot/0123456789abcdefghi.bmp"_qs,
+                                              u"/p/00000001/Screenshot/0123456789abcdefghi.jpg"_qs}));
+}
+
+QImage Filled(QSize size, QColor colour) {
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(colour);
+    return image;
+}
+
+TEST(IsTrustedGrab, aUniformGrabStandsOnlyForAViewWithoutContent) {
+    QImage oneDot = Filled(QSize(800, 600), Qt::white);
+    oneDot.setPixelColor(799, 599, QColor(254, 255, 255));
+    QImage firstDot = Filled(QSize(800, 600), Qt::white);
+    firstDot.setPixelColor(0, 0, Qt::black);
+    const struct {
+        const char* what;
+        QImage grab;
+        bool hasContent;
+        bool uniform;
+        bool trusted;
+    } cases[] = {
+        {"white, content shown", Filled(QSize(800, 600), Qt::white), true, true, false},
+        {"white, empty page", Filled(QSize(800, 600), Qt::white), false, true, true},
+        {"one colour that is not white", Filled(QSize(1024, 768), QColor(0x30, 0x60, 0xc0)), true, true,
+         false},
+        {"one pixel differs at the last place", oneDot, true, false, true},
+        {"one pixel differs at the first place", firstDot, true, false, true},
+        {"a single pixel", Filled(QSize(1, 1), Qt::red), true, true, false},
+        {"no grab", QImage(), false, false, false},
+        {"no grab, content shown", QImage(), true, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsUniformImage(c.grab), c.uniform) << c.what;
+        EXPECT_EQ(IsTrustedGrab(c.grab, c.hasContent), c.trusted) << c.what;
+    }
+}
+
+// A grab stands when the next one is the same; a page that keeps changing gets its latest trusted
+// grab after a few; a blank grab of a view with content never stands.
+TEST(GrabChoice, aGrabStandsWhenTheNextIsTheSame) {
+    QImage stale = Filled(QSize(1024, 768), QColor(0x30, 0x60, 0xc0));
+    stale.setPixelColor(0, 0, Qt::red);
+    QImage fresh = stale.copy();
+    fresh.setPixelColor(1000, 700, Qt::yellow);
+    QImage moving = fresh.copy();
+    moving.setPixelColor(10, 10, Qt::green);
+    const QImage blank = Filled(QSize(1024, 768), Qt::white);
+    struct Offer {
+        QImage grab;
+        bool hasContent;
+    };
+    const struct {
+        const char* what;
+        std::vector<Offer> offers;
+        int chosenAt; // index of the offer after which a grab was chosen, -1 for none
+        QImage chosen;
+    } cases[] = {
+        {"stale, then fresh twice", {{stale, true}, {fresh, true}, {fresh, true}}, 2, fresh},
+        {"the same twice at once", {{fresh, true}, {fresh, true}}, 1, fresh},
+        {"blank frames between", {{fresh, true}, {blank, true}, {fresh, true}, {fresh, true}}, 3, fresh},
+        {"blank only", {{blank, true}, {blank, true}, {blank, true}, {blank, true}, {blank, true}}, -1, {}},
+        {"blank, with nothing to show", {{blank, false}, {blank, false}}, 1, blank},
+        {"never the same twice", {{stale, true}, {fresh, true}, {moving, true}, {fresh, true}}, 3, fresh},
+        {"no grab at all", {{QImage(), true}, {QImage(), true}}, -1, {}},
+    };
+    for (const auto& c : cases) {
+        GrabChoice choice;
+        int chosenAt = -1;
+        for (size_t i = 0; i < c.offers.size() && chosenAt < 0; ++i) {
+            if (choice.offer(c.offers[i].grab, c.offers[i].hasContent))
+                chosenAt = int(i);
+        }
+        EXPECT_EQ(chosenAt, c.chosenAt) << c.what;
+        EXPECT_EQ(choice.chosen(), c.chosen) << c.what;
+    }
+}
+
+class SteppedClock final : public SecondsClock {
+public:
+    qint64 seconds() const override { return now; }
+    qint64 now = 1000;
+};
+
+TEST(JobBudget, theWaitsShareWhatIsLeftBeforeTheLastSteps) {
+    SteppedClock clock;
+    const JobBudget budget(clock);
+    const struct {
+        qint64 elapsed;
+        qint64 left;
+        int snapshotMs;
+        int screenshotMs; // two frame waits to come
+        int thumbnailMs;  // one frame wait to come
+    } cases[] = {
+        // A fresh job: each wait may take tens of seconds, up to its maximum.
+        {0, 380, 120000, 45000, 45000},
+        // 380 - 270 - 20 = 90 s before the last steps: the screenshot may take half of it, the
+        // snapshot all of it but the two shortest frame waits.
+        {270, 110, 87000, 45000, 45000},
+        {300, 80, 57000, 30000, 45000},
+        {340, 40, 17000, 10000, 20000},
+        // An exhausted budget still gives every wait its minimum.
+        {370, 10, 10000, 1500, 1500},
+        {500, 0, 10000, 1500, 1500},
+    };
+    for (const auto& c : cases) {
+        clock.now = 1000 + c.elapsed;
+        EXPECT_EQ(budget.secondsLeft(), c.left) << c.elapsed;
+        EXPECT_EQ(budget.snapshotWaitMs(), c.snapshotMs) << c.elapsed;
+        EXPECT_EQ(budget.frameWaitMs(2), c.screenshotMs) << c.elapsed;
+        EXPECT_EQ(budget.frameWaitMs(1), c.thumbnailMs) << c.elapsed;
+    }
+}
+
+TEST(JobBudget, theEnvironmentCanOnlyShortenIt) {
+    const struct {
+        const char* text;
+        qint64 seconds;
+    } cases[] = {
+        {"", 380}, {"25", 25}, {"1", 1}, {"380", 380}, {"381", 380}, {"0", 380}, {"-5", 380}, {"ten", 380},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JobBudgetSeconds(c.text), c.seconds) << c.text;
 }
 
 class StatusCheckTest : public ::testing::Test {

@@ -35,6 +35,13 @@ WorkerSlotOptions WorkerFolder::slotOptions() const {
     return options;
 }
 
+WorkerSlotOptions WorkerFolder::busyMachineSlotOptions() const {
+    WorkerSlotOptions options = slotOptions();
+    options.searchLimitMs = 30000;
+    options.answerLimitMs = 30000;
+    return options;
+}
+
 SlotResult::SlotResult(WorkerSlot& slot) {
     QObject::connect(&slot, &WorkerSlot::resultReady, &slot, [this](const QByteArray& block) {
         result_.complete = true;
@@ -49,10 +56,15 @@ bool SlotResult::wait(int boundMs) {
 
 std::vector<CaptureResult> CaptureAll(const WorkerFolder& folder, const std::vector<LoadCommand>& commands,
                                       int boundSeconds) {
+    return CaptureAll(folder.slotOptions(), commands, boundSeconds);
+}
+
+std::vector<CaptureResult> CaptureAll(const WorkerSlotOptions& options,
+                                      const std::vector<LoadCommand>& commands, int boundSeconds) {
     std::vector<std::unique_ptr<WorkerSlot>> slots;
     std::vector<std::unique_ptr<SlotResult>> results;
     for (size_t i = 0; i < commands.size(); ++i) {
-        slots.push_back(std::make_unique<WorkerSlot>(int(i), folder.slotOptions()));
+        slots.push_back(std::make_unique<WorkerSlot>(int(i), options));
         results.push_back(std::make_unique<SlotResult>(*slots.back()));
         EXPECT_TRUE(slots.back()->createBlock());
         EXPECT_TRUE(slots.back()->handOver(commands[i])) << commands[i].url.constData();

@@ -23,6 +23,9 @@ public:
 
     // Slot options that start this folder's qzupdate.
     WorkerSlotOptions slotOptions() const;
+    // The same for a machine whose processors are busy, where ten engines take long to start: the
+    // slots wait for a worker to be found and to take its command as long as lumora's do.
+    WorkerSlotOptions busyMachineSlotOptions() const;
     // A command for the address with the project folder, a key and both images asked for.
     LoadCommand command(const QByteArray& url, const QByteArray& key) const;
 
@@ -42,6 +45,8 @@ struct CaptureResult {
 // runs the event loop until every slot has given its result (at most boundSeconds).
 std::vector<CaptureResult> CaptureAll(const WorkerFolder& folder, const std::vector<LoadCommand>& commands,
                                       int boundSeconds = 120);
+std::vector<CaptureResult> CaptureAll(const WorkerSlotOptions& options,
+                                      const std::vector<LoadCommand>& commands, int boundSeconds);
 
 // The same for one command.
 CaptureResult Capture(const WorkerFolder& folder, const LoadCommand& command);
