@@ -13,7 +13,9 @@ LocalProxy::LocalProxy(std::string host, std::string user, std::string password)
         Request seen;
         seen.target = request.target;
         seen.authorized = request.get_header_value("Proxy-Authorization") == m_authorization;
-        seen.fromEngine = request.get_header_value("User-Agent").find("Mozilla") != std::string::npos;
+        // Both name themselves alike (the status checks send the engine's User-Agent); libcurl
+        // accepts anything, the engine says what it wants.
+        seen.fromEngine = request.get_header_value("Accept") != "*/*";
         {
             std::lock_guard lock(m_mutex);
             m_requests.push_back(seen);

@@ -26,7 +26,7 @@ public:
     struct Request {
         std::string target; // the address as the client sent it, encoded
         bool authorized = false;
-        bool fromEngine = false; // the browser engine names itself; libcurl sends no User-Agent
+        bool fromEngine = false; // the engine names the types it accepts; libcurl accepts "*/*"
     };
 
     LocalProxy(std::string host, std::string user, std::string password);
