@@ -14,7 +14,8 @@ const QHash<QString, QStringList>& CommandOptions() {
         {QStringLiteral("add"), {}},
         {QStringLiteral("import"), {}},
         {QStringLiteral("update"),
-         {QStringLiteral("--threads"), QStringLiteral("--failed-only"), QStringLiteral("--selected")}},
+         {QStringLiteral("--threads"), QStringLiteral("--failed-only"), QStringLiteral("--not-ok"),
+          QStringLiteral("--selected")}},
         {QStringLiteral("check"), {QStringLiteral("--threads")}},
         {QStringLiteral("review"), {QStringLiteral("--style")}},
         {QStringLiteral("export"), {QStringLiteral("--format"), QStringLiteral("--to")}},
@@ -113,6 +114,8 @@ CliOptions ParseCommandLine(const QStringList& args) {
             o.json = true;
         } else if (option == u"--failed-only") {
             o.failedOnly = true;
+        } else if (option == u"--not-ok") {
+            o.notOk = true;
         } else if (option == u"--selected") {
             inSelected = true;
             if (hasValue)
@@ -149,6 +152,7 @@ CliOptions ParseCommandLine(const QStringList& args) {
     given(o.hasDescription, "--description");
     given(o.threads > 0, "--threads");
     given(o.failedOnly, "--failed-only");
+    given(o.notOk, "--not-ok");
     given(!o.selected.isEmpty(), "--selected");
     given(!o.style.isEmpty(), "--style");
     given(!o.format.isEmpty(), "--format");
@@ -162,8 +166,8 @@ CliOptions ParseCommandLine(const QStringList& args) {
         o.error = QStringLiteral("%1: too many arguments").arg(o.command);
     else if (o.command == u"export" && (o.format.isEmpty() || o.exportFolder.isEmpty()))
         o.error = QStringLiteral("export needs --format and --to");
-    else if (o.command == u"update" && o.failedOnly && !o.selected.isEmpty())
-        o.error = QStringLiteral("update takes --failed-only or --selected, not both");
+    else if (o.command == u"update" && int(o.failedOnly) + int(o.notOk) + int(!o.selected.isEmpty()) > 1)
+        o.error = QStringLiteral("update takes only one of --failed-only, --not-ok and --selected");
     return o;
 }
 

@@ -23,14 +23,15 @@ struct CliOptions {
     bool json = false;     // --json: one JSON object a line
     bool help = false;     // --help or -h
     bool hasDescription = false;
-    QString description; // new --description
-    int threads = 0;     // update, check --threads: 1 to 10; 0 when not given
-    bool failedOnly = false;
-    QStringList selected; // update --selected KEY...
-    QString style;        // review --style
-    QString format;       // export --format
-    QString exportFolder; // export --to
-    QString error;        // what is wrong with the command line; empty when nothing is
+    QString description;     // new --description
+    int threads = 0;         // update, check --threads: 1 to 10; 0 when not given
+    bool failedOnly = false; // update --failed-only: the URLs whose HTTP status failed
+    bool notOk = false;      // update --not-ok: the URLs whose last update did not end "Ok"
+    QStringList selected;    // update --selected KEY...
+    QString style;           // review --style
+    QString format;          // export --format
+    QString exportFolder;    // export --to
+    QString error;           // what is wrong with the command line; empty when nothing is
 };
 
 // args: the arguments after the program name.

@@ -18,13 +18,20 @@ namespace lumora::cli {
 
 namespace {
 
-// The rows a run with --failed-only or --selected takes; every row otherwise. Keys that name no
-// URL of the project are bad input.
+// The rows a run with --failed-only, --not-ok or --selected takes; every row otherwise. Keys that
+// name no URL of the project are bad input.
 int ChooseRows(CliSession& s, QSet<qsizetype>& chosen, UpdateChoice& choice) {
     const CliOptions& o = s.options();
     const UrlRows& rows = s.rows();
     const UrlList& urls = s.urls();
-    choice.updateSelected = o.failedOnly || !o.selected.isEmpty();
+    choice.updateSelected = o.failedOnly || o.notOk || !o.selected.isEmpty();
+    if (o.notOk) {
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            if (!UpdateEndedOk(urls[rows.recordIndex(row)]))
+                chosen.insert(row);
+        }
+        return kExitOk;
+    }
     if (o.failedOnly) {
         for (qsizetype row = 0; row < rows.size(); ++row) {
             if (rows.state(row, urls) == UrlState::Failed)

@@ -14,7 +14,7 @@ Commands:
   new TITLE [--description TEXT]         create a project
   add PROJECT URL... | add PROJECT -     add addresses, from the arguments or one a line on stdin
   import PROJECT FILE...                 import the links of HTML, MHT or text files
-  update PROJECT [--threads N] [--failed-only | --selected KEY...]
+  update PROJECT [--threads N] [--failed-only | --not-ok | --selected KEY...]
                                          capture the pages of the project's URLs
   check PROJECT [--threads N]            check the HTTP status of the project's URLs
   review PROJECT [--style simple|gallery|granite]
@@ -71,11 +71,14 @@ QString UsageText(const QString& command) {
             "the new URLs are then saved in one go. A file that cannot be read changes nothing.\n");
     if (command == u"update")
         return QStringLiteral(
-            "Usage: lumora update PROJECT [--threads N] [--failed-only | --selected KEY...]\n\n"
+            "Usage: lumora update PROJECT [--threads N] [--failed-only | --not-ok | --selected KEY...]\n\n"
             "Captures the pages of the project's URLs with qzupdate, as the workbench's update does,\n"
             "then stamps the project's update time and writes its review pages. --threads sets how\n"
             "many pages load at once (1 to 10; the settings' ThreadCount by default). --failed-only\n"
-            "takes the URLs whose last update or check failed; --selected the URLs with these keys.\n"
+            "takes the URLs whose last update or check failed (\"Failed\"); --not-ok every URL whose\n"
+            "last update did not end \"Ok\": \"Failed\", \"Has errors\" (a screenshot, thumbnail,\n"
+            "source or text file could not be made) or never updated; --selected the URLs with these\n"
+            "keys.\n"
             "SIGINT or SIGTERM stops the run as the Stop button does: busy workers are told to quit\n"
             "and the results so far are saved (exit status 1). The workers' messages are appended to\n"
             "TMP/qzupdate.log in the data folder (kvt empties TMP when it closes).\n");

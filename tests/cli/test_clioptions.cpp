@@ -28,7 +28,10 @@ TEST(CliOptions, BadCommandLinesNameTheirFault) {
         {"export P --format png", "needs --format and --to"},
         {"check P --failed-only", "does not take --failed-only"},
         {"--description D add P http://a/", "does not take --description"},
-        {"update P --failed-only --selected k", "not both"},
+        {"update P --failed-only --selected k", "only one of"},
+        {"update P --not-ok --failed-only", "only one of"},
+        {"update P --selected k --not-ok", "only one of"},
+        {"check P --not-ok", "does not take --not-ok"},
         {"projects --bogus", "unknown option"},
         {"projects --data", "needs a value"},
     };

@@ -386,6 +386,7 @@ protected:
         for (int n = 0; n < kPages; ++n)
             server.addPage("/page" + std::to_string(n) + ".html", Page(n));
         server.addReply("/missing.html", Reply{404, "<html><title>Missing</title></html>"});
+        server.addPage("/empty.html", ""); // no text to save: "Has errors"
         server.addReply("/slow.html", Reply{200, Page(99), "text/html", {}, 120000});
         ASSERT_TRUE(server.start());
     }
@@ -464,6 +465,41 @@ TEST_F(LumoraUpdate, ThreeAndTenWorkersCaptureEveryPageAndEndAsTheWindowDoes) {
     run = lumora({Arg("update"), Arg("Nightly"), Arg("--selected"), Arg("0000000000000000000")});
     EXPECT_EQ(run.code, 2);
     EXPECT_TRUE(run.err.contains("has the key 0000000000000000000")) << run.err.toStdString();
+}
+
+// --not-ok takes again every URL whose last update did not end "Ok": the one with errors, the
+// failed one and one never updated; --failed-only takes only the failed one.
+TEST_F(LumoraUpdate, NotOkTakesEveryUrlThatDidNotEndOk) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Retake", address("/page0.html") + '\n' + address("/empty.html") +
+                                                      '\n' + address("/missing.html") + '\n'));
+    LumoraRun run = lumora({Arg("update"), Arg("Retake"), Arg("--threads"), Arg("3"), Arg("--json")});
+    EXPECT_EQ(run.code, 1) << run.err.toStdString();
+    RecordList records = LoadRecords(urlsFile("00000000"));
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(ReadUrlFlag(records[0], UrlFlag::OutcomeDigit), '7');
+    EXPECT_EQ(ReadUrlFlag(records[1], UrlFlag::OutcomeDigit), '6');
+    EXPECT_EQ(ReadUrlFlag(records[2], UrlFlag::OutcomeDigit), '0');
+    const QByteArray okCaptured = ReadUrlField(records[0], UrlField::Captured);
+    ASSERT_EQ(lumora({Arg("add"), Arg("Retake"), QString::fromLatin1(address("/page1.html"))}).code, 0);
+
+    run = lumora({Arg("update"), Arg("Retake"), Arg("--not-ok"), Arg("--json")});
+    const QList<QJsonObject> lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 4) << run.out.toStdString();
+    QSet<QString> taken;
+    for (int i = 0; i < 3; ++i)
+        taken.insert(lines[i].value(u"url").toString());
+    EXPECT_EQ(taken, (QSet<QString>{QString::fromLatin1(address("/empty.html")),
+                                    QString::fromLatin1(address("/missing.html")),
+                                    QString::fromLatin1(address("/page1.html"))}));
+    records = LoadRecords(urlsFile("00000000"));
+    EXPECT_EQ(ReadUrlField(records[0], UrlField::Captured), okCaptured)
+        << "the URL that was Ok stays as it was";
+    EXPECT_EQ(ReadUrlFlag(records[3], UrlFlag::OutcomeDigit), '7');
+
+    run = lumora({Arg("update"), Arg("Retake"), Arg("--failed-only"), Arg("--json")});
+    const QList<QJsonObject> failedLines = JsonLines(run.out);
+    ASSERT_EQ(failedLines.size(), 2);
+    EXPECT_TRUE(failedLines[0].value(u"url").toString().endsWith(u"/missing.html"));
 }
 
 TEST_F(LumoraUpdate, SigintStopsTheRunAndKeepsWhatWasDone) {

@@ -35,4 +35,8 @@ std::optional<LoadCommand> UpdateCommandFor(const QString& projectFolder, const 
     return command;
 }
 
+bool UpdateEndedOk(const QByteArray& urlRecordOrRow) {
+    return ReadUrlFlag(urlRecordOrRow, UrlFlag::OutcomeDigit) == '7';
+}
+
 } // namespace lumora

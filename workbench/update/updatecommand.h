@@ -16,4 +16,9 @@ namespace lumora {
 std::optional<LoadCommand> UpdateCommandFor(const QString& projectFolder, const QByteArray& urlRow,
                                             const Settings& settings);
 
+// Whether the last update of a URL (its UrlRecord or UrlRow) ended "Ok": every requested file was
+// captured. A URL that failed, has errors or was never updated did not; a run over the URLs not Ok
+// takes those again.
+bool UpdateEndedOk(const QByteArray& urlRecordOrRow);
+
 } // namespace lumora
