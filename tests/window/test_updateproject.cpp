@@ -162,6 +162,52 @@ TEST_F(UpdateProjectTest, anUpdateCapturesEveryUrlAndWritesTheReviewPages) {
     }
 }
 
+// Update Not Ok takes again every URL whose last update did not end "Ok" (with errors, failed or
+// never updated), whatever the selection and the run options, and leaves the others as they were.
+TEST_F(UpdateProjectTest, updateNotOkTakesEveryUrlThatDidNotEndOk) {
+    const struct {
+        const char* path;
+        char outcome;
+        const char* httpStatus;
+        bool taken;
+    } rows[] = {
+        {"/page0.html", '7', "200", false}, {"/page1.html", '6', "200", true},
+        {"/page2.html", '0', "404", true},  {"/page3.html", ' ', "", true},
+        {"/page4.html", '7', "200", false},
+    };
+    RecordList records;
+    for (size_t i = 0; i < std::size(rows); ++i)
+        records.append(MakeUrlRecord({FixtureKey(int(i) + 1), url(rows[i].path), "Before", rows[i].httpStatus,
+                                      "01/02/2020 10:00:00", "", rows[i].outcome}));
+    WriteProject(folder.path(), {FixtureKey(100), "00000000", "Local pages", "", "01/01/2020 10:00:00", ""},
+                 records);
+    auto window = OpenProject();
+    window->Update1Click();
+    TUpdatePreviewFrm* dialog = window->updateDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->CheckBox2->setChecked(true); // "Update Selected" with one row selected: not what this takes
+    dialog->UpDown1->setValue(3);
+    SaveScreenshot(*dialog, u"update-dialog-not-ok.png"_qs);
+    dialog->Btn3->click();
+    EXPECT_FALSE(dialog->Btn3->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->updateRunActive() && window->isIdle(); }, 120000));
+
+    EXPECT_TRUE(completedMessageShown());
+    EXPECT_EQ(dialog->Label3->text(), u"3 of 3"_qs);
+    EXPECT_TRUE(dialog->Btn3->isEnabled());
+    const UrlList onDisk = Load(projectFile(u"urls.dat"_qs));
+    ASSERT_EQ(onDisk.size(), qsizetype(std::size(rows)));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const QByteArray& record = onDisk[qsizetype(i)];
+        const QByteArray title = TrimValue(ReadUrlField(record, UrlField::PageTitle));
+        EXPECT_EQ(title, rows[i].taken ? "Page " + QByteArray::number(int(i)) : QByteArray("Before"))
+            << rows[i].path;
+        EXPECT_EQ(ReadUrlFlag(record, UrlFlag::OutcomeDigit), rows[i].taken ? '7' : rows[i].outcome)
+            << rows[i].path;
+    }
+    window->close();
+}
+
 // The review view shows the Simple review page in the window's own browser after an update.
 TEST_F(UpdateProjectTest, theReviewViewShowsTheNewReviewPage) {
     embeddedReviewBrowser = true;

@@ -57,6 +57,8 @@ TUpdatePreviewFrm::TUpdatePreviewFrm(QWidget* parent) : QDialog(parent) {
     Edit1 = spin->edit();
     Btn1 = makeButton(QStringLiteral("  Update       "), QStringLiteral("Start Update Process"), this);
     Btn2 = makeButton(QStringLiteral("     Stop         "), QStringLiteral("Stop Update Process"), this);
+    Btn3 = makeButton(QStringLiteral("Update Not Ok"),
+                      QStringLiteral("Update every URL whose last update did not end Ok"), this);
 
     GroupBox1 = new QGroupBox(QStringLiteral(" Progress: "), this);
     Label2 = new QLabel(QStringLiteral("Processed:"), GroupBox1);
@@ -80,6 +82,7 @@ TUpdatePreviewFrm::TUpdatePreviewFrm(QWidget* parent) : QDialog(parent) {
     commands->addLayout(threads);
     commands->addWidget(Btn1);
     commands->addWidget(Btn2);
+    commands->addWidget(Btn3);
     auto* top = new QHBoxLayout;
     top->addLayout(options, 1);
     top->addLayout(commands);
@@ -100,6 +103,7 @@ TUpdatePreviewFrm::TUpdatePreviewFrm(QWidget* parent) : QDialog(parent) {
 
     connect(Btn1, &QPushButton::clicked, this, &TUpdatePreviewFrm::updateRequested);
     connect(Btn2, &QPushButton::clicked, this, &TUpdatePreviewFrm::stopRequested);
+    connect(Btn3, &QPushButton::clicked, this, &TUpdatePreviewFrm::updateNotOkRequested);
     // The spin box writes Edit1 with its signals blocked: its own change stands for Edit1's.
     connect(UpDown1, &QSpinBox::textChanged, this, &TUpdatePreviewFrm::Edit1Change);
 }
@@ -119,6 +123,7 @@ void TUpdatePreviewFrm::Edit1Change() {
 void TUpdatePreviewFrm::setRunning(bool running) {
     running_ = running;
     Btn1->setEnabled(!running);
+    Btn3->setEnabled(!running);
     CheckBox1->setEnabled(!running);
     CheckBox2->setEnabled(!running);
 }

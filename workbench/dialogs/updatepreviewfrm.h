@@ -28,6 +28,7 @@ public:
     QSpinBox* UpDown1 = nullptr;    // 1 to 10
     QPushButton* Btn1 = nullptr;    // Update
     QPushButton* Btn2 = nullptr;    // Stop
+    QPushButton* Btn3 = nullptr;    // Update Not Ok: every URL whose last update did not end "Ok"
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label2 = nullptr; // "Processed:"
     QLabel* Label3 = nullptr; // processed " of " total
@@ -60,6 +61,7 @@ public:
 
 Q_SIGNALS:
     void updateRequested();
+    void updateNotOkRequested();
     void stopRequested();
     void threadCountChanged(int count);
     // A close request during a run with "Minimize to Tray" checked: the owner sends the windows

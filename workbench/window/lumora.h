@@ -170,11 +170,15 @@ public:
     // The update of the open project.
     void Update1Click();
     void UpdateBtn1Click();
+    // The dialog's Update Not Ok: a run over every URL whose last update did not end "Ok" (failed,
+    // with errors or never updated), whatever the run options and the selection say.
+    void UpdateNotOkClick();
     // The stop request of a running update; also the window's close asks for it.
     void StopUpdate();
     // Starts the run, which hands the chosen rows to the workers and merges their results; false
     // when it cannot start. UpdateRunEnded() follows from the event loop.
-    bool StartUpdateRun(const UpdateChoice& choice);
+    enum class UpdateRows { ByChoice, NotOk };
+    bool StartUpdateRun(const UpdateChoice& choice, UpdateRows rows = UpdateRows::ByChoice);
     // The run's end steps: the last save, the project's update time, the review pages.
     void UpdateRunEnded(UpdateRun::End end);
     TUpdatePreviewFrm* updateDialog() const { return updateDialog_; }
@@ -245,6 +249,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Update and Update Not Ok of the dialog: locks the window and starts the run over the rows.
+    void BeginDialogUpdate(UpdateRows rows);
     void BuildLayout();
     void BuildMenus();
     void BuildToolbars();

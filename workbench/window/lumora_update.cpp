@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeView>
+#include <memory>
+#include <vector>
 
 namespace lumora {
 
@@ -40,6 +42,7 @@ void TLumora::Update1Click() {
     if (!updateDialog_) {
         updateDialog_ = new TUpdatePreviewFrm(this);
         connect(updateDialog_, &TUpdatePreviewFrm::updateRequested, this, &TLumora::UpdateBtn1Click);
+        connect(updateDialog_, &TUpdatePreviewFrm::updateNotOkRequested, this, &TLumora::UpdateNotOkClick);
         connect(updateDialog_, &TUpdatePreviewFrm::stopRequested, this, &TLumora::StopUpdate);
         connect(updateDialog_, &TUpdatePreviewFrm::threadCountChanged, this,
                 [this](int count) { settings_.threadCount = count; });
@@ -71,6 +74,14 @@ void TLumora::HideToTray() {
 }
 
 void TLumora::UpdateBtn1Click() {
+    BeginDialogUpdate(UpdateRows::ByChoice);
+}
+
+void TLumora::UpdateNotOkClick() {
+    BeginDialogUpdate(UpdateRows::NotOk);
+}
+
+void TLumora::BeginDialogUpdate(UpdateRows rows) {
     if (!updateDialog_ || updateRunActive_)
         return;
     updateDialog_->setRunning(true);
@@ -79,7 +90,8 @@ void TLumora::UpdateBtn1Click() {
     projectModel_->setUpdatingRow(SelectedRow(ListViewPreview));
     if (updateDialog_->minimizeToTray())
         HideToTray();
-    if (!StartUpdateRun(UpdateChoice{updateDialog_->startFromSelected(), updateDialog_->updateSelected()}))
+    if (!StartUpdateRun(UpdateChoice{updateDialog_->startFromSelected(), updateDialog_->updateSelected()},
+                        rows))
         UpdateDialogEnded(false);
 }
 
@@ -122,18 +134,30 @@ void TLumora::StopUpdate() {
     Buttons.UpdateProject->setDown(false);
 }
 
-bool TLumora::StartUpdateRun(const UpdateChoice& choice) {
+bool TLumora::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) {
     if (updateRunActive_ || SelectedRow(ListViewURLs) < 0)
         return false;
+    // The URLs not Ok are a selection of their own: the run takes those rows only.
+    const UpdateChoice choice = rows == UpdateRows::NotOk ? UpdateChoice{false, true} : dialogChoice;
     update_->begin();
 
     UpdateRunHost host;
     host.rowCount = [this] {
         return urlRows_.size();
     };
-    host.isSelected = [this](qsizetype row) {
-        return ListViewURLs->selectionModel()->isRowSelected(int(row), QModelIndex());
-    };
+    if (rows == UpdateRows::NotOk) {
+        // Taken when the run starts: a merge that ends "Ok" changes nothing of what the run takes.
+        auto notOk = std::make_shared<std::vector<bool>>();
+        for (qsizetype row = 0; row < urlRows_.size(); ++row)
+            notOk->push_back(!UpdateEndedOk(urlList_[urlRows_.recordIndex(row)]));
+        host.isSelected = [notOk](qsizetype row) {
+            return row >= 0 && row < qsizetype(notOk->size()) && (*notOk)[size_t(row)];
+        };
+    } else {
+        host.isSelected = [this](qsizetype row) {
+            return ListViewURLs->selectionModel()->isRowSelected(int(row), QModelIndex());
+        };
+    }
     host.commandFor = [this](qsizetype row) {
         return UpdateCommandFor(projectFolder_, urlRows_.row(row, urlList_), settings_);
     };
