@@ -7,7 +7,7 @@
 // The designs are interleaved round by round; the medians and their ratios are printed.
 //
 //   bench_update [--pages N] [--rounds R] [--no-chromium] [--processes] [--starts] [--images] [--large]
-//                [--big-project] [--only-images]
+//                [--big-project] [--only-images] [--other-worker PROGRAM]
 //
 //   --processes    adds the update run with each of the worker engine's process layouts
 //   --starts       adds the update run at 10 threads with at most 1, 2 or 3 workers starting at once
@@ -15,6 +15,11 @@
 //                  pixel by pixel
 //   --large        larger pages (about 1 MB of text and 40 pictures each)
 //   --big-project  adds the update run in a project of 100,000 URLs (the pages are among them)
+//   --other-worker adds the update run at 5 and 10 threads with another build of qzupdate (an
+//                  earlier one, say), interleaved with this build's, and prints the ratio
+//
+// The workers of this build log every wait for a painted frame; the medians and 99th percentiles
+// of those waits are printed at the end.
 #include "common/apppaths.h"
 #include "common/recordkey.h"
 #include "common/secondscounter.h"
@@ -31,6 +36,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -151,13 +157,18 @@ Project MakeProject(const std::vector<QByteArray>& urls, bool big) {
 // The update run under this program's event loop, as the workbench runs it, with the coalesced
 // saves of the list; the time runs until the last save has landed.
 Figures UpdateProject(const AppPaths& paths, const QString& folder, Project project, int threads,
-                      int maxStarting = 0) {
+                      int maxStarting = 0, const QString& workerProgram = {}) {
     const QString urlsFile = folder + QStringLiteral("/urls.dat");
     SecondsCounter clock;
     SaveGate gate(clock);
     CoalescedListSaver saver(gate);
     WorkerSlotOptions options;
     options.programFolder = paths.programFolder;
+    if (!workerProgram.isEmpty()) {
+        // A worker from elsewhere finds the data folder through its environment.
+        options.workerProgram = workerProgram;
+        options.dataFolder = paths.dataFolder;
+    }
     UpdateRun run(options);
     run.setMaxStarting(maxStarting);
     Figures figures;
@@ -370,6 +381,36 @@ QString CompareImages(const QString& folder, const std::vector<std::vector<QByte
     return text;
 }
 
+// The frame waits the workers logged: for each pass, the median and the 99th percentile of the
+// milliseconds waited, and how many waits found no frame that could stand.
+void PrintFrameWaits(const QString& logFile) {
+    QFile log(logFile);
+    if (!log.open(QIODevice::ReadOnly))
+        return;
+    std::map<QByteArray, std::vector<qint64>> waits;
+    std::map<QByteArray, int> none;
+    std::map<QByteArray, int> retaken;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() != 4)
+            continue;
+        waits[fields[0]].push_back(fields[1].toLongLong());
+        none[fields[0]] += fields[3] == "none";
+        retaken[fields[0]] += fields[2].toInt() > 1;
+    }
+    std::printf("\n  frame waits of this build's workers (all rounds):\n");
+    for (auto& [pass, values] : waits) {
+        std::sort(values.begin(), values.end());
+        const auto at = [&](double share) {
+            return values[std::min(values.size() - 1, size_t(share * double(values.size())))];
+        };
+        std::printf("    %-10s %5zu waits, median %5lld ms, 99th percentile %5lld ms, longest %5lld ms, "
+                    "%d grabbed again, %d without a frame\n",
+                    pass.constData(), values.size(), at(0.5), at(0.99), values.back(), retaken[pass],
+                    none[pass]);
+    }
+}
+
 std::vector<QByteArray> KeysOf(const UrlList& list) {
     std::vector<QByteArray> keys;
     for (const QByteArray& record : list)
@@ -403,16 +444,26 @@ int main(int argc, char** argv) {
         option("--no-chromium") ? QString() : QStandardPaths::findExecutable(QStringLiteral("chromium"));
 
     std::vector<Design> designs;
+    const QString frameWaitLog = folder + QStringLiteral("/frame-waits.log");
+    QFile::remove(frameWaitLog);
+    qputenv("LUMORA_FRAME_WAIT_LOG", QFile::encodeName(frameWaitLog));
+    const qsizetype otherAt = arguments.indexOf(QStringLiteral("--other-worker"));
+    const QString otherWorker =
+        otherAt >= 0 && otherAt + 1 < arguments.size() ? arguments.at(otherAt + 1) : QString();
     const auto addRun = [&](const QString& name, int threads, bool big, const QByteArray& processes,
-                            int maxStarting = 0) {
-        designs.push_back({name, pages, [&, threads, big, processes, maxStarting] {
+                            int maxStarting = 0, const QString& workerProgram = {}) {
+        designs.push_back({name, pages, [&, threads, big, processes, maxStarting, workerProgram] {
                                qputenv("LUMORA_ENGINE_PROCESSES", processes);
                                return UpdateProject(paths, folder, MakeProject(urls, big), threads,
-                                                    maxStarting);
+                                                    maxStarting, workerProgram);
                            }});
     };
-    for (int threads : {3, 5, 10})
+    for (int threads : {3, 5, 10}) {
         addRun(QStringLiteral("update run, %1 threads").arg(threads), threads, false, {});
+        if (!otherWorker.isEmpty() && threads != 3)
+            addRun(QStringLiteral("update run, %1 threads, other worker").arg(threads), threads, false, {}, 0,
+                   otherWorker);
+    }
     if (option("--big-project")) {
         for (int threads : {5, 10})
             addRun(QStringLiteral("update run, 100,000 URLs, %1 thr.").arg(threads), threads, true, {});
@@ -485,7 +536,12 @@ int main(int argc, char** argv) {
         if (run && other)
             std::printf("    update run / chromium at %2d:     %.2f\n", threads,
                         PagesPerMinute(*run) / PagesPerMinute(*other));
+        const Design* otherRun = find(QStringLiteral("update run, %1 threads, other worker").arg(threads));
+        if (run && otherRun)
+            std::printf("    update run / other worker at %2d: %.3f\n", threads,
+                        PagesPerMinute(*run) / PagesPerMinute(*otherRun));
     }
+    PrintFrameWaits(frameWaitLog);
     if (option("--images") || option("--only-images")) {
         // The relayout for the thumbnail is grabbed at whichever frame is there after two animation
         // frames, and that differs from one capture to the next: each layout is compared with two
