@@ -28,9 +28,10 @@ namespace lumora {
 
 namespace {
 
-// Each type's description as the user reads it, and its patterns for the dialog.
+// Each type's description as the user reads it, and its patterns for the dialog. Web archives are
+// written as .mhtml by today's browsers.
 const QString kImportFilters =
-    QStringLiteral("HTML document(*.html;*.htm) (*.html *.htm);;Web Archive, single file(*.mht) (*.mht);;"
+    QStringLiteral("HTML document(*.html;*.htm) (*.html *.htm);;Web Archive, single file(*.mht) (*.mht *.mhtml);;"
                    "Text file(*.txt) (*.txt);;All files(*.*) (*)");
 
 QString NotSavedText(const QString& why) {
@@ -162,6 +163,15 @@ void TLumora::AddImportedRecords(const ImportOutcome& outcome,
         }
         then(result);
     });
+}
+
+void TLumora::ShowImportedRows() {
+    urlRows_.rebuild(urlList_);
+    SortAndRefreshUrls({});
+    if (!urlRows_.isEmpty()) {
+        SelectRow(ListViewURLs, 0);
+        ListViewURLs->scrollTo(urlModel_->index(0, 0));
+    }
 }
 
 // The loader's links: collected and made records on the import's thread, then added and saved
