@@ -30,9 +30,9 @@ namespace {
 
 // Each type's description as the user reads it, and its patterns for the dialog. Web archives are
 // written as .mhtml by today's browsers.
-const QString kImportFilters =
-    QStringLiteral("HTML document(*.html;*.htm) (*.html *.htm);;Web Archive, single file(*.mht) (*.mht *.mhtml);;"
-                   "Text file(*.txt) (*.txt);;All files(*.*) (*)");
+const QString kImportFilters = QStringLiteral(
+    "HTML document(*.html;*.htm) (*.html *.htm);;Web Archive, single file(*.mht) (*.mht *.mhtml);;"
+    "Text file(*.txt) (*.txt);;All files(*.*) (*)");
 
 QString NotSavedText(const QString& why) {
     return u"Nothing was added: the URL list could not be saved (" % why % u").     ";
