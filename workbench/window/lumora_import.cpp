@@ -151,17 +151,17 @@ void TLumora::AddImportedRecords(const ImportOutcome& outcome,
         disconnect(watch);
         if (closing_)
             return;
-        ImportResult result;
+        ImportResult landed;
         if (failure->isEmpty()) {
-            result.added = added;
+            landed.added = added;
         } else {
             if (urlsFile_ == path && urlList_.size() == before + added) {
                 urlList_.resize(before);
                 ShowImportedRows();
             }
-            result.failure = NotSavedText(*failure);
+            landed.failure = NotSavedText(*failure);
         }
-        then(result);
+        then(landed);
     });
 }
 
