@@ -162,6 +162,31 @@ TEST(ExtractFileLinks, recognisesUtf16WithoutAByteOrderMark) {
     }
 }
 
+// A file is read a piece at a time: an address, an attribute value, a CR LF or a pattern's first
+// letters cut by the end of a piece are found whole all the same.
+TEST(ExtractFileLinks, findsWhatTheEndOfAPieceCuts) {
+    test::TempFolder folder;
+    const QByteArray tail =
+        " http://straddle.test/abc\r\n<a href=\"http://value.test/v\">v</a>\r\nhttp://after.test/\r\n";
+    for (const int before : {1, 3, 8, 12, 22, 30, 40, 52, 60}) {
+        QByteArray text(kImportPieceBytes - before, 'x');
+        text += tail;
+        for (const QString& name : {u"cut.txt"_s, u"cut.html"_s}) {
+            EXPECT_EQ(LinksOfFile(folder.write(name, text)),
+                      (QStringList{u"http://after.test/"_s, u"http://straddle.test/abc"_s,
+                                   u"http://value.test/v"_s}))
+                << name.toStdString() << " cut " << before << " bytes before the tail ends its first piece";
+        }
+    }
+    // A CR at the end of a piece and its LF at the start of the next end one line, also inside a
+    // value that runs over it.
+    const QByteArray value = "href=\"http://cr.test/a\r";
+    QByteArray lines(kImportPieceBytes - value.size(), ' ');
+    lines += value + "\nb\" http://cr.test/2";
+    EXPECT_EQ(LinksOfFile(folder.write(u"crlf.txt"_s, lines)),
+              (QStringList{u"http://cr.test/2"_s, u"http://cr.test/a\r\nb"_s}));
+}
+
 TEST(ImportFileKindOf, goesByTheExtensionInAnyCase) {
     const std::vector<std::pair<QString, ImportFileKind>> cases = {
         {u"a.htm"_s, ImportFileKind::Html},         {u"a.HTML"_s, ImportFileKind::Html},

@@ -13,8 +13,7 @@ namespace lumora {
 
 namespace {
 
-// Files are read this much at a time.
-constexpr qint64 kPieceBytes = 1 << 20;
+constexpr qint64 kPieceBytes = kImportPieceBytes;
 // Where a page's own address and its kind are looked for: its first piece.
 constexpr qsizetype kHeadLength = kPieceBytes;
 // A value or address still open after this much text is taken as ending there: no address is

@@ -14,6 +14,9 @@
 // as in every text file.
 namespace lumora {
 
+// How much of a file is read at a time.
+inline constexpr qint64 kImportPieceBytes = 1 << 20;
+
 // Reads a text file as lines, joins them with CR LF after every line (the last one too) and scans
 // the result. The file is UTF-8 unless a byte order mark, or the zero bytes of UTF-16 without one,
 // say otherwise; a NUL ends its text.
