@@ -204,6 +204,9 @@ TEST_F(WebLoaderTest, followsTheKeyboardTheLinksAndTheFramesOfThePage) {
         ASSERT_TRUE(complete.wait(15000));
         EXPECT_EQ(loader.ComboBox1->currentText(), at(u"/one.html"_s));
         EXPECT_FALSE(loader.ProgressBar1->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loader.windowTitle() == u"One"_s; }, 5000));
+        QTest::qWait(300); // the view draws the new page
+        SaveScreenshot(loader, u"webloader-after-link.png"_s);
 
         const auto ticked = [&] {
             loader.PopupMenu4Popup();
