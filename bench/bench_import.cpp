@@ -3,6 +3,10 @@
 // extraction alone is measured too, in its two designs side by side: scanning the file's UTF-8
 // bytes as they are, and decoding them to UTF-16 first.
 //   bench_import [link count]
+// With --lines, a text file of that many lines (each address repeated so that there are `distinct`
+// different ones, all different by default) goes through the import alone, into an empty list:
+// time and peak memory against the urls.dat text the import makes.
+//   bench_import --lines 3000000 [distinct]
 
 #include "browser/webenginesetup.h"
 #include "common/recordkey.h"
@@ -10,6 +14,7 @@
 #include "common/timestamp.h"
 #include "common/usermessages.h"
 #include "workbench/store/listfile.h"
+#include "workbench/store/listroom.h"
 #include "workbench/store/records.h"
 #include "workbench/urls/filelinks.h"
 #include "workbench/urls/urlimport.h"
@@ -21,6 +26,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -81,6 +87,51 @@ template <typename Work> Figures Measure(Work work) {
     return {ms, (ProcStatusKiB("VmHWM:") - baseKiB) / 1024.0};
 }
 
+int LinesBench(qint64 lines, qint64 distinct) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lines.txt"));
+    {
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        QByteArray chunk;
+        for (qint64 i = 0; i < lines; ++i) {
+            chunk += "http://host" + QByteArray::number(i % distinct % 997) + ".test/p/" +
+                     QByteArray::number(i % distinct) + "\n";
+            if (chunk.size() > (1 << 20)) {
+                out.write(chunk);
+                chunk.clear();
+            }
+        }
+        out.write(chunk);
+    }
+    const double fileMiB = QFileInfo(file).size() / 1048576.0;
+    std::printf("text file: %lld lines, %lld different, %.1f MiB\n", static_cast<long long>(lines),
+                static_cast<long long>(distinct), fileMiB);
+    ImportOutcome outcome;
+    const Figures figures = Measure([&] {
+        UrlImport import({}, "00000000", ListRoom({}));
+        QEventLoop loop;
+        QObject::connect(&import, &UrlImport::finished, &loop, [&](const ImportOutcome& made) {
+            outcome = made;
+            loop.quit();
+        });
+        import.startFile(file);
+        loop.exec();
+    });
+    const double textMiB = ListTextBytes(outcome.records) / 1048576.0;
+    if (outcome.tooLarge) {
+        std::printf(
+            "import: refused (beyond what a list may hold) after %lld ms, peak +%.1f MiB (%.2fx the file)\n",
+            static_cast<long long>(figures.ms), figures.peakMiB, figures.peakMiB / fileMiB);
+    } else {
+        std::printf(
+            "import: %lld records, urls.dat text %.1f MiB, %lld ms, peak +%.1f MiB = %.2fx the text\n",
+            static_cast<long long>(outcome.records.size()), textMiB, static_cast<long long>(figures.ms),
+            figures.peakMiB, figures.peakMiB / std::max(textMiB, 0.001));
+    }
+    return 0;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -92,6 +143,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     PrepareWebEngineEnvironment();
     LumoraApplication app(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--lines") == 0) {
+        const qint64 lines = std::atoll(argv[2]);
+        return LinesBench(lines, argc > 3 ? std::atoll(argv[3]) : lines);
+    }
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
 
     QTemporaryDir dir;

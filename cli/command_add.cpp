@@ -5,6 +5,7 @@
 #include "common/terminationsignals.h"
 #include "common/urltext.h"
 #include "workbench/store/listcodec.h"
+#include "workbench/store/listroom.h"
 #include "workbench/store/records.h"
 #include "workbench/urls/urlimport.h"
 #include "workbench/urls/urlrecordedit.h"
@@ -20,44 +21,27 @@ namespace lumora::cli {
 
 namespace {
 
-// The URL list must stay one that the workbench opens: its text within the load limits.
-class ListBudget {
-public:
-    explicit ListBudget(const UrlList& list) : records_(list.size()) {
-        for (const QByteArray& record : list)
-            bytes_ += record.size() + 2;
-    }
-    // False once a record of this length would take the list beyond the limits.
-    bool take(qsizetype recordBytes) {
-        if (records_ + 1 > kDefaultListRecordLimit || bytes_ + recordBytes + 2 > kDefaultListByteLimit)
-            return false;
-        ++records_;
-        bytes_ += recordBytes + 2;
-        return true;
-    }
-
-private:
-    qsizetype records_;
-    qint64 bytes_ = 0;
-};
-
 void TooLarge(CliSession& s) {
-    s.error(QStringLiteral(
-                "the URL list of \"%1\" would grow beyond what the workbench opens (%2 MiB of records); "
-                "nothing was added")
-                .arg(s.projectTitle())
-                .arg(kDefaultListByteLimit >> 20));
+    s.error(QStringLiteral("the URL list of \"%1\" would grow beyond what the workbench opens (%2); "
+                           "nothing was added")
+                .arg(s.projectTitle(), ListLimitText()));
 }
 
-void PrintAdded(CliSession& s, qsizetype added, qsizetype skipped) {
+// skipped: addresses the project had already; links: what an import skipped and why.
+void PrintAdded(CliSession& s, qsizetype added, qsizetype skipped, const SkipCounts& links = {}) {
     if (s.options().json) {
         QJsonObject o;
         o.insert(QStringLiteral("type"), QStringLiteral("summary"));
         o.insert(QStringLiteral("command"), s.options().command);
         o.insert(QStringLiteral("added"), added);
-        o.insert(QStringLiteral("skipped"), skipped);
+        o.insert(QStringLiteral("skipped"), skipped + links.total());
+        if (links.total() > 0)
+            o.insert(QStringLiteral("skippedWhy"), links.describe());
         o.insert(QStringLiteral("urls"), s.urls().size());
         WriteJsonLine(s.streams().out, o);
+    } else if (links.total() > 0) {
+        std::fprintf(s.streams().out, "%s: %lld URLs added to \"%s\", %s\n", qPrintable(s.options().command),
+                     qlonglong(added), qPrintable(s.projectTitle()), qPrintable(links.describe()));
     } else {
         std::fprintf(s.streams().out, "%s: %lld URLs added to \"%s\", %lld skipped\n",
                      qPrintable(s.options().command), qlonglong(added), qPrintable(s.projectTitle()),
@@ -149,7 +133,7 @@ int RunAdd(CliSession& s) {
     known.reserve(s.urls().size());
     for (const QByteArray& record : s.urls())
         known.insert(TrimValue(ReadUrlField(record, UrlField::Url)));
-    ListBudget budget(s.urls());
+    ListRoom room(s.urls());
     QList<QByteArray> fresh;
     qsizetype skipped = 0;
     for (QByteArray& address : addresses) {
@@ -158,7 +142,7 @@ int RunAdd(CliSession& s) {
             continue;
         }
         // A new record is its fixed part and the address (BuildUrlRecord).
-        if (!budget.take(kUrlFixedLength + address.size())) {
+        if (!room.take(kUrlFixedLength + address.size())) {
             TooLarge(s);
             return kExitUsage;
         }
@@ -192,17 +176,16 @@ int RunImport(CliSession& s) {
         return status;
     const ProxyCredentials proxy = ProxyCredentialsOf(s.settings());
     TerminationSignals signals;
-    ListBudget budget(s.urls());
+    ListRoom room(s.urls());
     RecordList added;
+    SkipCounts skipped;
     for (const QString& file : files) {
-        UrlImport job(proxy, s.projectFolderName());
+        UrlImport job(proxy, s.projectFolderName(), room);
         QEventLoop loop;
-        bool readable = false;
+        ImportOutcome outcome;
         bool stopped = false;
-        RecordList records;
-        QObject::connect(&job, &UrlImport::finished, &loop, [&](const RecordList& made, bool wasReadable) {
-            records = made;
-            readable = wasReadable;
+        QObject::connect(&job, &UrlImport::finished, &loop, [&](const ImportOutcome& made) {
+            outcome = made;
             loop.quit();
         });
         QObject::connect(&signals, &TerminationSignals::terminationRequested, &loop, [&] {
@@ -215,26 +198,35 @@ int RunImport(CliSession& s) {
             s.error(QStringLiteral("stopped: nothing was added"));
             return kExitFailed;
         }
-        if (!readable) {
+        if (!outcome.readable) {
             s.error(QStringLiteral("cannot read the file %1; nothing was added").arg(file));
             return kExitUsage;
         }
-        for (const QByteArray& record : records) {
-            if (!budget.take(record.size())) {
+        if (outcome.tooLarge) {
+            TooLarge(s);
+            return kExitUsage;
+        }
+        for (const QByteArray& record : outcome.records) {
+            if (!room.take(record.size())) {
                 TooLarge(s);
                 return kExitUsage;
             }
         }
-        if (!s.options().json)
-            std::fprintf(s.streams().out, "%s: %lld links\n", qPrintable(file), qlonglong(records.size()));
-        added.append(records);
+        if (!s.options().json) {
+            const QString why =
+                outcome.skipped.total() > 0 ? QStringLiteral(", ") + outcome.skipped.describe() : QString();
+            std::fprintf(s.streams().out, "%s: %lld links%s\n", qPrintable(file),
+                         qlonglong(outcome.records.size()), qPrintable(why));
+        }
+        skipped.merge(outcome.skipped);
+        added.append(std::exchange(outcome.records, {}));
     }
     if (!added.isEmpty()) {
         s.urls().append(added);
         if (!s.saveUrls())
             return kExitFailed;
     }
-    PrintAdded(s, added.size(), 0);
+    PrintAdded(s, added.size(), 0, skipped);
     return kExitOk;
 }
 

@@ -89,10 +89,10 @@ TEST_F(LinkExtractionTest, aPageGivesItsLinksAndThoseOfItsOwnFrames) {
         server.urlOnLocalhost(u"/cross.html"_s).toString(), // the other frame's src only
         u"http://other.test/abs"_s,
         u"http://sel.test/two"_s,
-        u"javascript:void"_s,
     };
     expected.sort(Qt::CaseInsensitive);
     EXPECT_EQ(list.sorted(), expected);
+    EXPECT_EQ(list.skipped().count(SkipReason::Script), 1) << "javascript:void(0)";
 }
 
 TEST_F(LinkExtractionTest, aSelectionGivesOnlyItsOwnLinksMadeAbsolute) {
@@ -108,7 +108,9 @@ TEST_F(LinkExtractionTest, aSelectionGivesOnlyItsOwnLinksMadeAbsolute) {
     EXPECT_EQ(list.sorted(), (QStringList{at(u"/sel.html"_s), u"http://sel.test/two"_s}));
 }
 
-// The engine saves a page as a web archive in quoted-printable; the import reads it back.
+// The engine saves a page as a web archive in quoted-printable; the import reads it back (by the
+// extension the engine gives such files) with its references decoded and its relative links
+// resolved against the address the archive keeps.
 TEST_F(LinkExtractionTest, anArchiveTheEngineSavedIsReadBack) {
     server.addPage("/archive.html", R"HTML(<html><head><title>Archive</title></head><body>
 <a href="http://one.test/a?x=1&amp;y=2">one</a> <a href="https://two.test/b">two</a>
@@ -118,17 +120,19 @@ http://long.test/a-path-of-some-length/that-goes-on/and-on/to-make-the-line-long
 </body></html>)HTML");
     ASSERT_TRUE(load(u"/archive.html"_s));
     QTemporaryDir folder;
-    const QString path = folder.filePath(u"saved.mht"_s);
+    const QString path = folder.filePath(u"saved.mhtml"_s);
     QSignalSpy saved(control.get(), &BrowserControl::saveFinished);
     ASSERT_TRUE(control->saveAs(path, BrowserControl::SaveFormat::WebArchive));
     ASSERT_TRUE(saved.wait(15000));
     ASSERT_TRUE(saved.first().at(0).toBool());
 
     LinkList list;
-    ASSERT_TRUE(ImportMhtFile(path, list));
+    ASSERT_TRUE(ExtractFileLinks(path, list));
     const QStringList found = list.sorted();
+    EXPECT_FALSE(found.contains(u"http://one.test/a?x=1&amp;y=2"_s));
     for (const QString& link :
-         {u"http://one.test/a?x=1&amp;y=2"_s, u"https://two.test/b"_s, u"www.three.test/c"_s,
+         {u"http://one.test/a?x=1&y=2"_s, u"https://two.test/b"_s, u"www.three.test/c"_s,
+          at(u"/relative/page.htm"_s),
           u"http://long.test/a-path-of-some-length/that-goes-on/and-on/to-make-the-line-long-enough.html"_s})
         EXPECT_TRUE(found.contains(link))
             << link.toStdString() << " not in " << found.join(u" | ").toStdString();

@@ -149,12 +149,16 @@ TEST_F(LumoraProcess, ImportTakesTheLinksOfEachFileAsTheWindowDoes) {
     const QString html =
         files.write(QStringLiteral("page.HTM"),
                     "<html><body><a href=\"https://b.test/y\">y</a><a href=\"http://a.test/x\">x</a>"
-                    "<a href=\"HTTP://A.test/x\">again</a></body></html>");
+                    "<a href=\"HTTP://A.test/x\">again</a><a href=\"#top\">top</a>"
+                    "<a href=\"../about.html\">about</a><a href=\"mailto:me@b.test\">me</a></body></html>");
     const QString text =
         files.write(QStringLiteral("list.txt"), "see http://c.test/z and ftp://d.test/w\r\n");
     const LumoraRun run = lumora({Arg("import"), Arg("Imported"), html, text});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains("import: 4 URLs added")) << run.out.toStdString();
+    EXPECT_TRUE(
+        run.out.contains("import: 4 URLs added to \"Imported\", 3 skipped - places within the same page: 1, "
+                         "mailto links: 1, no page address to resolve against: 1"))
+        << run.out.toStdString();
     const RecordList urls = LoadRecords(urlsFile("00000000"));
     QList<QByteArray> addresses;
     for (const QByteArray& record : urls)

@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -40,6 +43,13 @@ protected:
         server.addPage("/frame.html", R"(<html><body><a href="framed.html">framed</a></body></html>)");
         server.addPage("/empty.html",
                        "<html><head><title>Nothing</title></head><body>No links.</body></html>");
+        server.addPage("/one.html",
+                       "<html><head><meta charset=\"utf-8\"><title>One</title></head>"
+                       "<body>Ünïcödé <a id=\"next\" href=\"links.html\">back</a></body></html>");
+        server.addPage("/framed.html", "<html><body><a href=\"frame.html\">again</a></body></html>");
+        server.addPage("/busy.html",
+                       "<html><body><a href=\"one.html\">x</a>"
+                       "<script>setTimeout(function () { for (;;) {} }, 200);</script></body></html>");
         ASSERT_TRUE(server.start());
     }
 
@@ -150,6 +160,108 @@ TEST_F(WebLoaderTest, aPageWithoutLinksAddsNothingAndLeavesTheWindowUsable) {
     EXPECT_TRUE(SavedAddresses().isEmpty());
     EXPECT_EQ(window->settings().window.wbWidth, 640);
     EXPECT_EQ(window->settings().window.wbHeight, 420);
+}
+
+// The loader as a keyboard user drives it: typed address and Enter; the box follows the page
+// after a link; the progress bar goes once a frame has navigated; the Encoding menu ticks the
+// user's own choice, "Auto-Select" until there is one.
+TEST_F(WebLoaderTest, followsTheKeyboardTheLinksAndTheFramesOfThePage) {
+    auto window = StartOnProject();
+    answerDialog = [&](QDialog& dialog) {
+        auto& loader = static_cast<TWebLoaderFrm&>(dialog);
+        loader.show();
+        loader.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&loader));
+        loader.ComboBox1->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000));
+        QWidget* box = QApplication::focusWidget();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, at(u"/links.html"_s));
+        QSignalSpy complete(loader.WebLoader, &BrowserControl::documentComplete);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(complete.wait(15000)) << "Enter in the address box goes to the typed address";
+        EXPECT_EQ(complete.last().at(0).toUrl(), server.url(u"/links.html"_s));
+        EXPECT_TRUE(loader.isVisible()) << "Enter does not close the window";
+
+        // The frame goes to another page of its own: the bar ends with it.
+        ASSERT_TRUE(loader.WebLoader->evaluate(u"frames[0].location.href = 'framed.html'; true"_s, 5000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::optional<QVariant> done =
+                    loader.WebLoader->evaluate(u"frames[0].location.pathname === '/framed.html' && "
+                                               u"frames[0].document.readyState === 'complete'"_s,
+                                               2000);
+                return done && done->toBool();
+            },
+            10000));
+        QTest::qWait(200);
+        EXPECT_FALSE(loader.ProgressBar1->isVisible()) << "after a navigation inside a frame";
+
+        // A link clicked in the page: the box shows where it led.
+        complete.clear();
+        ASSERT_TRUE(loader.WebLoader->evaluate(
+            u"document.querySelector('a[href=\"one.html\"]').click(); true"_s, 5000));
+        ASSERT_TRUE(complete.wait(15000));
+        EXPECT_EQ(loader.ComboBox1->currentText(), at(u"/one.html"_s));
+        EXPECT_FALSE(loader.ProgressBar1->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loader.windowTitle() == u"One"_s; }, 5000));
+        QTest::qWait(300); // the view draws the new page
+        SaveScreenshot(loader, u"webloader-after-link.png"_s);
+
+        const auto ticked = [&] {
+            loader.PopupMenu4Popup();
+            QStringList captions;
+            for (QAction* entry : loader.PopupMenu4->actions()) {
+                if (entry->isChecked())
+                    captions.append(entry->text());
+            }
+            return captions;
+        };
+        EXPECT_EQ(ticked(), QStringList{u"Auto-Select"_s}) << "a UTF-8 page, and the user chose nothing";
+        for (QAction* entry : loader.PopupMenu4->actions()) {
+            if (entry->text() == u"Western European (ISO)"_s)
+                entry->trigger();
+        }
+        EXPECT_EQ(ticked(), QStringList{u"Western European (ISO)"_s});
+        loader.close();
+    };
+    window->ImportURLsFromWebPage1Click();
+}
+
+// Extract URLs tells what it could not do: a page that never hands over its links, and a list
+// that could not be saved, which keeps the project as it was.
+TEST_F(WebLoaderTest, tellsWhenThePageGivesNoLinksInTimeOrTheListCannotBeSaved) {
+    auto window = StartOnProject();
+    const QString urls = dataFile(u"Projects/00000000/urls.dat"_s);
+    answerDialog = [&](QDialog& dialog) {
+        auto& loader = static_cast<TWebLoaderFrm&>(dialog);
+        loader.show();
+        // A folder where urls.dat was: the save cannot replace it.
+        ASSERT_TRUE(Visit(loader, server.url(u"/links.html"_s)));
+        ASSERT_TRUE(QFile::remove(urls));
+        ASSERT_TRUE(QDir().mkpath(urls + u"/inside"_s));
+        EXPECT_EQ(Extract(loader), 0);
+        ASSERT_FALSE(messages.shown.isEmpty());
+        EXPECT_TRUE(
+            messages.shown.last().text.startsWith(u"Nothing was added: the URL list could not be saved ("_s))
+            << messages.shown.last().text.toStdString();
+        EXPECT_TRUE(window->urlList().isEmpty()) << "the records went again";
+
+        // A page whose script never yields.
+        messages.shown.clear();
+        loader.setAnswerWait(1000);
+        ASSERT_TRUE(Visit(loader, server.url(u"/busy.html"_s)));
+        QTest::qWait(400);
+        EXPECT_EQ(Extract(loader), 0);
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown[0].text,
+                  u"The page did not give its links within 1 seconds; nothing was added.     "_s);
+        EXPECT_EQ(messages.shown[0].caption, u"Error..."_s);
+        EXPECT_TRUE(loader.Panel2->isEnabled());
+        loader.close();
+    };
+    window->ImportURLsFromWebPage1Click();
+    EXPECT_EQ(window->urlView()->model()->rowCount(), 0);
 }
 
 } // namespace

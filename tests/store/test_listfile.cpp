@@ -3,6 +3,7 @@
 #include "tests/support/tempfolder.h"
 #include "workbench/store/listcodec.h"
 #include "workbench/store/listfile.h"
+#include "workbench/store/listroom.h"
 #include "workbench/store/savegate.h"
 
 #include <QDir>
@@ -266,6 +267,49 @@ TEST_F(ListFileTest, FilesBeyondTheLimitsAreRefused) {
     EXPECT_EQ(list, kSentinel);
     EXPECT_TRUE(LoadList(path, list, {fileSize, 50 * 1002}));
     EXPECT_EQ(list, big);
+}
+
+// Whatever a load would refuse is never saved: the file on disk stays as it was.
+TEST_F(ListFileTest, ListsBeyondTheLoadLimitsAreNeverSaved) {
+    const RecordList old{"http://example.org/old"};
+    ASSERT_TRUE(SaveList(path, old, gate));
+    const QByteArray before = ReadAll(path);
+    const RecordList three(3, QByteArray(98, 'a')); // 300 bytes of text with the line ends
+    const std::pair<const char*, ListLimits> tooSmall[] = {
+        {"text", {1 << 20, 299, 10}},
+        {"records", {1 << 20, 1 << 20, 2}},
+    };
+    for (const auto& [name, limits] : tooSmall) {
+        QString error;
+        EXPECT_FALSE(SaveList(path, three, gate, &error, limits)) << name;
+        EXPECT_TRUE(error.contains(ListLimitText(limits))) << error.toStdString();
+        EXPECT_EQ(ReadAll(path), before) << name;
+        EXPECT_FALSE(ListWithinLimits(three, limits)) << name;
+    }
+    const ListLimits exact{1 << 20, 300, 3};
+    EXPECT_TRUE(ListWithinLimits(three, exact));
+    ASSERT_TRUE(SaveList(path, three, gate, nullptr, exact));
+    RecordList loaded;
+    EXPECT_TRUE(LoadList(path, loaded, exact));
+    EXPECT_EQ(loaded, three);
+}
+
+TEST(ListRoom, takesRecordsUntilTheLimitsAndNoFurther) {
+    const RecordList list(2, QByteArray(8, 'x')); // 20 bytes of text
+    ListRoom room(list, {1 << 20, 50, 4});
+    EXPECT_EQ(room.recordsLeft(8), 2);
+    EXPECT_EQ(room.recordsLeft(0), 2) << "two records left by count";
+    EXPECT_FALSE(room.take(29)) << "31 bytes would make 51";
+    EXPECT_TRUE(room.take(26));
+    EXPECT_EQ(room.recordsLeft(0), 1) << "two bytes left: one empty record";
+    EXPECT_FALSE(room.take(1));
+    EXPECT_TRUE(room.take(0));
+    EXPECT_FALSE(room.take(0));
+    EXPECT_EQ(room.recordsLeft(0), 0);
+
+    ListRoom one({}, {1 << 20, 1 << 20, 1});
+    EXPECT_TRUE(one.take(5));
+    EXPECT_FALSE(one.take(5)) << "one record is the most";
 }
 
 TEST_F(ListFileTest, SaveThatCannotTakeTheGateWritesNothing) {

@@ -41,10 +41,29 @@ TEST(ExtractDocumentLinks, takesMarkupAndAnchorsOfThePageAndItsFrames) {
                                  u"http://site.test/dir/style.css"_s,       // markup takes every href
                                  u"http://site.test/frames/in-frame.htm"_s, // frame anchor as resolved
                                  u"http://site.test/secret"_s,              // credentials removed
-                                 u"javascript:go"_s,                        // markup has no scheme filter
-                                 u"mailto:me@site.test"_s,                  // nor here
                                  u"www.bare.test"_s,                        // bare address in the markup
                              }));
+    // The markup's script and mail links are counted once; the anchors add no count.
+    EXPECT_EQ(list.skipped().count(SkipReason::Script), 1);
+    EXPECT_EQ(list.skipped().count(SkipReason::Mail), 1);
+    EXPECT_EQ(list.skipped().total(), 2);
+}
+
+// The page's <base href> decides where its relative links lead, in the markup and the anchors;
+// an anchor that only names a place within the page is no new address.
+TEST(ExtractDocumentLinks, resolvesAgainstTheBaseThePageNamesAndDropsPlacesWithinIt) {
+    PageLinks page;
+    page.address = u"http://site.test/dir/index.html"_s;
+    page.markup = u"<html><head><base href=\"http://cdn.test/root/\"></head><body>"
+                  u"<a href=\"x.html?a=1&amp;b=2\">x</a> <a href=\"#part\">p</a></body></html>"_s;
+    page.anchors = {u"http://cdn.test/root/x.html?a=1&b=2"_s, u"http://site.test/dir/index.html#part"_s,
+                    u"y.html"_s};
+    LinkList list;
+    ExtractDocumentLinks(page, list);
+    EXPECT_EQ(list.sorted(),
+              (QStringList{u"http://cdn.test/root/"_s, // the base's own href
+                           u"http://cdn.test/root/x.html?a=1&b=2"_s, u"http://cdn.test/root/y.html"_s}));
+    EXPECT_EQ(list.skipped().count(SkipReason::SamePage), 1);
 }
 
 // A pasted selection lives at about:blank: no base, so only absolute links survive the anchors.

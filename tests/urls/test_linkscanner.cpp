@@ -46,16 +46,23 @@ TEST(ScanTextForLinks, findsLinksAsTheScannerRulesSay) {
          u"href=\"http://h/a b\""_s,
          base,
          {u"http://h/a b"_s}},
-        {"javascript is cut at ( and kept by the attribute stage",
-         u"href=\"javascript:f('x')\""_s,
-         base,
-         {u"javascript:f"_s}},
-        {"an empty value resolves to the base", u"href=\"\""_s, base, {base}},
-        {"an empty value with an empty base is an empty entry", u"href=\"\""_s, QString(), {QString()}},
-        {"a relative value with an empty base stays as written",
-         u"href=\"page.htm\""_s,
+        {"javascript is skipped", u"href=\"javascript:f('x')\""_s, base, {}},
+        {"an empty value is skipped", u"href=\"\""_s, base, {}},
+        {"a relative value without a page address is skipped", u"href=\"page.htm\""_s, QString(), {}},
+        {"an absolute value needs no page address",
+         u"src='https://h/i.png'"_s,
          QString(),
-         {u"page.htm"_s}},
+         {u"https://h/i.png"_s}},
+        {"a value with a scheme of its own is kept", u"href=\"news:group\""_s, QString(), {u"news:group"_s}},
+        {"a query alone resolves against the whole page address",
+         u"href=\"?page=2\""_s,
+         u"http://h/dir/list.php?page=1"_s,
+         {u"http://h/dir/list.php?page=2"_s}},
+        {"dot segments resolve", u"href=\"../up.htm\""_s, base, {u"http://h/up.htm"_s}},
+        {"references stay as written in plain text",
+         u"href=\"http://h/?a=1&amp;b=2\""_s,
+         base,
+         {u"http://h/?a=1&amp;b=2"_s}},
         {"a value without an end runs to the end of the text",
          u"x href=\"http://h/end"_s,
          base,
@@ -128,6 +135,59 @@ TEST(ScanTextForLinks, takesAllSixteenAttributeForms) {
     EXPECT_EQ(found, expected);
 }
 
+// Every value that no browser could load is counted by its reason, in both forms of the scanner.
+TEST(ScanTextForLinks, countsWhatItSkipsByReason) {
+    const QString text =
+        u"<a href=\"\"> <a href=' '> <a href=\"#top\"> <a href=\"#\"> "
+        u"<a href=\"JavaScript:void(0)\"> <a href=\"mailto:me@h.test\"> "
+        u"<img src=\"data:image/png;base64,AAAA\"> <a href=\"about:blank\"> "
+        u"<a href=\"rel.htm\"> <a href=\"//cdn.test/x.js\"> <a href=\"http://kept.test/\">"_s;
+    const QByteArray utf8 = text.toUtf8();
+    LinkList wide;
+    LinkList bytes;
+    ScanTextForLinks(QStringView(text), wide, QString());
+    ScanTextForLinks(QByteArrayView(utf8), bytes, QString());
+    for (const LinkList* list : {&wide, &bytes}) {
+        EXPECT_EQ(list->sorted(), QStringList{u"http://kept.test/"_s});
+        const SkipCounts& skipped = list->skipped();
+        EXPECT_EQ(skipped.count(SkipReason::Empty), 2);
+        EXPECT_EQ(skipped.count(SkipReason::SamePage), 2);
+        EXPECT_EQ(skipped.count(SkipReason::Script), 1);
+        EXPECT_EQ(skipped.count(SkipReason::Mail), 1);
+        EXPECT_EQ(skipped.count(SkipReason::Data), 1);
+        EXPECT_EQ(skipped.count(SkipReason::About), 1);
+        EXPECT_EQ(skipped.count(SkipReason::NoPageAddress), 2);
+        EXPECT_EQ(skipped.total(), 10);
+        EXPECT_EQ(skipped.describe(),
+                  u"10 skipped - empty: 2, places within the same page: 2, javascript links: 1, "
+                  u"mailto links: 1, data links: 1, about links: 1, "
+                  u"no page address to resolve against: 2"_s);
+    }
+    // With a page address the relative ones resolve; the others are skipped still.
+    LinkList based;
+    ScanTextForLinks(QStringView(text), based, u"http://page.test/d/p.htm"_s);
+    EXPECT_EQ(based.sorted(), (QStringList{u"http://cdn.test/x.js"_s, u"http://kept.test/"_s,
+                                           u"http://page.test/d/rel.htm"_s}));
+    EXPECT_EQ(based.skipped().count(SkipReason::NoPageAddress), 0);
+    EXPECT_EQ(based.skipped().total(), 8);
+}
+
+TEST(ScanTextForLinks, readsHtmlWithItsCharacterReferencesDecoded) {
+    const QString text = u"<a href=\"list?a=1&amp;b=2\">x</a> <a href='&#35;top'>t</a> "
+                         u"<a href=\"java&#115;cript:f\">j</a> see http://bare.test/?x=1&amp;y=2 here"_s;
+    const ScanSource source{u"http://h.test/dir/page.htm"_s, true, {}};
+    LinkList wide;
+    ScanTextForLinks(QStringView(text), wide, source);
+    const QByteArray utf8 = text.toUtf8();
+    LinkList bytes;
+    ScanTextForLinks(QByteArrayView(utf8), bytes, source);
+    const QStringList expected = {u"http://bare.test/?x=1&y=2"_s, u"http://h.test/dir/list?a=1&b=2"_s};
+    EXPECT_EQ(wide.sorted(), expected);
+    EXPECT_EQ(bytes.sorted(), expected);
+    EXPECT_EQ(wide.skipped().count(SkipReason::SamePage), 1);
+    EXPECT_EQ(wide.skipped().count(SkipReason::Script), 1);
+}
+
 TEST(ScanTextForLinks, removesProxyCredentialsFromAttributeValuesOnly) {
     const ProxyCredentials proxy{true, QStringLiteral("user"), QStringLiteral("pw")};
     EXPECT_EQ(ScanBoth(QStringLiteral("<a href=\"http://user:pw@h/x\">"), {}, proxy),
@@ -142,7 +202,7 @@ TEST(ScanTextForLinks, removesProxyCredentialsFromAttributeValuesOnly) {
 
 TEST(ScanTextForLinks, invalidUtf8BecomesReplacementCharacters) {
     LinkList list;
-    ScanTextForLinks(QByteArrayView("x http://h/\xff\xfe/y z"), list, {});
+    ScanTextForLinks(QByteArrayView("x http://h/\xff\xfe/y z"), list, QString());
     EXPECT_EQ(list.sorted(), QStringList{QStringLiteral("http://h/\uFFFD\uFFFD/y")});
 }
 
@@ -171,6 +231,23 @@ TEST(LinkList, keepsTheFirstOfLinksThatDifferOnlyInCase) {
     EXPECT_TRUE(list.contains(QStringLiteral("http://ä.test/PATH")));
     EXPECT_EQ(list.sorted(), (QStringList{QString(), QStringLiteral("http://Ä.test/Path"),
                                           QStringLiteral("http://ä.test/path2")}));
+}
+
+TEST(LinkList, mergeAddsTheOtherListsLinksAndSkips) {
+    LinkList one;
+    one.add(QStringLiteral("http://a.test/"));
+    one.skip(SkipReason::Mail);
+    LinkList two;
+    two.add(QStringLiteral("HTTP://A.TEST/"));
+    two.add(QStringLiteral("http://b.test/"));
+    two.skip(SkipReason::Mail);
+    two.skip(SkipReason::SamePage);
+    one.merge(two);
+    EXPECT_EQ(one.sorted(),
+              (QStringList{QStringLiteral("http://a.test/"), QStringLiteral("http://b.test/")}));
+    EXPECT_EQ(one.skipped().count(SkipReason::Mail), 2);
+    EXPECT_EQ(one.skipped().count(SkipReason::SamePage), 1);
+    EXPECT_EQ(SkipCounts().describe(), QString());
 }
 
 } // namespace

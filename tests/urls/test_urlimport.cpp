@@ -19,14 +19,16 @@ TEST(UrlImport, makesOneRecordPerLinkInTheListsOrderOnItsOwnThread) {
     const QString path =
         folder.write(u"links.html"_s, "<a href=\"http://b.test/\">b</a> <a href='HTTP://A.test/'>a</a>"
                                       " http://a.test/ <a href=\"http://user:pw@c.test/\">c</a>");
-    UrlImport import({true, u"user"_s, u"pw"_s}, "00000007");
+    UrlImport import({true, u"user"_s, u"pw"_s}, "00000007", ListRoom({}));
     QSignalSpy finished(&import, &UrlImport::finished);
     QSignalSpy progress(&import, &UrlImport::progressChanged);
     import.startFile(path);
     ASSERT_TRUE(finished.wait(10000));
 
-    const RecordList records = finished.at(0).at(0).value<RecordList>();
-    EXPECT_TRUE(finished.at(0).at(1).toBool());
+    const ImportOutcome outcome = finished.at(0).at(0).value<ImportOutcome>();
+    const RecordList& records = outcome.records;
+    EXPECT_TRUE(outcome.readable);
+    EXPECT_FALSE(outcome.tooLarge);
     QStringList urls;
     QSet<QByteArray> keys;
     for (const QByteArray& record : records) {
@@ -45,12 +47,45 @@ TEST(UrlImport, makesOneRecordPerLinkInTheListsOrderOnItsOwnThread) {
 }
 
 TEST(UrlImport, aFileThatCannotBeReadFinishesWithNothing) {
-    UrlImport import({}, "00000001");
+    UrlImport import({}, "00000001", ListRoom({}));
     QSignalSpy finished(&import, &UrlImport::finished);
     import.startFile(u"/nonexistent/links.txt"_s);
     ASSERT_TRUE(finished.wait(10000));
-    EXPECT_TRUE(finished.at(0).at(0).value<RecordList>().isEmpty());
-    EXPECT_FALSE(finished.at(0).at(1).toBool());
+    const ImportOutcome outcome = finished.at(0).at(0).value<ImportOutcome>();
+    EXPECT_TRUE(outcome.records.isEmpty());
+    EXPECT_FALSE(outcome.readable);
+}
+
+// The list may take three more records of these addresses: four links are refused whole, before
+// any record is made, and so is a file larger than a whole list may be.
+TEST(UrlImport, refusesLinksBeyondTheRoomOfTheList) {
+    ListLimits limits;
+    const RecordList existing = {QByteArray(kUrlFixedLength + 10, ' ')};
+    const qint64 perRecord = kUrlFixedLength + 16 + 2; // "http://a.test/k0" and CR LF
+    limits.maxTextBytes = ListTextBytes(existing) + 3 * perRecord;
+    const auto run = [&](const QString& text) {
+        UrlImport import({}, "00000001", ListRoom(existing, limits));
+        QSignalSpy finished(&import, &UrlImport::finished);
+        import.startText(text);
+        EXPECT_TRUE(finished.wait(10000));
+        return finished.isEmpty() ? ImportOutcome() : finished.at(0).at(0).value<ImportOutcome>();
+    };
+    const ImportOutcome three =
+        run(u"http://a.test/k0\nhttp://b.test/k1\nhttp://c.test/k2\nhttp://a.test/K0"_s);
+    EXPECT_FALSE(three.tooLarge);
+    EXPECT_EQ(three.records.size(), 3);
+    const ImportOutcome four =
+        run(u"http://a.test/k0\nhttp://b.test/k1\nhttp://c.test/k2\nhttp://d.test/k3"_s);
+    EXPECT_TRUE(four.tooLarge);
+    EXPECT_TRUE(four.records.isEmpty());
+
+    test::TempFolder folder;
+    limits.maxTextBytes = 100;
+    UrlImport big({}, "00000001", ListRoom({}, limits));
+    QSignalSpy finished(&big, &UrlImport::finished);
+    big.startFile(folder.write(u"big.txt"_s, QByteArray(101, 'x')));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.at(0).at(0).value<ImportOutcome>().tooLarge);
 }
 
 // Going away while the thread scans stops it; nothing arrives afterwards.
@@ -61,7 +96,7 @@ TEST(UrlImport, destroyedWhileRunningStopsAndSendsNothing) {
     QObject receiver;
     int calls = 0;
     {
-        auto import = std::make_unique<UrlImport>(ProxyCredentials{}, "00000001");
+        auto import = std::make_unique<UrlImport>(ProxyCredentials{}, "00000001", ListRoom({}));
         QObject::connect(import.get(), &UrlImport::finished, &receiver, [&calls] { ++calls; });
         import->startText(text);
     }

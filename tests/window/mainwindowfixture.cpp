@@ -11,6 +11,7 @@ std::unique_ptr<TLumora> MainWindowTest::MakeWindow() {
     services.paths = AppPaths::Portable(folder.path());
     services.messages = &messages;
     services.secretKeyFile = config.file(QStringLiteral("secret.key"));
+    services.listLimits = listLimits;
     if (!embeddedReviewBrowser) {
         services.showReview = [this](const QUrl& url) {
             reviewShown.append(url);

@@ -38,6 +38,8 @@ protected:
     // Answer the window's file and print dialogs (a print test points the printer at a PDF file).
     std::function<FileChoice(const FileRequest&)> answerFileDialog;
     std::function<bool(QPrinter&)> answerPrintDialog;
+    // What the window's lists may hold.
+    ListLimits listLimits;
 };
 
 } // namespace lumora::test

@@ -1,7 +1,9 @@
 #include "common/fixedtext.h"
 #include "tests/support/recordfixtures.h"
 #include "tests/window/mainwindowfixture.h"
+#include "workbench/dialogs/urldialog.h"
 #include "workbench/store/listfile.h"
+#include "workbench/store/listroom.h"
 #include "workbench/store/records.h"
 #include "workbench/urls/urlimport.h"
 #include "workbench/window/listselection.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
 #include <QTreeView>
@@ -170,6 +173,78 @@ TEST_F(UrlImportTest, aLargeClipboardIsReadWhileTheWindowGoesOn) {
     EXPECT_EQ(window->urlList().size(), 100001);
     EXPECT_EQ(SavedAddresses().size(), 100001);
     EXPECT_EQ(window->urlView()->model()->rowCount(), 100001);
+}
+
+// A saved page with links no browser could load: the user hears how many were skipped and why.
+TEST_F(UrlImportTest, theMessageSaysWhatWasSkippedAndWhy) {
+    auto window = StartOnProject();
+    ChooseFile(folder.write(u"saved.html"_s,
+                            "<a href=\"#top\">t</a> <a href=\"rel.html\">r</a> "
+                            "<a href=\"mailto:a@b.test\">m</a> <a href=\"http://kept.test/\">k</a>"));
+    window->ImportURLsFromFile1Click();
+    ASSERT_TRUE(WaitForImport(*window));
+    EXPECT_EQ(SavedAddresses(), (QStringList{u"http://existing.test/"_s, u"http://kept.test/"_s}));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, u"URLs added - 1     \n3 skipped - places within the same page: 1, "
+                                      u"mailto links: 1, no page address to resolve against: 1     "_s);
+}
+
+// The project's list may grow by 100 bytes only: every command that adds URLs is refused with the
+// limit named, and neither urls.dat nor the list changes.
+TEST_F(UrlImportTest, theListLimitRefusesEveryAdditionAndLeavesTheFileAlone) {
+    const QString urls = dataFile(u"Projects/00000000/urls.dat"_s);
+    UrlList existing;
+    ASSERT_TRUE(LoadList(urls, existing));
+    listLimits.maxTextBytes = ListTextBytes(existing) + 100;
+    auto window = StartOnProject();
+    SelectRow(window->urlView(), 0);
+    window->menuActions().CopyURL1->trigger();
+    const QByteArray before = ReadAll(urls);
+    ASSERT_FALSE(before.isEmpty());
+    const QString importFile = folder.write(u"two.txt"_s, "http://a.test/\nhttp://b.test/\n");
+    struct Command {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Command> commands = {
+        {"New URL",
+         [&] {
+             answerDialog = [](QDialog& dialog) {
+                 auto* form = qobject_cast<TForm3*>(&dialog);
+                 ASSERT_NE(form, nullptr);
+                 form->Edit1->setText(u"http://new.test/"_s);
+                 form->Button1Click();
+             };
+             window->menuActions().AddURL1->trigger();
+         }},
+        {"Paste",
+         [&] {
+             window->menuActions().PasteURL1->trigger();
+         }},
+        {"file import",
+         [&] {
+             ChooseFile(importFile);
+             window->ImportURLsFromFile1Click();
+             ASSERT_TRUE(WaitForImport(*window));
+         }},
+        {"clipboard import",
+         [&] {
+             QApplication::clipboard()->setText(u"http://c.test/ http://d.test/"_s);
+             window->ImportURLsFromClipboard1Click();
+             ASSERT_TRUE(WaitForImport(*window));
+         }},
+    };
+    for (const Command& command : commands) {
+        messages.shown.clear();
+        command.run();
+        ASSERT_EQ(messages.shown.size(), 1) << command.name;
+        EXPECT_EQ(messages.shown[0].text, ListFullMessage(listLimits)) << command.name;
+        EXPECT_EQ(messages.shown[0].caption, u"Error..."_s) << command.name;
+        EXPECT_EQ(ReadAll(urls), before) << command.name;
+        EXPECT_EQ(window->urlList().size(), 1) << command.name;
+        EXPECT_EQ(window->urlView()->model()->rowCount(), 1) << command.name;
+        EXPECT_TRUE(window->isIdle()) << command.name;
+    }
 }
 
 // The session ends while links are still being collected: nothing is added or saved half-way.

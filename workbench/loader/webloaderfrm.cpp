@@ -6,7 +6,9 @@
 #include "workbench/loader/loadermenus.h"
 #include "workbench/urls/documentlinks.h"
 #include "workbench/urls/linklist.h"
+#include "workbench/urls/urlimport.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -23,6 +25,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <memory>
 
 namespace lumora {
@@ -76,13 +79,14 @@ TWebLoaderFrm::TWebLoaderFrm(WebLoaderServices services, const QRect& geometry, 
     column->addWidget(Panel1, 1);
     column->addWidget(StatusBar1);
     ConnectBrowser();
+    engineEncoding_ = WebLoader->defaultTextEncoding();
 
     readyWait_.setSingleShot(true);
     readyWait_.setInterval(kReadyWaitMs);
     connect(&readyWait_, &QTimer::timeout, this, &TWebLoaderFrm::ReadLinksOfPage);
     answerWait_.setSingleShot(true);
     answerWait_.setInterval(kAnswerWaitMs);
-    connect(&answerWait_, &QTimer::timeout, this, [this] { EndExtract(0); });
+    connect(&answerWait_, &QTimer::timeout, this, &TWebLoaderFrm::AnswerTimedOut);
 }
 
 TWebLoaderFrm::~TWebLoaderFrm() {
@@ -139,6 +143,9 @@ void TWebLoaderFrm::BuildTopBar() {
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setEditText(QStringLiteral("http://"));
+    // The box holds the keyboard focus and hands its keys to its line edit directly: Enter is
+    // caught on both.
+    ComboBox1->installEventFilter(this);
     ComboBox1->lineEdit()->installEventFilter(this);
 
     SpeedButton1 = new QToolButton(Panel2);
@@ -190,10 +197,13 @@ void TWebLoaderFrm::PlaceProgressBar() {
 }
 
 void TWebLoaderFrm::ConnectBrowser() {
-    WebLoader->page()->setNavigationFilter([this](const QUrl& address, bool) {
-        WebLoaderBeforeNavigate2(address);
+    WebLoader->page()->setNavigationFilter([this](const QUrl& address, bool isMainFrame) {
+        // A frame's own navigation ends without a document complete of the page: it shows no bar.
+        if (isMainFrame)
+            WebLoaderBeforeNavigate2(address);
         return true;
     });
+    connect(WebLoader->page(), &QWebEnginePage::urlChanged, this, &TWebLoaderFrm::FollowPageAddress);
     connect(WebLoader, &BrowserControl::documentComplete, this,
             [this](const QUrl& address) { WebLoaderDocumentComplete(address); });
     connect(WebLoader, &BrowserControl::progressChanged, this, &TWebLoaderFrm::WebLoaderProgressChange);
@@ -215,6 +225,7 @@ bool TWebLoaderFrm::HasDocument() const {
 }
 
 void TWebLoaderFrm::SpeedButton1Click() {
+    ComboBox1->lineEdit()->setModified(false);
     WebLoader->navigateTyped(ComboBox1->currentText());
 }
 
@@ -259,18 +270,34 @@ void TWebLoaderFrm::ToolButton8Click() {
     ToolButton8->setDown(false);
 }
 
+// The entry ticked is the user's own choice; until there is one, the engine picks the encoding
+// of each page, and "Auto-Select" is ticked.
 void TWebLoaderFrm::PopupMenu4Popup() {
     PopupMenu4->clear();
     if (!HasDocument())
         return;
-    const QString current = WebLoader->defaultTextEncoding();
     for (const TextEncodingChoice& choice : TextEncodingChoices()) {
         QAction* entry = PopupMenu4->addAction(choice.caption);
         entry->setCheckable(true);
-        entry->setChecked(choice.name.compare(current, Qt::CaseInsensitive) == 0);
-        connect(entry, &QAction::triggered, this,
-                [this, name = choice.name] { WebLoader->setDefaultTextEncoding(name); });
+        entry->setChecked(choice.name.compare(chosenEncoding_, Qt::CaseInsensitive) == 0);
+        connect(entry, &QAction::triggered, this, [this, name = choice.name] {
+            chosenEncoding_ = name;
+            WebLoader->setDefaultTextEncoding(name.isEmpty() ? engineEncoding_ : name);
+        });
     }
+}
+
+// The box shows the address of the page shown, also after a link or Back; what the user is
+// typing into it stays.
+void TWebLoaderFrm::FollowPageAddress(const QUrl& address) {
+    const QString text = address.toString();
+    if (text.isEmpty() || text == u"about:blank")
+        return;
+    QLineEdit* edit = ComboBox1->lineEdit();
+    if (edit->isModified() && edit->hasFocus())
+        return;
+    ComboBox1->setEditText(text);
+    edit->setModified(false);
 }
 
 void TWebLoaderFrm::PopupMenu5Popup() {
@@ -354,9 +381,7 @@ void TWebLoaderFrm::ReadLinksOfPage() {
             self->ReadDocumentLinks();
             return;
         }
-        LinkList links;
-        ExtractDocumentLinks(*selection, links, self->services_.proxy);
-        self->AddLinks(links);
+        self->AddLinks(std::move(*selection));
     });
 }
 
@@ -365,31 +390,60 @@ void TWebLoaderFrm::ReadDocumentLinks() {
     WebLoader->requestLinks(BrowserControl::LinkScope::Document, [self](std::optional<PageLinks> document) {
         if (!self || !self->extracting_ || !self->answerWait_.isActive())
             return;
-        LinkList links;
-        if (document)
-            ExtractDocumentLinks(*document, links, self->services_.proxy);
-        self->AddLinks(links);
+        self->AddLinks(document ? std::move(*document) : PageLinks());
     });
 }
 
-void TWebLoaderFrm::AddLinks(const LinkList& links) {
+// The page's links are collected, made records and saved away from this thread; the overlay
+// shows meanwhile, and the window stays responsive.
+void TWebLoaderFrm::AddLinks(PageLinks page) {
     answerWait_.stop();
-    if (links.isEmpty() || !services_.addAddresses) {
+    if (!services_.addPageLinks) {
         EndExtract(0);
         return;
     }
-    // The overlay shows while the records are made and saved.
-    auto* overlay = new TStopFrm(QStringLiteral("Adding URLs..."), {}, TStopFrm::kNoTimeLimit, false,
-                                 *services_.clock, this);
-    overlay->setAttribute(Qt::WA_DeleteOnClose);
-    overlay->show();
-    const int added = services_.addAddresses(links.sorted());
-    overlay->allowClose();
-    overlay->close();
-    raise();
-    activateWindow();
-    services_.messages->information(u"URLs added - " % QString::number(added) % u"     ");
-    EndExtract(added);
+    overlay_ = new TStopFrm(QStringLiteral("Adding URLs..."), {}, TStopFrm::kNoTimeLimit, false,
+                            *services_.clock, this);
+    overlay_->setAttribute(Qt::WA_DeleteOnClose);
+    overlay_->show();
+    const QPointer<TWebLoaderFrm> self(this);
+    services_.addPageLinks(std::move(page), [self](const ImportResult& result) {
+        if (self)
+            self->LinksAdded(result);
+    });
+}
+
+void TWebLoaderFrm::LinksAdded(const ImportResult& result) {
+    if (overlay_) {
+        overlay_->allowClose();
+        overlay_->close();
+    }
+    if (!extracting_)
+        return;
+    if (!result.failure.isEmpty()) {
+        raise();
+        activateWindow();
+        services_.messages->error(result.failure);
+        EndExtract(0);
+        return;
+    }
+    // A page without links adds nothing and says nothing.
+    if (result.added > 0 || result.skipped.total() > 0) {
+        raise();
+        activateWindow();
+        services_.messages->information(AddedUrlsText(result.added, result.skipped));
+    }
+    EndExtract(int(result.added));
+}
+
+// The page never handed over its links: the user hears that nothing came of it.
+void TWebLoaderFrm::AnswerTimedOut() {
+    if (!extracting_)
+        return;
+    EndExtract(0);
+    services_.messages->error(QStringLiteral("The page did not give its links within %1 seconds; nothing was "
+                                             "added.     ")
+                                  .arg(answerWait_.interval() / 1000));
 }
 
 void TWebLoaderFrm::EndExtract(int added) {
@@ -429,14 +483,18 @@ void TWebLoaderFrm::keyPressEvent(QKeyEvent* event) {
 
 // Enter in the address box goes to the address as typed.
 bool TWebLoaderFrm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ComboBox1->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == ComboBox1 || watched == ComboBox1->lineEdit()) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            SpeedButton1Click();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !ComboBox1->view()->isVisible()) {
+            ComboBox1KeyPress();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TWebLoaderFrm::ComboBox1KeyPress() {
+    SpeedButton1Click();
 }
 
 } // namespace lumora

@@ -27,6 +27,7 @@ class LinkList;
 class SecondsClock;
 class TStopFrm;
 class UserMessages;
+struct ImportResult;
 
 // What the loader needs from the main window.
 struct WebLoaderServices {
@@ -34,9 +35,10 @@ struct WebLoaderServices {
     DesktopDialogs dialogs;
     const SecondsClock* clock = nullptr; // the overlay's
     ProxyCredentials proxy;
-    // Adds one record per address to the open project, saves its list once and returns how
-    // many were added.
-    std::function<int(const QStringList& addresses)> addAddresses;
+    // Adds the page's links to the open project away from the GUI thread, saves its list once and
+    // then calls `done` on the GUI thread with how many were added (after the save succeeded),
+    // what was skipped, or why nothing was added.
+    std::function<void(PageLinks page, std::function<void(const ImportResult&)> done)> addPageLinks;
     QIcon extractIcon;
 };
 
@@ -75,10 +77,13 @@ public:
     QStringList history() const;
     // True from "Extract URLs" until its addresses are added (or none were found).
     bool isExtracting() const { return extracting_; }
+    // How long Extract URLs waits for the page to hand over its links (15 s).
+    void setAnswerWait(int milliseconds) { answerWait_.setInterval(milliseconds); }
     // Where the window stood when it closed, for the settings.
     QRect closedGeometry() const { return closedGeometry_; }
 
     void SpeedButton1Click(); // go to the typed address
+    void ComboBox1KeyPress(); // Enter in the address box
     void SpeedButton2Click(); // Extract URLs
     void ToolButton1Click();  // back
     void ToolButton2Click();  // forward
@@ -93,7 +98,7 @@ public:
     void WebLoaderProgressChange(int progress, int maximum);
 
 Q_SIGNALS:
-    // Extract URLs has ended; added is 0 when nothing was found.
+    // Extract URLs has ended; added is 0 when nothing was found or nothing could be added.
     void extractFinished(int added);
 
 protected:
@@ -110,7 +115,10 @@ private:
     bool HasDocument() const;
     void ReadLinksOfPage();
     void ReadDocumentLinks();
-    void AddLinks(const LinkList& links);
+    void AddLinks(PageLinks page);
+    void FollowPageAddress(const QUrl& address);
+    void LinksAdded(const ImportResult& result);
+    void AnswerTimedOut();
     void EndExtract(int added);
 
     WebLoaderServices services_;
@@ -118,6 +126,9 @@ private:
     QTimer readyWait_;  // how long Extract URLs waits for a page still loading
     QTimer answerWait_; // how long it waits for the page's links
     QRect closedGeometry_;
+    QString engineEncoding_;     // the engine's own default, for pages that name none
+    QString chosenEncoding_;     // the user's choice under "Encoding"; empty: Auto-Select
+    QPointer<TStopFrm> overlay_; // "Adding URLs..." while the links are added
 };
 
 } // namespace lumora

@@ -143,21 +143,56 @@ RecordList SplitLines(const QByteArray& text) {
     return splitter.finish();
 }
 
+// The text goes to zlib a record at a time, through a small staging buffer: a long list never
+// needs its whole text in memory beside its records.
 bool EncodeList(const RecordList& list, QByteArray& packed) {
-    const QByteArray text = ListText(list);
-    if (text.isEmpty()) {
+    if (list.isEmpty()) {
         packed.clear();
         return true;
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(text.size()));
-    QByteArray out(static_cast<qsizetype>(packedSize), Qt::Uninitialized);
-    const int result = compress2(reinterpret_cast<Bytef*>(out.data()), &packedSize,
-                                 reinterpret_cast<const Bytef*>(text.constData()),
-                                 static_cast<uLong>(text.size()), kCompressionLevel);
-    if (result != Z_OK)
+    z_stream stream{};
+    if (deflateInit(&stream, kCompressionLevel) != Z_OK)
         return false;
-    out.truncate(static_cast<qsizetype>(packedSize));
-    packed = out;
+    const auto end = qScopeGuard([&stream] { deflateEnd(&stream); });
+    QByteArray out;
+    constexpr qsizetype kStage = 1 << 16;
+    QByteArray stage;
+    stage.reserve(kStage + 2);
+    // Compresses what is staged; with `finish`, ends the stream.
+    const auto pump = [&](bool finish) {
+        stream.next_in = reinterpret_cast<Bytef*>(stage.data());
+        stream.avail_in = static_cast<uInt>(stage.size());
+        for (;;) {
+            const qsizetype before = out.size();
+            out.resize(before + kStage);
+            stream.next_out = reinterpret_cast<Bytef*>(out.data() + before);
+            stream.avail_out = static_cast<uInt>(kStage);
+            const int result = deflate(&stream, finish ? Z_FINISH : Z_NO_FLUSH);
+            out.resize(before + kStage - stream.avail_out);
+            if (result == Z_STREAM_END)
+                return true;
+            if (result != Z_OK && result != Z_BUF_ERROR)
+                return false;
+            if (!finish && stream.avail_in == 0)
+                break;
+        }
+        stage.clear();
+        return true;
+    };
+    for (const QByteArray& record : list) {
+        // A record longer than the stage goes in pieces.
+        for (qsizetype from = 0; from < record.size(); from += kStage) {
+            stage.append(record.constData() + from, std::min(kStage, record.size() - from));
+            if (stage.size() >= kStage && !pump(false))
+                return false;
+        }
+        stage.append("\r\n", 2);
+        if (stage.size() >= kStage && !pump(false))
+            return false;
+    }
+    if (!pump(true))
+        return false;
+    packed = std::move(out);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "workbench/store/listfile.h"
 
+#include "workbench/store/listroom.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,7 +94,12 @@ QString DamageText(ListDamage damage) {
 
 } // namespace
 
-bool SaveList(const QString& path, const RecordList& list, SaveGate& gate, QString* error) {
+bool SaveList(const QString& path, const RecordList& list, SaveGate& gate, QString* error,
+              const ListLimits& limits) {
+    if (!ListWithinLimits(list, limits))
+        return Fail(error,
+                    QStringLiteral("the list would be larger than the program opens again: a list holds ") +
+                        ListLimitText(limits));
     QByteArray packed;
     if (!EncodeList(list, packed))
         return Fail(error, QStringLiteral("the list could not be compressed"));

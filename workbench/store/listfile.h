@@ -14,9 +14,10 @@ namespace lumora {
 
 // Compresses the list, takes the gate (false after 5 seconds of waiting) and replaces the file
 // atomically: the new content goes to a temporary file in the same folder, is flushed to disk and
-// renamed over the old file. Any failure reports false, says why in `error` and leaves the old
-// file whole.
-bool SaveList(const QString& path, const RecordList& list, SaveGate& gate, QString* error = nullptr);
+// renamed over the old file. A list beyond the limits that a load accepts (ListWithinLimits) is
+// never written. Any failure reports false, says why in `error` and leaves the old file whole.
+bool SaveList(const QString& path, const RecordList& list, SaveGate& gate, QString* error = nullptr,
+              const ListLimits& limits = {});
 
 // Replaces the list with the file's records. A 0-byte file is an empty list. A file that is
 // missing, unreadable, too large or not one complete zlib stream leaves the list as it was and

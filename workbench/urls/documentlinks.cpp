@@ -1,37 +1,52 @@
 #include "workbench/urls/documentlinks.h"
 
+#include "workbench/urls/htmltext.h"
 #include "workbench/urls/linkscanner.h"
 
 namespace lumora {
 
 namespace {
 
-void MarkupPass(const PageLinks& document, LinkList& list, const QString& base,
+void MarkupPass(const PageLinks& document, LinkList& list, const QString& pageAddress,
                 const ProxyCredentials& proxy) {
     if (!document.markup.isEmpty())
-        ScanTextForLinks(QStringView(document.markup), list, base, proxy);
+        ScanTextForLinks(QStringView(document.markup), list, ScanSource{pageAddress, true, proxy});
 }
 
-void AnchorPass(const PageLinks& document, LinkList& list, const QString& base,
+QStringView WithoutFragment(QStringView address) {
+    const qsizetype hash = address.indexOf(u'#');
+    return hash < 0 ? address : address.left(hash);
+}
+
+// The anchors are the browser's own resolution of the same links the markup pass saw: what they
+// drop was counted there already.
+void AnchorPass(const PageLinks& document, LinkList& list, const QString& pageAddress,
                 const ProxyCredentials& proxy) {
+    const QStringView page = WithoutFragment(document.address);
+    const QStringView base = WithoutFragment(pageAddress);
     for (const QString& anchor : document.anchors) {
         QString link = StripProxyCredentials(TrimSpacesAndControls(anchor).toString(), proxy);
         if (!IsAbsoluteUrl(link))
-            link = CombineUrl(base, link);
-        if (HasLinkScheme(link))
-            list.add(link);
+            link = pageAddress.isEmpty() ? QString() : CombineUrl(pageAddress, link);
+        if (!HasLinkScheme(link))
+            continue;
+        // A place within the page itself.
+        if (link.contains(u'#') && (WithoutFragment(link) == page || WithoutFragment(link) == base))
+            continue;
+        list.add(link);
     }
 }
 
 } // namespace
 
 void ExtractDocumentLinks(const PageLinks& document, LinkList& list, const ProxyCredentials& proxy) {
-    const QString base = TrimSpacesAndControls(UrlBase(document.address)).toString();
-    MarkupPass(document, list, base, proxy);
-    AnchorPass(document, list, base, proxy);
+    const QString own = TrimSpacesAndControls(document.address).toString();
+    const QString pageAddress = PageAddressOfMarkup(document.markup, own);
+    MarkupPass(document, list, pageAddress, proxy);
+    AnchorPass(document, list, pageAddress, proxy);
     for (const PageLinks& frame : document.frames) {
-        MarkupPass(frame, list, base, proxy);
-        AnchorPass(frame, list, base, proxy);
+        MarkupPass(frame, list, pageAddress, proxy);
+        AnchorPass(frame, list, pageAddress, proxy);
     }
 }
 

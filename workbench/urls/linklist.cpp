@@ -29,6 +29,39 @@ bool LinkList::add(const QString& link) {
 void LinkList::merge(const LinkList& other) {
     for (const QString& link : other.links_)
         add(link);
+    skipped_.merge(other.skipped_);
+}
+
+void SkipCounts::merge(const SkipCounts& other) {
+    for (size_t i = 0; i < counts_.size(); ++i)
+        counts_[i] += other.counts_[i];
+}
+
+qsizetype SkipCounts::total() const {
+    return std::accumulate(counts_.begin(), counts_.end(), qsizetype(0));
+}
+
+QString SkipCounts::describe() const {
+    static const std::array<const char*, kSkipReasonCount> kWhy = {
+        "empty",
+        "places within the same page",
+        "javascript links",
+        "mailto links",
+        "data links",
+        "about links",
+        "no page address to resolve against",
+        "too long",
+        "not web addresses",
+    };
+    const qsizetype all = total();
+    if (all == 0)
+        return {};
+    QStringList parts;
+    for (size_t i = 0; i < counts_.size(); ++i) {
+        if (counts_[i] > 0)
+            parts.append(QLatin1String(kWhy[i]) + QStringLiteral(": ") + QString::number(counts_[i]));
+    }
+    return QString::number(all) + QStringLiteral(" skipped - ") + parts.join(QStringLiteral(", "));
 }
 
 bool LinkList::contains(const QString& link) const {

@@ -1,5 +1,10 @@
 #include "workbench/urls/linkscanner.h"
 
+#include "workbench/urls/htmltext.h"
+
+#include <array>
+#include <utility>
+
 namespace lumora {
 
 namespace {
@@ -54,6 +59,10 @@ template <typename Char> qsizetype AttributeQuote(const Char* text, qsizetype si
     return (q < size && IsQuote(text[q])) ? q : -1;
 }
 
+bool IsAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
 template <typename Char> bool StartsBareAddress(const Char* text, qsizetype size, qsizetype p) {
     for (const char* prefix : {"http://", "https://", "ftp://", "gopher://", "www."}) {
         if (StartsWithWord(text, size, p, prefix))
@@ -69,16 +78,36 @@ QString Decode(const char* text, qsizetype from, qsizetype to) {
     return QString::fromUtf8(text + from, to - from);
 }
 
+// A scheme as RFC 3986 writes it: a letter, then letters, digits, "+", "-" or ".", then ":".
+bool HasScheme(const QString& link) {
+    const qsizetype colon = link.indexOf(u':');
+    if (colon < 1 || !IsAsciiLetter(link[0]))
+        return false;
+    for (qsizetype i = 1; i < colon; ++i) {
+        const QChar c = link[i];
+        if (!IsAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.')
+            return false;
+    }
+    return true;
+}
+
+// The most characters a pattern needs before it is known: "gopher://".
+constexpr qsizetype kLongestPrefix = 9;
+
+// Answers how far the text was consumed: all of it, unless more text follows and a pattern starts
+// too near the end to be known or has no end yet in this text.
 template <typename Char>
-qsizetype Scan(const Char* text, qsizetype size, LinkList& list, const QString& base,
-               const ProxyCredentials& proxy, const ScanProgress& progress) {
+qsizetype Scan(const Char* text, qsizetype size, LinkList& list, const ScanSource& source,
+               const ScanProgress& progress, bool more) {
     qint64 nextReport = kScanProgressStep;
     for (qsizetype p = 0; p < size; ++p) {
         if (progress && p >= nextReport) {
             if (!progress(p))
-                return list.size();
+                return size;
             nextReport = p + kScanProgressStep;
         }
+        if (more && size - p < kLongestPrefix)
+            return p;
         // Only h, s, f, g and w begin a pattern: everything else is passed over at once.
         const char16_t first = Lower(text[p]);
         if (first != u'h' && first != u's' && first != u'f' && first != u'g' && first != u'w')
@@ -91,10 +120,12 @@ qsizetype Scan(const Char* text, qsizetype size, LinkList& list, const QString& 
             qsizetype end = start;
             while (end < size && !EndsAttributeValue(text[end]))
                 ++end;
-            QString value = StripProxyCredentials(Decode(text, start, end), proxy);
-            if (!IsAbsoluteUrl(value))
-                value = CombineUrl(base, value);
-            list.add(value);
+            if (more && end == size)
+                return p;
+            QString value = Decode(text, start, end);
+            if (source.html)
+                value = DecodeCharacterReferences(value);
+            TakeLinkValue(StripProxyCredentials(value, source.proxy), source.pageAddress, list);
             p = end;
         }
 
@@ -103,25 +134,72 @@ qsizetype Scan(const Char* text, qsizetype size, LinkList& list, const QString& 
             qsizetype end = std::min(p + 4, size);
             while (end < size && !EndsBareAddress(text[end]))
                 ++end;
-            list.add(Decode(text, p, end));
+            if (more && end == size)
+                return p;
+            const QString address = Decode(text, p, end);
+            list.add(source.html ? DecodeCharacterReferences(address) : address);
             p = end;
         }
     }
     if (progress)
         progress(size);
-    return list.size();
+    return size;
 }
 
 } // namespace
 
-qsizetype ScanTextForLinks(QStringView text, LinkList& list, const QString& base,
-                           const ProxyCredentials& proxy, const ScanProgress& progress) {
-    return Scan(text.utf16(), text.size(), list, base, proxy, progress);
+std::optional<SkipReason> UnloadableLink(const QString& link) {
+    if (link.isEmpty())
+        return SkipReason::Empty;
+    if (link.startsWith(u'#'))
+        return SkipReason::SamePage;
+    static const std::array<std::pair<QStringView, SkipReason>, 4> kUnloadable = {{
+        {u"javascript:", SkipReason::Script},
+        {u"mailto:", SkipReason::Mail},
+        {u"data:", SkipReason::Data},
+        {u"about:", SkipReason::About},
+    }};
+    for (const auto& [scheme, reason] : kUnloadable) {
+        if (link.startsWith(scheme, Qt::CaseInsensitive))
+            return reason;
+    }
+    return std::nullopt;
 }
 
-qsizetype ScanTextForLinks(QByteArrayView utf8, LinkList& list, const QString& base,
-                           const ProxyCredentials& proxy, const ScanProgress& progress) {
-    return Scan(utf8.data(), utf8.size(), list, base, proxy, progress);
+void TakeLinkValue(const QString& value, const QString& pageAddress, LinkList& list) {
+    const QString link = TrimSpacesAndControls(value).toString();
+    if (const std::optional<SkipReason> reason = UnloadableLink(link))
+        return list.skip(*reason);
+    if (HasScheme(link) || IsAbsoluteUrl(link)) {
+        list.add(link);
+        return;
+    }
+    if (pageAddress.isEmpty())
+        return list.skip(SkipReason::NoPageAddress);
+    const QString resolved = CombineUrl(pageAddress, link);
+    if (resolved.isEmpty())
+        return list.skip(SkipReason::TooLong);
+    list.add(resolved);
+}
+
+qsizetype ScanTextForLinks(QStringView text, LinkList& list, const ScanSource& source,
+                           const ScanProgress& progress) {
+    Scan(text.utf16(), text.size(), list, source, progress, false);
+    return list.size();
+}
+
+qsizetype ScanTextForLinks(QByteArrayView utf8, LinkList& list, const ScanSource& source,
+                           const ScanProgress& progress) {
+    Scan(utf8.data(), utf8.size(), list, source, progress, false);
+    return list.size();
+}
+
+qsizetype ScanTextPiece(QStringView text, LinkList& list, const ScanSource& source, bool more) {
+    return Scan(text.utf16(), text.size(), list, source, {}, more);
+}
+
+qsizetype ScanTextPiece(QByteArrayView utf8, LinkList& list, const ScanSource& source, bool more) {
+    return Scan(utf8.data(), utf8.size(), list, source, {}, more);
 }
 
 } // namespace lumora

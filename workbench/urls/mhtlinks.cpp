@@ -47,6 +47,7 @@ void ScanPart(GMimeObject*, GMimeObject* part, gpointer data) {
         return;
     ++walk.htmlParts;
     const QByteArrayView utf8(text, qstrlen(text)); // a NUL ends the text, as in an HTML file
+    const char* location = g_mime_object_get_header(part, "Content-Location");
     ScanProgress partProgress;
     if (*walk.progress) {
         partProgress = [&walk](qint64 done) {
@@ -55,7 +56,8 @@ void ScanPart(GMimeObject*, GMimeObject* part, gpointer data) {
             return goOn;
         };
     }
-    ScanTextForLinks(utf8, *walk.list, QString(), *walk.proxy, partProgress);
+    ScanHtmlText(utf8, *walk.list, location ? QString::fromUtf8(location).trimmed() : QString(), *walk.proxy,
+                 partProgress);
     walk.scanned += utf8.size();
     g_free(text);
 }

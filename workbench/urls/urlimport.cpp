@@ -1,10 +1,13 @@
 #include "workbench/urls/urlimport.h"
 
+#include "workbench/store/records.h"
+#include "workbench/urls/documentlinks.h"
 #include "workbench/urls/filelinks.h"
 #include "workbench/urls/urlrecordedit.h"
 
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 
 namespace lumora {
 
@@ -15,8 +18,15 @@ constexpr int kScanShare = 700;
 
 } // namespace
 
-UrlImport::UrlImport(const ProxyCredentials& proxy, const QByteArray& projectFolderName, QObject* parent)
-    : QObject(parent), proxy_(proxy), folderName_(projectFolderName) {
+QString AddedUrlsText(qsizetype added, const SkipCounts& skipped) {
+    const QString text = QStringLiteral("URLs added - ") + QString::number(added) + QStringLiteral("     ");
+    const QString why = skipped.describe();
+    return why.isEmpty() ? text : text + QLatin1Char('\n') + why + QStringLiteral("     ");
+}
+
+UrlImport::UrlImport(const ProxyCredentials& proxy, const QByteArray& projectFolderName, const ListRoom& room,
+                     QObject* parent)
+    : QObject(parent), proxy_(proxy), folderName_(projectFolderName), room_(room) {
 }
 
 UrlImport::~UrlImport() {
@@ -38,6 +48,13 @@ void UrlImport::startText(const QString& text) {
     });
 }
 
+void UrlImport::startLinks(PageLinks page) {
+    start(0, [page = std::move(page), proxy = proxy_](LinkList& list, const ScanProgress&) {
+        ExtractDocumentLinks(page, list, proxy);
+        return true;
+    });
+}
+
 void UrlImport::start(qint64 size, Collect collect) {
     if (thread_.joinable())
         return;
@@ -53,30 +70,52 @@ void UrlImport::report(int value) {
 }
 
 void UrlImport::run(qint64 size, const Collect& collect) {
-    LinkList list;
-    const ScanProgress progress = [this, size](qint64 done) {
-        report(int(kScanShare * std::clamp<qint64>(done, 0, std::max<qint64>(size, 1)) /
-                   std::max<qint64>(size, 1)));
-        return !cancelled_.load();
-    };
-    const bool readable = collect(list, progress);
-
-    RecordList records;
-    if (!cancelled_.load()) {
-        const QStringList links = list.sorted();
-        list = LinkList();
-        records.reserve(links.size());
-        UrlRecordMaker maker(folderName_);
-        for (qsizetype i = 0; i < links.size() && !cancelled_.load(); ++i) {
-            records.append(maker.make(TrimSpacesAndControls(links[i]).toUtf8()));
-            if (i % 1024 == 0)
-                report(kScanShare + int((kProgressMaximum - kScanShare) * i / links.size()));
-        }
+    ImportOutcome outcome;
+    // Every record is at least its fixed part: more links than this can never fit.
+    const qsizetype mostLinks = room_.recordsLeft(kUrlFixedLength);
+    if (size > room_.limits().maxTextBytes) {
+        outcome.tooLarge = true;
+    } else {
+        LinkList list;
+        const ScanProgress progress = [this, size, &list, &outcome, mostLinks](qint64 done) {
+            report(int(kScanShare * std::clamp<qint64>(done, 0, std::max<qint64>(size, 1)) /
+                       std::max<qint64>(size, 1)));
+            if (list.size() > mostLinks)
+                outcome.tooLarge = true;
+            return !cancelled_.load() && !outcome.tooLarge;
+        };
+        outcome.readable = collect(list, progress);
+        outcome.skipped = list.skipped();
+        if (!cancelled_.load() && !outcome.tooLarge)
+            makeRecords(list, outcome);
     }
     report(kProgressMaximum);
     QMetaObject::invokeMethod(
-        this, [this, records = std::move(records), readable] { Q_EMIT finished(records, readable); },
-        Qt::QueuedConnection);
+        this, [this, outcome = std::move(outcome)] { Q_EMIT finished(outcome); }, Qt::QueuedConnection);
+}
+
+// The whole list is checked against the room before the first record is made.
+void UrlImport::makeRecords(LinkList& list, ImportOutcome& outcome) {
+    QList<QByteArray> addresses;
+    {
+        const QStringList links = list.sorted();
+        list = LinkList();
+        addresses.reserve(links.size());
+        for (const QString& link : links) {
+            addresses.append(TrimSpacesAndControls(link).toUtf8());
+            if (!room_.take(kUrlFixedLength + addresses.last().size())) {
+                outcome.tooLarge = true;
+                return;
+            }
+        }
+    }
+    outcome.records.reserve(addresses.size());
+    UrlRecordMaker maker(folderName_);
+    for (qsizetype i = 0; i < addresses.size() && !cancelled_.load(); ++i) {
+        outcome.records.append(maker.make(std::exchange(addresses[i], {})));
+        if (i % 1024 == 0)
+            report(kScanShare + int((kProgressMaximum - kScanShare) * i / addresses.size()));
+    }
 }
 
 } // namespace lumora

@@ -6,7 +6,7 @@
 namespace lumora {
 
 void ListFiles::open(const QString& path, RecordList& list) {
-    const ListOpening opening = OpenList(path, list, gate_);
+    const ListOpening opening = OpenList(path, list, gate_, limits_);
     if (!opening.damaged())
         return;
     if (opening.damagedCopy.isEmpty())
@@ -28,7 +28,7 @@ bool ListFiles::save(const QString& path, const RecordList& list) {
     if (!mayWrite(path))
         return false;
     QString error;
-    const bool saved = SaveList(path, list, gate_, &error);
+    const bool saved = SaveList(path, list, gate_, &error, limits_);
     return notices_.note(path, saved, error);
 }
 

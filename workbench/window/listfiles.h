@@ -15,8 +15,10 @@ class UserMessages;
 // that could not be renamed aside is never saved over.
 class ListFiles {
 public:
-    ListFiles(SaveGate& gate, SaveNotices& notices, UserMessages& messages)
-        : gate_(gate), notices_(notices), messages_(messages) {}
+    ListFiles(SaveGate& gate, SaveNotices& notices, UserMessages& messages, const ListLimits& limits = {})
+        : gate_(gate), notices_(notices), messages_(messages), limits_(limits) {}
+
+    const ListLimits& limits() const { return limits_; }
 
     void open(const QString& path, RecordList& list);
     bool save(const QString& path, const RecordList& list);
@@ -29,6 +31,7 @@ private:
     SaveGate& gate_;
     SaveNotices& notices_;
     UserMessages& messages_;
+    ListLimits limits_;
     QSet<QString> keptInPlace_; // damaged files that could not be renamed aside
 };
 

@@ -110,7 +110,8 @@ WorkbenchServices WithDefaults(WorkbenchServices services) {
 TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     : QMainWindow(parent), services_(WithDefaults(std::move(services))),
       sessionMessages_(*services_.messages, sessionEnd_), messages_(sessionMessages_), gate_(counter_),
-      saveNotices_(messages_), listFiles_(gate_, saveNotices_, messages_), secrets_(services_.secretKeyFile) {
+      saveNotices_(messages_), listFiles_(gate_, saveNotices_, messages_, services_.listLimits),
+      secrets_(services_.secretKeyFile) {
     setWindowTitle(ProgramCaption());
     setWindowIcon(icons::Application());
     setMinimumSize(556, 240);

@@ -6,6 +6,7 @@
 #include "workbench/dialogs/desktopdialogs.h"
 #include "workbench/rows/urlrows.h"
 #include "workbench/search/tform5.h"
+#include "workbench/store/listcodec.h"
 #include "workbench/store/recordlist.h"
 #include "workbench/store/savegate.h"
 #include "workbench/store/secretstore.h"
@@ -47,6 +48,9 @@ class TUpdatePreviewFrm;
 class ProjectListModel;
 class TrayIcon;
 class UrlImport;
+struct ImportOutcome;
+struct ImportResult;
+struct PageLinks;
 class UrlListModel;
 class UpdateSession;
 class UserMessages;
@@ -69,6 +73,8 @@ struct WorkbenchServices {
     std::function<void(const QUrl&)> showReview;
     // The file and print dialogs; empty: the desktop's own.
     DesktopDialogs dialogs;
+    // What a list may hold and still be opened: no command saves a larger one. Tests lower them.
+    ListLimits listLimits;
 };
 
 // The main window: the project list at the bottom, the URL manager or the review view above it,
@@ -158,7 +164,9 @@ public:
     // The file or clipboard import that runs now, or none.
     UrlImport* runningImport() const { return import_.get(); }
     // Adds one record per address to the open project and saves urls.dat once; the number added.
-    int AddImportedUrls(const QStringList& addresses);
+    // Adds the links of the loader's page to the open project; `done` hears how many were added
+    // once the list is saved, or why nothing was.
+    void AddPageLinks(PageLinks page, std::function<void(const ImportResult&)> done);
 
     // The review pages.
     void GeneratePreview1Click();
@@ -310,7 +318,9 @@ private:
     SearchHost UrlSearchHost();
     void ConnectImports();
     void StartImport(const std::function<void(UrlImport&)>& start);
-    void FinishImport(const RecordList& records, bool readable);
+    std::unique_ptr<UrlImport> NewImport();
+    // Adds the records, has the list saved off this thread and tells `then` what came of it.
+    void AddImportedRecords(const ImportOutcome& outcome, std::function<void(const ImportResult&)> then);
     void ShowImportedRows();
 
     WorkbenchServices services_;

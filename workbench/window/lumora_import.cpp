@@ -5,6 +5,7 @@
 #include "browser/browsercontrol.h"
 #include "common/usermessages.h"
 #include "workbench/loader/webloaderfrm.h"
+#include "workbench/store/listroom.h"
 #include "workbench/urls/urlimport.h"
 #include "workbench/urls/urlrecordedit.h"
 #include "workbench/window/icons.h"
@@ -27,13 +28,14 @@ namespace lumora {
 
 namespace {
 
-// Each type's description as the user reads it, and its patterns for the dialog.
-const QString kImportFilters =
-    QStringLiteral("HTML document(*.html;*.htm) (*.html *.htm);;Web Archive, single file(*.mht) (*.mht);;"
-                   "Text file(*.txt) (*.txt);;All files(*.*) (*)");
+// Each type's description as the user reads it, and its patterns for the dialog. Web archives are
+// written as .mhtml by today's browsers.
+const QString kImportFilters = QStringLiteral(
+    "HTML document(*.html;*.htm) (*.html *.htm);;Web Archive, single file(*.mht) (*.mht *.mhtml);;"
+    "Text file(*.txt) (*.txt);;All files(*.*) (*)");
 
-QString AddedText(qsizetype count) {
-    return u"URLs added - " % QString::number(count) % u"     ";
+QString NotSavedText(const QString& why) {
+    return u"Nothing was added: the URL list could not be saved (" % why % u").     ";
 }
 
 } // namespace
@@ -80,34 +82,86 @@ void TLumora::StartImport(const std::function<void(UrlImport&)>& start) {
     bar->setRange(0, UrlImport::kProgressMaximum);
     bar->setValue(0);
     bar->show();
-    import_ = std::make_unique<UrlImport>(ProxyCredentialsOf(settings_), ProjectFolderName());
+    import_ = NewImport();
     connect(import_.get(), &UrlImport::progressChanged, bar, &QProgressBar::setValue);
-    connect(import_.get(), &UrlImport::finished, this, &TLumora::FinishImport);
+    connect(import_.get(), &UrlImport::finished, this, [this](const ImportOutcome& outcome) {
+        AddImportedRecords(outcome, [this, outcome](const ImportResult& result) {
+            if (closing_)
+                return;
+            StatusBar1->progressBar()->hide();
+            UnlockWindow();
+            UpdateToolButtons();
+            if (!outcome.readable || sessionEnd_.isRequested())
+                return;
+            if (result.failure.isEmpty())
+                messages_.information(AddedUrlsText(result.added, outcome.skipped));
+            else
+                messages_.error(result.failure);
+        });
+    });
     start(*import_);
 }
 
-void TLumora::FinishImport(const RecordList& records, bool readable) {
+std::unique_ptr<UrlImport> TLumora::NewImport() {
+    return std::make_unique<UrlImport>(ProxyCredentialsOf(settings_), ProjectFolderName(),
+                                       ListRoom(urlList_, listFiles_.limits()));
+}
+
+void TLumora::AddImportedRecords(const ImportOutcome& outcome,
+                                 std::function<void(const ImportResult&)> then) {
     // The import goes once its signal has returned.
     import_.release()->deleteLater();
     if (closing_)
         return;
+    ImportResult result;
     // The program is asked to end: the import stops here, having changed nothing.
-    if (!records.isEmpty() && !sessionEnd_.isRequested()) {
-        urlList_.append(records);
-        ShowImportedRows();
-        // A long list takes seconds to compress and write: that happens off this thread, and the
-        // window stays locked until the list has landed.
-        SaveUrlListSoon();
+    if (sessionEnd_.isRequested() || outcome.records.isEmpty()) {
+        if (outcome.tooLarge)
+            result.failure = ListFullMessage(listFiles_.limits());
+        then(result);
+        return;
     }
-    const qsizetype added = records.size();
-    update_->whenSaved([this, added, readable] {
+    if (!ListWithinLimits(urlList_ + outcome.records, listFiles_.limits())) {
+        result.failure = ListFullMessage(listFiles_.limits());
+        then(result);
+        return;
+    }
+    if (!listFiles_.mayWrite(urlsFile_)) {
+        result.failure = NotSavedText(QStringLiteral("the damaged file there could not be renamed aside"));
+        then(result);
+        return;
+    }
+    const qsizetype before = urlList_.size();
+    urlList_.append(outcome.records);
+    ShowImportedRows();
+    // A long list takes seconds to compress and write: that happens off this thread, and the
+    // window stays locked until the list has landed. Only a list that landed counts: a failed
+    // save takes the records out again, so that the list in memory is the one on disk.
+    auto failure = std::make_shared<QString>();
+    const QString path = urlsFile_;
+    const QMetaObject::Connection watch =
+        connect(&update_->saver(), &CoalescedListSaver::saved, this,
+                [failure, path](const QString& saved, bool ok, const QString& error) {
+                    if (saved == path && !ok)
+                        *failure = error.isEmpty() ? QStringLiteral("the file could not be written") : error;
+                });
+    SaveUrlListSoon();
+    const qsizetype added = outcome.records.size();
+    update_->whenSaved([this, watch, failure, before, added, path, then = std::move(then)] {
+        disconnect(watch);
         if (closing_)
             return;
-        StatusBar1->progressBar()->hide();
-        UnlockWindow();
-        UpdateToolButtons();
-        if (readable && !sessionEnd_.isRequested())
-            messages_.information(AddedText(added));
+        ImportResult landed;
+        if (failure->isEmpty()) {
+            landed.added = added;
+        } else {
+            if (urlsFile_ == path && urlList_.size() == before + added) {
+                urlList_.resize(before);
+                ShowImportedRows();
+            }
+            landed.failure = NotSavedText(*failure);
+        }
+        then(landed);
     });
 }
 
@@ -120,15 +174,25 @@ void TLumora::ShowImportedRows() {
     }
 }
 
-int TLumora::AddImportedUrls(const QStringList& addresses) {
-    if (closing_ || urlsFile_.isEmpty() || addresses.isEmpty())
-        return 0;
-    UrlRecordMaker maker(ProjectFolderName());
-    urlList_.reserve(urlList_.size() + addresses.size());
-    for (const QString& address : addresses)
-        urlList_.append(maker.make(TrimSpacesAndControls(address).toUtf8()));
-    SaveUrlList();
-    return int(addresses.size());
+// The loader's links: collected and made records on the import's thread, then added and saved
+// as an import's are; the loader hears the outcome.
+void TLumora::AddPageLinks(PageLinks page, std::function<void(const ImportResult&)> done) {
+    if (closing_ || import_ || urlsFile_.isEmpty()) {
+        ImportResult busy;
+        busy.failure = QStringLiteral("Nothing was added: the project is busy.     ");
+        done(busy);
+        return;
+    }
+    import_ = NewImport();
+    connect(import_.get(), &UrlImport::finished, this,
+            [this, done = std::move(done)](const ImportOutcome& outcome) {
+                const SkipCounts skipped = outcome.skipped;
+                AddImportedRecords(outcome, [done, skipped](ImportResult result) {
+                    result.skipped = skipped;
+                    done(result);
+                });
+            });
+    import_->startLinks(std::move(page));
 }
 
 void TLumora::ImportURLsFromWebPage1Click() {
@@ -142,8 +206,8 @@ void TLumora::ImportURLsFromWebPage1Click() {
     loaderServices.dialogs = services_.dialogs;
     loaderServices.clock = &counter_;
     loaderServices.proxy = ProxyCredentialsOf(settings_);
-    loaderServices.addAddresses = [this](const QStringList& addresses) {
-        return AddImportedUrls(addresses);
+    loaderServices.addPageLinks = [this](PageLinks page, std::function<void(const ImportResult&)> done) {
+        AddPageLinks(std::move(page), std::move(done));
     };
     loaderServices.extractIcon = icons::NewUrl();
     const WindowSettings& w = settings_.window;

@@ -8,6 +8,7 @@
 #include "common/usermessages.h"
 #include "workbench/dialogs/urldialog.h"
 #include "workbench/store/listfile.h"
+#include "workbench/store/listroom.h"
 #include "workbench/store/records.h"
 #include "workbench/urls/urlclipboard.h"
 #include "workbench/urls/urlfiles.h"
@@ -136,7 +137,10 @@ void TLumora::AddURL1Click() {
         return;
     TForm3 dialog(QStringLiteral("New URL:"), this);
     RunModal(dialog);
-    if (dialog.saved()) {
+    if (dialog.saved() && !ListRoom(urlList_, listFiles_.limits())
+                               .take(kUrlFixedLength + dialog.Edit1->text().toUtf8().size())) {
+        messages_.error(ListFullMessage(listFiles_.limits()));
+    } else if (dialog.saved()) {
         const QByteArray key = AddUrlRecord(urlList_, dialog.Edit1->text().toUtf8(), ProjectFolderName());
         SaveUrlList();
         urlRows_.rebuild(urlList_);
@@ -281,6 +285,14 @@ void TLumora::PasteURL1Click() {
     if (!CommandMayStart() || urlsFile_.isEmpty() || !clipboard.isFull())
         return;
     const RecordList lines = clipboard.readRecords();
+    // The whole clipboard fits, or nothing is pasted.
+    ListRoom room(urlList_, listFiles_.limits());
+    for (const QByteArray& line : lines) {
+        if (line.size() > kUrlFixedLength - 1 && !room.take(line.size())) {
+            messages_.error(ListFullMessage(listFiles_.limits()));
+            return;
+        }
+    }
     const int remembered = std::max(0, SelectedRow(ListViewURLs));
     LockWindow();
     const QByteArray folderName = ProjectFolderName();
