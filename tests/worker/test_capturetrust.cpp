@@ -281,5 +281,38 @@ TEST_F(CaptureTrust, theStatusCheckNamesItselfAsTheEngineDoes) {
         EXPECT_EQ(agent, agents.back());
 }
 
+// One second of a 440 Hz tone as a WAV file: 8 kHz, 8 bits, mono.
+QByteArray Tone() {
+    constexpr quint32 kRate = 8000;
+    QByteArray samples;
+    for (quint32 i = 0; i < kRate; ++i)
+        samples.append(char(128 + ((i * 440 * 2 / kRate) % 2 ? 60 : -60)));
+    const auto le32 = [](quint32 v) {
+        return QByteArray(reinterpret_cast<const char*>(&v), 4);
+    };
+    const auto le16 = [](quint16 v) {
+        return QByteArray(reinterpret_cast<const char*>(&v), 2);
+    };
+    return "RIFF" + le32(36 + quint32(samples.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
+           le32(kRate) + le32(kRate) + le16(1) + le16(8) + "data" + le32(quint32(samples.size())) + samples;
+}
+
+// A page that starts playing sound when it loads: the hidden worker's page is muted (the browser
+// tests show the page's state), and the page is captured like any other.
+TEST_F(CaptureTrust, aPageThatPlaysSoundIsCapturedLikeAnyOther) {
+    test::LocalWebServer sound;
+    sound.addPage("/tone.wav", Tone(), "audio/wav");
+    sound.addPage("/sound.html", "<html><head><title>Sound</title></head><body><h1>Listen</h1>"
+                                 "<audio src=\"/tone.wav\" autoplay loop controls></audio></body></html>");
+    ASSERT_TRUE(sound.start());
+    const QByteArray key = "soundpage0000000001";
+    const test::CaptureResult result = test::Capture(
+        folder, folder.command(sound.url(QStringLiteral("/sound.html")).toString().toUtf8(), key));
+    EXPECT_EQ(result.values.resultCode, QByteArray("7"));
+    EXPECT_EQ(result.values.title, QByteArray("Sound"));
+    EXPECT_GE(sound.requestCount("/tone.wav"), 1) << "the engine loaded the sound";
+    EXPECT_FALSE(IsUniformImage(Picture(image(key, ".png"))));
+}
+
 } // namespace
 } // namespace lumora
