@@ -83,7 +83,8 @@ struct Settings {
 
 // Reads the whole file once. A missing or unreadable file, section or key, or a value that is not
 // a number where one is expected, gives the default. screen is the screen's size in pixels, used
-// for the screen-dependent defaults and corrections (an empty size counts as 1024 x 768).
+// for the screen-dependent defaults and corrections (an empty size counts as 1024 x 768, and the
+// "Screen Size" screenshot preset then keeps the stored screenshot size).
 Settings ReadSettings(const QString& iniPath, QSize screen, const SecretStore& secrets);
 // The same over a text already parsed.
 Settings ReadSettings(const IniFile& ini, QSize screen, const SecretStore& secrets);
