@@ -1,19 +1,25 @@
 #include "workbench/store/backgroundtask.h"
 
-#include <QThread>
-#include <memory>
+#include <QCoreApplication>
+#include <QPointer>
+#include <thread>
 
 namespace lumora {
 
 void RunInBackground(QObject* context, std::function<bool()> work, std::function<void(bool)> done) {
-    auto answer = std::make_shared<bool>(false);
-    QThread* thread = QThread::create([work = std::move(work), answer] { *answer = work(); });
-    // The thread's end is signalled on the thread that owns it: the calling one. The connection to
-    // context goes with context.
-    QObject::connect(thread, &QThread::finished, context,
-                     [done = std::move(done), answer] { done(*answer); });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    // The answer goes to the application object, which outlives every window, and from there to
+    // done while context is still there: the guard is made and read on the calling thread only.
+    std::thread([work = std::move(work), done = std::move(done), guard = QPointer<QObject>(context)] {
+        const bool answer = work();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [done, guard, answer] {
+                    if (guard)
+                        done(answer);
+                },
+                Qt::QueuedConnection);
+    }).detach();
 }
 
 } // namespace lumora
