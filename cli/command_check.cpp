@@ -1,6 +1,7 @@
 // lumora check: the HTTP status of every URL of a project, as the workbench's Check URL takes it.
 #include "cli/commands.h"
 #include "cli/runreport.h"
+#include "common/detachedthreads.h"
 #include "common/terminationsignals.h"
 #include "common/timestamp.h"
 #include "workbench/checker/checkplan.h"
@@ -33,7 +34,8 @@ int RunCheck(CliSession& s) {
         QJsonObject fields;
         fields.insert(QStringLiteral("url"), QString::fromUtf8(rows.cellText(row, UrlColumn::Url, urls)));
         fields.insert(QStringLiteral("key"), QString::fromLatin1(rows.key(row, urls)));
-        fields.insert(QStringLiteral("status"), status);
+        // An address that cannot be checked has no status.
+        fields.insert(QStringLiteral("status"), status < 0 ? QJsonValue() : QJsonValue(status));
         report.urlDone(fields, IsFailedStatus(status));
     });
     QObject::connect(&check, &UrlCheck::finished, &loop, [&](bool wasStopped) {
@@ -49,6 +51,8 @@ int RunCheck(CliSession& s) {
     // As the window does: the statuses are saved when the check ends, stopped or not.
     const bool saved = s.saveUrls();
     report.finish(stopped);
+    // Probes given up by a stop end by themselves, at their time limit at the latest.
+    DetachedThreads::AwaitAll((CheckLimits{}.probeSeconds + 5) * 1000);
     return !saved || stopped || report.failed() > 0 ? kExitFailed : kExitOk;
 }
 

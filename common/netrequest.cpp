@@ -48,10 +48,12 @@ void ChooseProxy(CURL* c, const QByteArray& address, const ProxyLogin& given) {
     }
 }
 
+constexpr const char* kHttpProtocols = "http,https";
+
 // The settings every request shares: the address in its request form, protocols, proxy, time
 // limit, no signals, the abort flag.
 CurlHandle NewRequest(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
-                      const std::atomic<bool>* abort) {
+                      const std::atomic<bool>* abort, const char* protocols = kHttpProtocols) {
     InitNetworkRequests();
     CurlHandle curl(curl_easy_init());
     if (!curl)
@@ -59,8 +61,8 @@ CurlHandle NewRequest(const QByteArray& address, const ProxyLogin& proxy, int ti
     CURL* c = curl.get();
     const QByteArray requestAddress = RequestAddress(QString::fromUtf8(address));
     curl_easy_setopt(c, CURLOPT_URL, requestAddress.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, kHttpProtocols);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, long(timeoutSeconds));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(timeoutSeconds));
@@ -125,6 +127,35 @@ std::optional<int> RequestHttpStatus(const QByteArray& address, const ProxyLogin
     if (result == CURLE_WRITE_ERROR && status == 0)
         return std::nullopt;
     return int(status);
+}
+
+std::optional<int> RequestFtpStatus(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
+                                    const std::atomic<bool>* abort) {
+    // The environment names no proxy for FTP: the request goes to the server.
+    CurlHandle curl = NewRequest(address, proxy, timeoutSeconds, abort, "ftp,ftps");
+    if (!curl)
+        return std::nullopt;
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &StopAtBody);
+    const CURLcode result = curl_easy_perform(c);
+    if (abort && abort->load(std::memory_order_acquire))
+        return std::nullopt;
+    switch (result) {
+    case CURLE_OK:
+    case CURLE_WRITE_ERROR: // the file (or the folder's listing) began to arrive, or it is empty
+        return kFtpFound;
+    case CURLE_REMOTE_FILE_NOT_FOUND: // no such file
+    case CURLE_REMOTE_ACCESS_DENIED:  // no such folder, or none the user may enter
+    case CURLE_FTP_COULDNT_RETR_FILE: // a file the server will not give
+        return kFtpNotFound;
+    case CURLE_LOGIN_DENIED:
+        return kFtpLoginRefused;
+    default:
+        return std::nullopt;
+    }
 }
 
 bool DownloadToFile(const QByteArray& address, const QString& fileName, const ProxyLogin& proxy,

@@ -8,7 +8,8 @@
 #include <optional>
 
 // HTTP requests of both programs through libcurl: the status of an address and the download of a
-// small file. Only http and https are spoken, also after a redirection.
+// small file. Only http and https are spoken, also after a redirection; the status of an FTP
+// address is asked for on its own.
 //
 // Every address goes out in the form RequestAddress gives it, the one that the browser engine
 // loads: spaces and other characters outside RFC 3986 percent-encoded, the host in IDNA form.
@@ -28,6 +29,18 @@ void InitNetworkRequests();
 // refused address, the time limit, or the abort flag set by another thread).
 std::optional<int> RequestHttpStatus(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
                                      const std::atomic<bool>* abort = nullptr);
+
+// What an FTP check answers, in the terms of an HTTP status.
+inline constexpr int kFtpFound = 200;        // the file or folder is there
+inline constexpr int kFtpNotFound = 404;     // the server has no such file or folder for the user
+inline constexpr int kFtpLoginRefused = 401; // the server refused the login
+
+// Asks an FTP server (ftp or ftps) for the file or folder at the address: its first bytes are
+// requested and the transfer stops there. kFtpFound, kFtpNotFound or kFtpLoginRefused; empty when
+// no answer came (no connection, the time limit, the abort flag) or the server's answer says
+// neither. No proxy is used: the environment's variables name none for FTP.
+std::optional<int> RequestFtpStatus(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
+                                    const std::atomic<bool>* abort = nullptr);
 
 // Downloads the address into the file, following redirections, and keeps at most maxBytes of it
 // (a longer answer fails). The file is created only when the server answered with a success

@@ -1,5 +1,8 @@
+#include "common/fixedtext.h"
 #include "tests/support/recordfixtures.h"
 #include "workbench/checker/checkplan.h"
+#include "workbench/checker/probestatus.h"
+#include "workbench/rows/urlrows.h"
 #include "workbench/store/records.h"
 
 #include <QSet>
@@ -48,6 +51,14 @@ TEST(CheckPlan, resultGoesIntoStatusAndUpdatedOnly) {
     RecordCheckResult(list, 0, 0, "05/06/2021 07:08:10");
     EXPECT_EQ(HttpStatusText(ReadUrlField(list[0], UrlField::HttpStatus)), QByteArray("0 "));
 
+    // An address that cannot be checked: a blank status (a grey row, not a failed one), the time of
+    // the last real check kept.
+    RecordCheckResult(list, 0, kUncheckableStatus, "05/06/2021 07:08:12");
+    EXPECT_EQ(TrimValue(ReadUrlField(list[0], UrlField::HttpStatus)), QByteArray());
+    EXPECT_EQ(ReadUrlField(list[0], UrlField::Updated), QByteArray("05/06/2021 07:08:10"));
+    EXPECT_EQ(UrlStateOf(TrimValue(HttpStatusText(ReadUrlField(list[0], UrlField::HttpStatus))), '0'),
+              UrlState::NeverProbed);
+
     const UrlList unchanged = list;
     RecordCheckResult(list, 1, 404, "05/06/2021 07:08:11");
     RecordCheckResult(list, -1, 404, "05/06/2021 07:08:11");
@@ -59,6 +70,7 @@ TEST(CheckPlan, onlyTwoHundredAndThreeHundredTwoAreReached) {
         EXPECT_FALSE(IsFailedStatus(status)) << status;
     for (int status : {0, 201, 301, 304, 404, 500})
         EXPECT_TRUE(IsFailedStatus(status)) << status;
+    EXPECT_FALSE(IsFailedStatus(kUncheckableStatus));
 }
 
 } // namespace

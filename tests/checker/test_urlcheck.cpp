@@ -1,4 +1,6 @@
+#include "common/detachedthreads.h"
 #include "tests/support/localwebserver.h"
+#include "workbench/checker/probestatus.h"
 #include "workbench/checker/urlcheck.h"
 
 #include <QMap>
@@ -128,7 +130,7 @@ TEST_F(UrlCheckTest, everyAnswerIsRecordedOnceWithTenProbesAtMost) {
         {closing.url(), 0},
         {"http://127.0.0.1:1/", 0},
         {"ftp://127.0.0.1/file", 0},
-        {"mailto:someone@example.test", 0},
+        {"mailto:someone@example.test", kUncheckableStatus},
         {"", 0},
         {"not an address at all", 0},
     };
@@ -147,7 +149,7 @@ TEST_F(UrlCheckTest, everyAnswerIsRecordedOnceWithTenProbesAtMost) {
     for (qsizetype i = qsizetype(std::size(cases)); i < items.size(); ++i)
         EXPECT_EQ(results.value(i, -1), 200);
     EXPECT_EQ(check.processed(), items.size());
-    EXPECT_EQ(check.failed(), 9); // 301, 404, 500 and the six without a status
+    EXPECT_EQ(check.failed(), 8); // 301, 404, 500 and the five without a status, not the mail address
     EXPECT_EQ(mostInFlight, UrlCheck::kSlotCount);
     EXPECT_EQ(server.requestCount("/ok"), 13) << "redirections are not followed";
 }
@@ -234,6 +236,16 @@ TEST_F(UrlCheckTest, stopHandsOutNothingMoreAndDropsTheRunningProbes) {
     EXPECT_EQ(finishes.size(), 1);
     EXPECT_TRUE(QTest::qWaitFor([] { return UrlCheck::LiveProbeThreads() == 0; }, 3000))
         << "abandoned probes end by themselves";
+}
+
+TEST_F(UrlCheckTest, probesGivenUpByStopAreLeftForTheProgramsEndToAwait) {
+    UrlCheck check(clock);
+    check.start({{0, silentUrl()}, {1, silentUrl()}, {2, url("/slow")}}, {});
+    check.stop();
+    // Still inside the network library: the program's end waits for each of them.
+    EXPECT_EQ(DetachedThreads::Live(), 3);
+    EXPECT_TRUE(DetachedThreads::AwaitAll(20'000));
+    EXPECT_EQ(UrlCheck::LiveProbeThreads(), 0);
 }
 
 TEST_F(UrlCheckTest, aCheckOfNothingFinishesAtOnce) {

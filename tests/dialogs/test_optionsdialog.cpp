@@ -224,6 +224,32 @@ TEST_F(OptionsDialogTest, CancelRestoresTheValuesOfTheLastApply) {
     EXPECT_FALSE(dialog->Button3->isEnabled());
 }
 
+TEST_F(OptionsDialogTest, CancelKeepsAStoredPasswordThatCouldNotBeOpened) {
+    // The file holds a password protected with a key this user no longer has.
+    const SecretStore lostKey(folder.file(u"lost/secret.key"_s));
+    IniFile ini;
+    ini.setValue(u"Proxy", u"ProxyPassw", lostKey.protect(u"hunter2"_s));
+    ASSERT_TRUE(ini.save(iniPath));
+    settings = ReadSettings(iniPath, screen, secrets);
+    ASSERT_TRUE(settings.proxyPasswUnreadable);
+    const Settings before = settings;
+
+    auto dialog = open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->PageControl1->setCurrentIndex(2);
+    dialog->CheckBox1->click();
+    type(dialog->Edit11, u"typed"_s);
+    QTest::keyClick(dialog->Edit11, Qt::Key_Tab); // leaves the box: the password is taken
+    EXPECT_FALSE(settings.proxyPasswUnreadable);
+    dialog->Button2->click();
+    EXPECT_EQ(settings, before);
+
+    // The settings written later (at the program's end) still hold the stored password.
+    WriteProgramSettings(iniPath, settings, secrets);
+    EXPECT_EQ(lostKey.reveal(stored(u"Proxy", u"ProxyPassw").value_or(QString())), u"hunter2"_s);
+}
+
 TEST_F(OptionsDialogTest, TheCloseBoxKeepsTheChangesInMemoryUnwritten) {
     auto dialog = open();
     dialog->RadioButton3->click();

@@ -95,6 +95,28 @@ TEST_F(UrlSearchTest, searchRowsComeFromTheRecordsAndNameOnlyTheirOwnTextFile) {
     EXPECT_TRUE(SearchRowOf(damaged[0], QStringLiteral("/p/00000000")).textFile.isEmpty());
 }
 
+TEST_F(UrlSearchTest, aLongAddressIsCutToTheListsWidthOnAWholeCharacter) {
+    // The list shows 512 bytes of an address; a character that would run past them is left out
+    // whole, never cut into.
+    const QByteArray head(510, 'a');
+    const struct {
+        QByteArray address;
+        QByteArray searched;
+    } cases[] = {
+        {head + "bc" + "d", head + "bc"},
+        {head + "b\xC3\xA9", head + "b"},                                  // two bytes from 512 on
+        {head + "\xE2\x82\xAC" + "x", head},                               // three bytes from 511 on
+        {QByteArray(509, 'a') + "\xF0\x9F\x98\x80", QByteArray(509, 'a')}, // four bytes from 510 on
+        {head + "\xC3\xA9" + "x", head + "\xC3\xA9"},                      // ends exactly at 512
+    };
+    for (const auto& c : cases) {
+        const QByteArray record = test::MakeUrlRecord({test::FixtureKey(1), c.address, "T"});
+        const SearchRow row = SearchRowOf(record, QStringLiteral("/p/00000000"));
+        EXPECT_EQ(row.url, c.searched) << c.address.right(6).toHex().constData();
+        EXPECT_TRUE(QUtf8StringView(row.url).isValidUtf8());
+    }
+}
+
 TEST_F(UrlSearchTest, theJobReportsOnItsOwnThreadAndDropsAnAbandonedSearch) {
     QList<SearchRow> rows;
     for (int n = 0; n < 6; ++n)

@@ -86,6 +86,44 @@ TEST_F(SecretStoreTest, NoKeyNoProtectedText) {
     EXPECT_EQ(ReadAll(shortKey), "too short");
 }
 
+TEST_F(SecretStoreTest, AKeyFileOthersMayUseIsRefusedWithTheReason) {
+    const QString stored = store.protect(u"hunter2"_s);
+    ASSERT_FALSE(stored.isEmpty());
+    const QFileDevice::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    const struct {
+        QFileDevice::Permissions permissions;
+        const char* shown; // empty when the key is used
+    } cases[] = {
+        {owner, ""},
+        {owner | QFile::ExeOwner, ""},
+        {owner | QFile::ReadGroup, "640"},
+        {owner | QFile::WriteGroup, "620"},
+        {owner | QFile::ReadOther, "604"},
+        {owner | QFile::ReadGroup | QFile::ReadOther, "644"},
+        {owner | QFile::ExeOther, "601"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QFile::setPermissions(keyPath, c.permissions));
+        QString revealError;
+        QString protectError;
+        const QString revealed = store.reveal(stored, &revealError);
+        const QString protectedAgain = store.protect(u"x"_s, &protectError);
+        if (*c.shown == '\0') {
+            EXPECT_EQ(revealed, u"hunter2"_s) << c.permissions.toInt();
+            EXPECT_FALSE(protectedAgain.isEmpty());
+            EXPECT_TRUE(revealError.isEmpty());
+            continue;
+        }
+        const QString reason = u"The key file "_s + keyPath + u" may be used by other users (permissions "_s +
+                               QString::fromLatin1(c.shown) +
+                               u"), so it is not used. Let only its owner read and write it (chmod 600)."_s;
+        EXPECT_EQ(revealed, QString()) << c.shown;
+        EXPECT_EQ(revealError, reason);
+        EXPECT_EQ(protectedAgain, QString()) << c.shown;
+        EXPECT_EQ(protectError, reason);
+    }
+}
+
 TEST(SecretStoreDefaultPath, FollowsXdgConfigHome) {
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");

@@ -374,16 +374,54 @@ TEST_F(SettingsFile, AnEmptyPasswordIsStoredEmpty) {
     EXPECT_FALSE(QFile::exists(keyPath));
 }
 
-TEST_F(SettingsFile, APasswordThatCannotBeProtectedIsNotWritten) {
+TEST_F(SettingsFile, APasswordThatCannotBeProtectedIsNotWrittenAndNothingOlderStays) {
     const QString blocker = folder.write(u"blocker"_s, "no folder here");
-    const SecretStore noKey(blocker + u"/secret.key"_s);
-    Settings s = read("[Proxy]\nProxyPassw=old\n");
-    s.proxyPassw = u"new secret"_s;
-    s.threadCount = 5;
-    ASSERT_TRUE(WriteProgramSettings(iniPath, s, noKey));
-    EXPECT_EQ(stored(u"Proxy", u"ProxyPassw"), u"old"_s);
-    EXPECT_EQ(stored(u"Update", u"ThreadCount"), u"5"_s);
-    EXPECT_FALSE(ReadAll(iniPath).contains("new secret"));
+    const QString openKey = folder.write(u"open.key"_s, QByteArray(32, 'k'));
+    ASSERT_TRUE(QFile::setPermissions(openKey, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                   QFile::ReadOther)); // readable by all
+    const SecretStore olderProtected(folder.file(u"older/secret.key"_s));
+    const struct {
+        const char* name;
+        QString keyFile;
+        QString older; // what the file held
+        const char* reason;
+    } cases[] = {
+        {"no key folder", blocker + u"/secret.key"_s, u"old"_s, "cannot be made"},
+        {"a key others may read", openKey, u"old"_s, "may be used by other users (permissions 644)"},
+        {"an older protected one", openKey, olderProtected.protect(u"old"_s), "(chmod 600)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s = read((u"[Proxy]\nProxyPassw="_s + c.older + u"\n"_s).toUtf8());
+        s.proxyPassw = u"new secret"_s;
+        s.proxyPasswUnreadable = false;
+        s.threadCount = 5;
+        QString error;
+        EXPECT_FALSE(WriteProgramSettings(iniPath, s, SecretStore(c.keyFile), &error));
+        EXPECT_TRUE(error.startsWith(u"the proxy password is not stored, as it cannot be protected. "_s))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+        EXPECT_EQ(stored(u"Proxy", u"ProxyPassw"), QString());
+        EXPECT_EQ(stored(u"Update", u"ThreadCount"), u"5"_s) << "the rest is written";
+        EXPECT_FALSE(ReadAll(iniPath).contains("new secret"));
+        EXPECT_FALSE(ReadAll(iniPath).contains("old"));
+    }
+    EXPECT_EQ(ReadAll(openKey), QByteArray(32, 'k')) << "a refused key file is left alone";
+}
+
+TEST_F(SettingsFile, APasswordWhoseKeyFileIsRefusedIsReportedWhenRead) {
+    Settings first = read("");
+    first.proxyPassw = u"hunter2"_s;
+    ASSERT_TRUE(WriteProgramSettings(iniPath, first, secrets));
+    QString problem = u"stale"_s;
+    EXPECT_EQ(ReadSettings(iniPath, kScreen, secrets, &problem).proxyPassw, u"hunter2"_s);
+    EXPECT_TRUE(problem.isEmpty());
+
+    ASSERT_TRUE(QFile::setPermissions(keyPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    const Settings refused = ReadSettings(iniPath, kScreen, secrets, &problem);
+    EXPECT_TRUE(refused.proxyPassw.isEmpty());
+    EXPECT_TRUE(refused.proxyPasswUnreadable);
+    EXPECT_TRUE(problem.contains(u"may be used by other users (permissions 604)"_s)) << problem.toStdString();
 }
 
 // A protected password whose key cannot be read (the key file is gone, or another user's) is

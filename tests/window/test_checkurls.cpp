@@ -68,8 +68,8 @@ protected:
 
 TEST_F(CheckUrlsTest, everyStatusReachesItsRowTheRecordAndTheFile) {
     const QList<QByteArray> addresses = {
-        url("/ok"),     url("/moved"), url("/found"),         url("/missing"),
-        url("/broken"), url("/slow"),  "http://127.0.0.1:1/", "ftp://127.0.0.1/file"};
+        url("/ok"),   url("/moved"),         url("/found"),          url("/missing"),  url("/broken"),
+        url("/slow"), "http://127.0.0.1:1/", "ftp://127.0.0.1/file", "mailto:a@b.test"};
     const QList<QByteArray> cells = {"200 Ok",
                                      "301 Moved Permanently",
                                      "302 Found",
@@ -77,7 +77,8 @@ TEST_F(CheckUrlsTest, everyStatusReachesItsRowTheRecordAndTheFile) {
                                      "500 Internal Server Error",
                                      "200 Ok",
                                      "0",
-                                     "0"};
+                                     "0",
+                                     ""}; // cannot be checked: blank, not failed
     auto window = StartOnProject(addresses);
     TCheckURLsFrm* form = nullptr;
     answerDialog = [&](QDialog& dialog) {
@@ -95,7 +96,7 @@ TEST_F(CheckUrlsTest, everyStatusReachesItsRowTheRecordAndTheFile) {
         SaveScreenshot(*form, QStringLiteral("checkurls-running.png"));
         EXPECT_FALSE(form->close()) << "no closing while a check runs";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isChecking(); }, 20000));
-        EXPECT_EQ(form->Label2->text(), QStringLiteral("8 of 8"));
+        EXPECT_EQ(form->Label2->text(), QStringLiteral("9 of 9"));
         EXPECT_EQ(form->Label4->text(), QStringLiteral("5"));
         EXPECT_TRUE(form->Btn1->isEnabled());
         SaveScreenshot(window->grab().toImage(), QStringLiteral("checkurls-mainwindow.png"));
@@ -113,7 +114,8 @@ TEST_F(CheckUrlsTest, everyStatusReachesItsRowTheRecordAndTheFile) {
         EXPECT_EQ(StatusCell(*window, n), cells[n]) << addresses[n].constData();
         EXPECT_EQ(window->urlRows().activityMark(RowOf(*window, n)), '0');
         EXPECT_EQ(HttpStatusText(ReadUrlField(saved[n], UrlField::HttpStatus)).trimmed(), cells[n]);
-        EXPECT_NE(ReadUrlField(saved[n], UrlField::Updated).trimmed(), QByteArray()) << n;
+        if (!cells[n].isEmpty())
+            EXPECT_NE(ReadUrlField(saved[n], UrlField::Updated).trimmed(), QByteArray()) << n;
         EXPECT_EQ(saved[n].size(), window->urlList()[n].size());
     }
     EXPECT_FALSE(window->dialogGuards().checkUrl);
@@ -193,6 +195,33 @@ TEST_F(CheckUrlsEndTest, stopSavesWhatWasCheckedAndClosesWithoutAMessage) {
     window->urlToolButtons().CheckUrl->click();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(messages.shown.isEmpty());
+    ExpectEndedState(*window, Saved());
+}
+
+TEST_F(CheckUrlsEndTest, statusesReachTheFileWhileTheCheckStillRuns) {
+    auto window = StartOnMixedProject();
+    answerDialog = [&](QDialog& dialog) {
+        auto* form = qobject_cast<TCheckURLsFrm*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        form->show();
+        form->Btn1->click();
+        // Ten probes wait for an answer that never comes, and the three answers are on disk.
+        const auto threeSaved = [&] {
+            UrlList list;
+            if (!LoadList(dataFile(QStringLiteral("Projects/00000000/urls.dat")), list) || list.size() != 23)
+                return false;
+            for (int n = 0; n < 3; ++n) {
+                if (ReadUrlField(list[n], UrlField::HttpStatus) != "200 ")
+                    return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(threeSaved, 10000));
+        EXPECT_TRUE(form->isChecking());
+        EXPECT_EQ(CheckingRows(*window), 10);
+        form->Btn2->click();
+    };
+    window->urlToolButtons().CheckUrl->click();
     ExpectEndedState(*window, Saved());
 }
 

@@ -3,6 +3,7 @@
 #include "tests/window/mainwindowfixture.h"
 #include "workbench/dialogs/optionsdialog.h"
 #include "workbench/store/listcodec.h"
+#include "workbench/store/secretstore.h"
 #include "workbench/versioncheck/latestreleases.h"
 #include "workbench/versioncheck/versionlist.h"
 
@@ -86,6 +87,43 @@ TEST_F(MainWindowTest, OptionsWritesTheSettingsWithThePasswordProtected) {
     window->close();
     EXPECT_FALSE(readIni().contains(u"hunter2"_s));
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(MainWindowTest, AKeyFileOthersMayReadIsRefusedAndTheUserIsTold) {
+    const QString keyFile = config.file(u"secret.key"_s);
+    const QString protectedValue = SecretStore(keyFile).protect(u"hunter2"_s);
+    ASSERT_TRUE(protectedValue.startsWith(u"enc:"_s));
+    ASSERT_TRUE(QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                   QFile::ReadOther));
+    folder.write(u"kvt.ini"_s, "[Proxy]\nProxyPassw=" + protectedValue.toLatin1() + "\n");
+    const QString refused = u"The key file "_s + keyFile +
+                            u" may be used by other users (permissions 644), so it is not used. Let only its "
+                            u"owner read and write it (chmod 600)"_s;
+
+    auto window = StartWindow();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
+    EXPECT_EQ(messages.shown[0].text, u"The proxy password cannot be read.\n"_s + refused + u"."_s);
+    EXPECT_TRUE(window->settings().proxyPassw.isEmpty());
+
+    // A new password cannot be protected with that key either: it is not stored, and Ok says so.
+    messages.shown.clear();
+    answerDialog = [&](QDialog& dialog) {
+        auto& options = dynamic_cast<TForm2&>(dialog);
+        options.CheckBox1->click();
+        options.Edit11->setText(u"new secret"_s);
+        options.Button1->click();
+    };
+    window->menuActions().Options1->trigger();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
+    EXPECT_TRUE(messages.shown[0].text.contains(
+        u"the proxy password is not stored, as it cannot be protected. "_s + refused + u"."_s))
+        << messages.shown[0].text.toStdString();
+    const QString ini = readIni();
+    EXPECT_TRUE(ini.contains(u"UseProxy=1"_s)) << "the rest is stored";
+    EXPECT_FALSE(ini.contains(u"new secret"_s));
+    EXPECT_FALSE(ini.contains(protectedValue)) << "no older password stays in place of the new one";
 }
 
 TEST_F(MainWindowTest, CheckForUpdatesAsksTheReleaseSiteOfTheSettings) {

@@ -1,3 +1,5 @@
+#include "common/detachedthreads.h"
+#include "common/usermessages.h"
 #include "tests/support/recordfixtures.h"
 #include "tests/window/mainwindowfixture.h"
 #include "workbench/search/tform5.h"
@@ -8,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
@@ -139,6 +142,58 @@ TEST_F(SearchWindowTest, theProgramEndingDuringASearchDropsIt) {
     // The shutdown follows once the command has returned.
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->isClosing(); }, 5000));
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST(SearchDialogTest, closingDuringASearchStopsItAndWaitsForNothing) {
+    // The search thread runs on until the test lets it go, after the dialog has gone: had the
+    // dialog waited for it, the thread would have found the gate still shut.
+    const std::function<void(TForm5&)> closings[] = {
+        [](TForm5& form) { form.close(); },
+        [](TForm5& form) { QTest::keyClick(form.Edit1, Qt::Key_Escape); },
+        [](TForm5& form) { form.reject(); },
+    };
+    for (const auto& closeIt : closings) {
+        QSemaphore gate;
+        QSemaphore ended;
+        std::atomic<bool> gatePassed{false};
+        std::atomic<bool> toldToStop{false};
+        int selections = 0;
+        SearchHost host;
+        host.rows = [] {
+            SearchRow row;
+            row.url = "http://a.test/";
+            return QList<SearchRow>{row};
+        };
+        host.selectRows = [&](const QList<qsizetype>&) {
+            ++selections;
+        };
+        host.finder = [&](const QList<SearchRow>&, const PhraseMatcher&, const std::atomic<bool>* abort) {
+            gatePassed = gate.tryAcquire(1, 20'000);
+            toldToStop = abort->load();
+            ended.release();
+            return QList<qsizetype>{0};
+        };
+        RecordedMessages messages;
+        {
+            TForm5 form(host, messages);
+            form.show();
+            form.Edit1->setText(QStringLiteral("a"));
+            form.Button1->click();
+            ASSERT_TRUE(form.isSearching());
+            closeIt(form);
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_FALSE(form.isSearching());
+            EXPECT_TRUE(form.Button1->isEnabled());
+        }
+        gate.release();
+        ASSERT_TRUE(ended.tryAcquire(1, 20'000));
+        EXPECT_TRUE(gatePassed) << "the closing waited for the search thread";
+        EXPECT_TRUE(toldToStop);
+        EXPECT_TRUE(DetachedThreads::AwaitAll(20'000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(selections, 0);
+        EXPECT_TRUE(messages.shown.isEmpty());
+    }
 }
 
 } // namespace

@@ -26,10 +26,14 @@ QList<qsizetype> RowsToCheck(qsizetype rowCount, const std::function<bool(qsizet
 }
 
 bool IsFailedStatus(int status) {
-    return status != 200 && status != 302;
+    return status >= 0 && status != 200 && status != 302;
 }
 
 void RecordCheckResult(UrlList& list, qsizetype position, int status, const QByteArray& timeStamp) {
+    if (status < 0) {
+        WriteUrlField(list, position, QByteArray(), UrlField::HttpStatus);
+        return;
+    }
     WriteUrlField(list, position, QByteArray::number(status), UrlField::HttpStatus);
     WriteUrlField(list, position, timeStamp, UrlField::Updated);
 }

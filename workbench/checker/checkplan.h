@@ -24,11 +24,13 @@ struct CheckChoice {
 QList<qsizetype> RowsToCheck(qsizetype rowCount, const std::function<bool(qsizetype row)>& isSelected,
                              const CheckChoice& choice);
 
-// 200 and 302 count as reached; every other status, and 0 (no status at all), as failed.
+// 200 and 302 count as reached; every other status, and 0 (no status at all), as failed. A status
+// that cannot be checked (negative) is not failed.
 bool IsFailedStatus(int status);
 
 // Writes a check's result into the record at the position: the status as decimal text into
-// HttpStatus and the time of the check into Updated. Nothing happens for a position outside the list.
+// HttpStatus and the time of the check into Updated. A status that cannot be checked (negative)
+// leaves HttpStatus blank and Updated as it was. Nothing happens for a position outside the list.
 void RecordCheckResult(UrlList& list, qsizetype position, int status, const QByteArray& timeStamp);
 
 } // namespace lumora

@@ -1,7 +1,9 @@
 #include "workbench/checker/urlcheck.h"
 
+#include "common/detachedthreads.h"
 #include "workbench/checker/checkplan.h"
 #include "workbench/checker/proberelay.h"
+#include "workbench/checker/probestatus.h"
 
 #include <thread>
 
@@ -110,13 +112,18 @@ void UrlCheck::launch(int slot, const CheckItem& item) {
         return;
     s.abort = std::make_shared<std::atomic<bool>>(false);
     ++liveProbeThreads;
+    // The program waits for the token at its end, also when the probe was abandoned.
+    DetachedThreads::Token token = DetachedThreads::Begin();
     try {
         std::thread probe([relay = relay_, abort = s.abort, address = item.address, proxy = proxy_,
-                           seconds = limits_.probeSeconds, slot, ticket = s.ticket] {
-            const std::optional<int> status = RequestHttpStatus(address, proxy, seconds, abort.get());
+                           seconds = limits_.probeSeconds, slot, ticket = s.ticket,
+                           token = std::move(token)]() mutable {
+            const int status = ProbeStatus(address, proxy, seconds, abort.get());
             if (!abort->load(std::memory_order_acquire))
-                Q_EMIT relay->answered(slot, ticket, status.value_or(0));
+                Q_EMIT relay->answered(slot, ticket, status);
+            relay.reset();
             --liveProbeThreads;
+            token.release(); // last: nothing of the program is used after it
         });
         probe.detach();
         s.running = true;

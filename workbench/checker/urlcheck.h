@@ -61,8 +61,9 @@ public:
 Q_SIGNALS:
     // The URL of the row went to a probe.
     void probeStarted(qsizetype row);
-    // The row's result: its HTTP status, 0 when there was none (no answer, the time limit, an
-    // address that is not http or https, a probe that could not start).
+    // The row's result: its status (ProbeStatus), 0 when there was none (no answer, the time
+    // limit, a probe that could not start), kUncheckableStatus for an address that cannot be
+    // checked.
     void probeEnded(qsizetype row, int status);
     // No URL is left to check (stopped: false) or stop() ended the check (stopped: true).
     void finished(bool stopped);

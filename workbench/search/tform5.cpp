@@ -15,7 +15,7 @@
 namespace lumora {
 
 TForm5::TForm5(SearchHost host, UserMessages& messages, QWidget* parent)
-    : QDialog(parent), host_(std::move(host)), messages_(messages) {
+    : QDialog(parent), host_(std::move(host)), messages_(messages), search_(host_.finder) {
     setWindowTitle(QStringLiteral("Search:"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -66,6 +66,11 @@ void TForm5::AbandonSearch() {
     search_.abandon();
     Button1->setEnabled(true);
     unsetCursor();
+}
+
+void TForm5::reject() {
+    AbandonSearch();
+    QDialog::reject();
 }
 
 void TForm5::SearchFinished(const QList<qsizetype>& matches) {

@@ -21,10 +21,13 @@ struct SearchHost {
     std::function<QList<SearchRow>()> rows;
     // Adds the display rows to the list's selection and scrolls them into view.
     std::function<void(const QList<qsizetype>& rows)> selectRows;
+    // How the rows are searched; empty for the usual search.
+    RowFinder finder;
 };
 
 // The "Search:" dialog: a phrase is looked for in the URL list's records and saved page texts, and
-// the matching rows are added to the list's selection. The search runs on threads of its own.
+// the matching rows are added to the list's selection. The search runs on threads of its own;
+// closing the window while it runs stops it, and nothing waits for its threads.
 class TForm5 final : public QDialog {
     Q_OBJECT
 public:
@@ -43,6 +46,9 @@ public:
     bool isSearching() const { return search_.isRunning(); }
     // Drops a running search: its result never reaches the list.
     void AbandonSearch();
+
+    // The close button, Escape or Alt+F4: a running search is stopped, and the window closes.
+    void reject() override;
 
 private:
     void SearchFinished(const QList<qsizetype>& matches);

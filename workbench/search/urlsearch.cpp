@@ -1,5 +1,6 @@
 #include "workbench/search/urlsearch.h"
 
+#include "common/detachedthreads.h"
 #include "common/fixedtext.h"
 #include "workbench/store/records.h"
 #include "workbench/urls/urlfiles.h"
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -19,7 +22,6 @@ namespace {
 // a long text few calls.
 constexpr qsizetype kFirstPiece = qsizetype(64) << 10;
 constexpr qsizetype kReadPiece = qsizetype(1) << 20;
-constexpr qsizetype kUrlWidth = 512; // the address as the list shows it
 
 bool Aborted(const std::atomic<bool>* abort) {
     return abort && abort->load(std::memory_order_relaxed);
@@ -57,7 +59,8 @@ private:
 
 SearchRow SearchRowOf(const QByteArray& record, const QString& projectFolder) {
     SearchRow row;
-    row.url = TrimValue(ReadUrlField(record, UrlField::Url)).left(kUrlWidth);
+    // The address as the list shows it: cut on a whole character.
+    row.url = Utf8Prefix(TrimValue(ReadUrlField(record, UrlField::Url)), kUrlRowUrlWidth);
     row.title = TrimValue(ReadUrlField(record, UrlField::PageTitle));
     row.keywords = TrimValue(ReadUrlField(record, UrlField::Keywords));
     row.description = TrimValue(ReadUrlField(record, UrlField::PageDescription));
@@ -123,12 +126,20 @@ QList<qsizetype> FindMatchingRows(const QList<SearchRow>& rows, const PhraseMatc
     return found;
 }
 
-UrlSearch::UrlSearch(QObject* parent) : QObject(parent) {
+UrlSearch::UrlSearch(RowFinder finder, QObject* parent)
+    : QObject(parent), finder_(std::move(finder)), mailbox_(std::make_shared<Mailbox>()) {
+    if (!finder_)
+        finder_ = [](const QList<SearchRow>& rows, const PhraseMatcher& matcher,
+                     const std::atomic<bool>* abort) {
+            return FindMatchingRows(rows, matcher, Threads(), abort);
+        };
+    mailbox_->owner = this;
 }
 
 UrlSearch::~UrlSearch() {
     abandon();
-    join();
+    const std::lock_guard<std::mutex> guard(mailbox_->lock);
+    mailbox_->owner = nullptr;
 }
 
 int UrlSearch::Threads() {
@@ -138,38 +149,49 @@ int UrlSearch::Threads() {
 bool UrlSearch::start(QList<SearchRow> rows, const QString& phrase, bool caseSensitive) {
     if (running_)
         return false;
-    join();
-    running_ = true;
     abort_ = std::make_shared<std::atomic<bool>>(false);
     const quint64 generation = ++generation_;
-    thread_ = std::thread([this, abort = abort_, rows = std::move(rows), phrase, caseSensitive, generation] {
-        const QList<qsizetype> found =
-            FindMatchingRows(rows, PhraseMatcher(phrase, caseSensitive), Threads(), abort.get());
-        if (abort->load())
-            return;
-        // This object joins the thread before it goes, so it is still there to receive the result.
-        QMetaObject::invokeMethod(
-            this,
-            [this, found, generation] {
-                if (!running_ || generation != generation_)
-                    return;
-                running_ = false;
-                Q_EMIT finished(found);
-            },
-            Qt::QueuedConnection);
-    });
+    {
+        const std::lock_guard<std::mutex> guard(mailbox_->lock);
+        mailbox_->generation = generation;
+    }
+    DetachedThreads::Token token = DetachedThreads::Begin();
+    try {
+        std::thread([finder = finder_, mailbox = mailbox_, abort = abort_, rows = std::move(rows), phrase,
+                     caseSensitive, generation, token = std::move(token)]() mutable {
+            const QList<qsizetype> found = finder(rows, PhraseMatcher(phrase, caseSensitive), abort.get());
+            {
+                const std::lock_guard<std::mutex> guard(mailbox->lock);
+                // Posted while the owner is known to be there; a posted call dies with its object.
+                UrlSearch* owner = mailbox->owner;
+                if (!abort->load() && owner && mailbox->generation == generation)
+                    QMetaObject::invokeMethod(
+                        owner, [owner, found, generation] { owner->delivered(found, generation); },
+                        Qt::QueuedConnection);
+            }
+            rows = {};
+            finder = nullptr;
+            mailbox.reset();
+            token.release(); // last: nothing of the program is used after it
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    running_ = true;
     return true;
+}
+
+void UrlSearch::delivered(const QList<qsizetype>& matches, quint64 generation) {
+    if (!running_ || generation != generation_)
+        return;
+    running_ = false;
+    Q_EMIT finished(matches);
 }
 
 void UrlSearch::abandon() {
     if (abort_)
         abort_->store(true);
     running_ = false;
-}
-
-void UrlSearch::join() {
-    if (thread_.joinable())
-        thread_.join();
 }
 
 } // namespace lumora

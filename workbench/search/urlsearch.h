@@ -8,8 +8,9 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
-#include <thread>
+#include <mutex>
 
 namespace lumora {
 
@@ -40,12 +41,17 @@ bool RowMatches(const SearchRow& row, const PhraseMatcher& matcher, const std::a
 QList<qsizetype> FindMatchingRows(const QList<SearchRow>& rows, const PhraseMatcher& matcher, int threads,
                                   const std::atomic<bool>* abort = nullptr);
 
+// How the rows are searched: FindMatchingRows unless a caller gives another way.
+using RowFinder = std::function<QList<qsizetype>(const QList<SearchRow>& rows, const PhraseMatcher& matcher,
+                                                 const std::atomic<bool>* abort)>;
+
 // A search that runs on threads of its own and hands its result to the thread this object lives
-// on by a queued signal. Destroying it abandons a running search, whose result is then dropped.
+// on by a queued signal. Nothing here waits for the search: an abandoned search (abandon() or the
+// object's end) is told to stop, goes on to its end by itself, and its result is dropped.
 class UrlSearch final : public QObject {
     Q_OBJECT
 public:
-    explicit UrlSearch(QObject* parent = nullptr);
+    explicit UrlSearch(RowFinder finder = {}, QObject* parent = nullptr);
     ~UrlSearch() override;
 
     // Starts a search; false while one is running.
@@ -61,10 +67,18 @@ Q_SIGNALS:
     void finished(const QList<qsizetype>& matches);
 
 private:
-    void join();
+    // Shared with the search thread: the object to report to while it still wants the result.
+    struct Mailbox {
+        std::mutex lock;
+        UrlSearch* owner = nullptr;
+        quint64 generation = 0;
+    };
 
+    void delivered(const QList<qsizetype>& matches, quint64 generation);
+
+    RowFinder finder_;
+    std::shared_ptr<Mailbox> mailbox_;
     std::shared_ptr<std::atomic<bool>> abort_;
-    std::thread thread_;
     bool running_ = false;
     quint64 generation_ = 0;
 };

@@ -5,8 +5,8 @@
 namespace lumora {
 
 CaptureSettings CaptureSettings::Of(const Settings& s) {
-    return {s.scrSize,  s.scrWidth,    s.scrHeight, s.threadCount, s.createScr, s.createThumb,
-            s.useProxy, s.proxyServer, s.proxyPort, s.proxyUser,   s.proxyPassw};
+    return {s.scrSize,  s.scrWidth,    s.scrHeight, s.threadCount, s.createScr,  s.createThumb,
+            s.useProxy, s.proxyServer, s.proxyPort, s.proxyUser,   s.proxyPassw, s.proxyPasswUnreadable};
 }
 
 void CaptureSettings::applyTo(Settings& s) const {
@@ -21,6 +21,7 @@ void CaptureSettings::applyTo(Settings& s) const {
     s.proxyPort = proxyPort;
     s.proxyUser = proxyUser;
     s.proxyPassw = proxyPassw;
+    s.proxyPasswUnreadable = proxyPasswUnreadable;
 }
 
 QSize ScreenshotPresetSize(int choice, QSize screen) {

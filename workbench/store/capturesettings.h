@@ -21,6 +21,8 @@ struct CaptureSettings {
     QString proxyPort;
     QString proxyUser;
     QString proxyPassw;
+    // The stored password could not be opened: it stays stored until another one is set.
+    bool proxyPasswUnreadable = false;
 
     bool operator==(const CaptureSettings&) const = default;
 

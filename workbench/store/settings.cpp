@@ -281,26 +281,38 @@ void WriteColumns(IniFile& ini, const WindowSettings& window) {
 constexpr QStringView kProxyPassword = u"ProxyPassw";
 
 // A plain value from an older file is taken as the password; the next write protects it.
-void ReadProxyPassword(const IniFile& ini, const SecretStore& secrets, Settings& settings) {
+void ReadProxyPassword(const IniFile& ini, const SecretStore& secrets, Settings& settings, QString* problem) {
     const QString stored = ini.value(kProxy, kProxyPassword).value_or(QString());
-    settings.proxyPassw = secrets.reveal(stored);
+    QString reason;
+    settings.proxyPassw = secrets.reveal(stored, &reason);
     settings.proxyPasswUnreadable = !stored.isEmpty() && settings.proxyPassw.isEmpty();
+    if (problem)
+        *problem = settings.proxyPasswUnreadable ? reason : QString();
 }
 
-// Never written in plain text: when it cannot be protected, the file keeps what it had. A stored
-// password that could not be opened stays as it is.
-void WriteProxyPassword(IniFile& ini, const Settings& settings, const SecretStore& secrets) {
+// Never written in plain text. A stored password that could not be opened stays as it is (it is
+// protected). A password that cannot be protected is not written, and no older value stays in
+// its place, a plain one from an older file least of all: false with the reason in *error.
+bool WriteProxyPassword(IniFile& ini, const Settings& settings, const SecretStore& secrets, QString* error) {
     const QString& password = settings.proxyPassw;
     if (password.isEmpty() && settings.proxyPasswUnreadable)
-        return;
-    const QString stored = secrets.protect(password);
+        return true;
+    QString reason;
+    const QString stored = secrets.protect(password, &reason);
+    ini.setValue(kProxy, kProxyPassword, stored);
     if (password.isEmpty() || !stored.isEmpty())
-        ini.setValue(kProxy, kProxyPassword, stored);
+        return true;
+    if (reason.endsWith(u'.'))
+        reason.chop(1);
+    if (error)
+        *error = QStringLiteral("the proxy password is not stored, as it cannot be protected. ") + reason;
+    return false;
 }
 
 } // namespace
 
-Settings ReadSettings(const IniFile& ini, QSize screen, const SecretStore& secrets) {
+Settings ReadSettings(const IniFile& ini, QSize screen, const SecretStore& secrets,
+                      QString* passwordProblem) {
     // Without a screen the "Screen Size" preset keeps the size stored with it, the size of the
     // screen the workbench saw last.
     const bool screenKnown = screen.width() >= 1 && screen.height() >= 1;
@@ -310,21 +322,31 @@ Settings ReadSettings(const IniFile& ini, QSize screen, const SecretStore& secre
     for (const KeyRule& rule : kKeys)
         ReadKey(ini, rule, screen, settings);
     ApplyScreenshotPreset(settings, screenKnown ? screen : QSize());
-    ReadProxyPassword(ini, secrets, settings);
+    ReadProxyPassword(ini, secrets, settings, passwordProblem);
     ReadWindowGeometry(ini, screen, settings.window);
     ReadColumns(ini, settings.window);
     return settings;
 }
 
-Settings ReadSettings(const QString& iniPath, QSize screen, const SecretStore& secrets) {
-    return ReadSettings(IniFile::Load(iniPath), screen, secrets);
+Settings ReadSettings(const QString& iniPath, QSize screen, const SecretStore& secrets,
+                      QString* passwordProblem) {
+    return ReadSettings(IniFile::Load(iniPath), screen, secrets, passwordProblem);
 }
 
-bool WriteProgramSettings(const QString& iniPath, const Settings& settings, const SecretStore& secrets) {
+bool WriteProgramSettings(const QString& iniPath, const Settings& settings, const SecretStore& secrets,
+                          QString* error) {
     IniFile ini = IniFile::Load(iniPath);
     WriteKeys(ini, WrittenBy::Program, settings);
-    WriteProxyPassword(ini, settings, secrets);
-    return ini.save(iniPath);
+    QString passwordError;
+    const bool passwordWritten = WriteProxyPassword(ini, settings, secrets, &passwordError);
+    if (!ini.save(iniPath)) {
+        if (error)
+            *error = QStringLiteral("the settings file cannot be written");
+        return false;
+    }
+    if (!passwordWritten && error)
+        *error = passwordError;
+    return passwordWritten;
 }
 
 bool WriteWindowSettings(const QString& iniPath, const Settings& settings) {

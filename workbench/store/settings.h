@@ -84,16 +84,21 @@ struct Settings {
 // Reads the whole file once. A missing or unreadable file, section or key, or a value that is not
 // a number where one is expected, gives the default. screen is the screen's size in pixels, used
 // for the screen-dependent defaults and corrections (an empty size counts as 1024 x 768, and the
-// "Screen Size" screenshot preset then keeps the stored screenshot size).
-Settings ReadSettings(const QString& iniPath, QSize screen, const SecretStore& secrets);
+// "Screen Size" screenshot preset then keeps the stored screenshot size). A protected proxy
+// password that cannot be opened leaves the reason in *passwordProblem (empty otherwise).
+Settings ReadSettings(const QString& iniPath, QSize screen, const SecretStore& secrets,
+                      QString* passwordProblem = nullptr);
 // The same over a text already parsed.
-Settings ReadSettings(const IniFile& ini, QSize screen, const SecretStore& secrets);
+Settings ReadSettings(const IniFile& ini, QSize screen, const SecretStore& secrets,
+                      QString* passwordProblem = nullptr);
 
 // Writes [Program] (without Preview and ShrinkScr), [Style], [Update], [Screenshot] and [Proxy].
 // Other sections and keys in the file are kept. Returns false when the file could not be written.
-// The proxy password is stored protected; when it cannot be protected, the file keeps the value
-// it had rather than the password in plain text.
-bool WriteProgramSettings(const QString& iniPath, const Settings& settings, const SecretStore& secrets);
+// The proxy password is stored protected. When it cannot be protected, it is not stored at all
+// (nor is any older value kept in its place) and the rest is written: false, with the reason in
+// *error, as when the file cannot be written.
+bool WriteProgramSettings(const QString& iniPath, const Settings& settings, const SecretStore& secrets,
+                          QString* error = nullptr);
 
 // Writes ShrinkScr and Preview in [Program] and the whole [Window] section.
 bool WriteWindowSettings(const QString& iniPath, const Settings& settings);

@@ -257,6 +257,8 @@ private:
     void ApplyPaneSizes();
     void ShowView(int mode);
     void CaptureWindowSettings();
+    // Writes the program and the window settings; the user hears of a failure once.
+    void WriteAllSettings();
     void Shutdown();
     void CloseModalWindows();
     void FinishSession();

@@ -1,5 +1,6 @@
 // The URL check of the open project: the Check URL command and the check window's view of the URL
-// list, which marks the rows being checked and writes every status into its record.
+// list, which marks the rows being checked, writes every status into its record and has the list
+// saved in the background as the statuses come in.
 #include "common/timestamp.h"
 #include "workbench/checker/checkplan.h"
 #include "workbench/checker/checkurlsfrm.h"
@@ -63,6 +64,9 @@ CheckUrlsHost TLumora::UrlCheckHost() {
         urlModel_->refreshRow(int(row));
         if (row == SelectedRow(ListViewURLs))
             ShowSelectedUrl(true);
+        // Saved while the check goes on, at most once a second and off this thread, so that an
+        // end of the program in the middle of a long check keeps what was found.
+        SaveUrlListSoon();
     };
     host.endCheck = [this] {
         SaveUrlList();

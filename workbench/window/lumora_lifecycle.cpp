@@ -55,8 +55,11 @@ bool TLumora::Start() {
 
     listFiles_.open(paths.projectsFile(), catalogue_);
 
-    settings_ = ReadSettings(paths.settingsFile(), ScreenSize(screen()), secrets_);
+    QString passwordProblem;
+    settings_ = ReadSettings(paths.settingsFile(), ScreenSize(screen()), secrets_, &passwordProblem);
     ApplySettings();
+    if (!passwordProblem.isEmpty())
+        messages_.error(QStringLiteral("The proxy password cannot be read.\n") + passwordProblem);
 
     RebuildProjectRows(catalogue_, projectRows_);
     SortAndRefreshProjects({});
@@ -239,10 +242,17 @@ void TLumora::CommitSessionData() {
     if (!started_ || closing_)
         return;
     CaptureWindowSettings();
+    WriteAllSettings();
+}
+
+void TLumora::WriteAllSettings() {
     const QString file = services_.paths.settingsFile();
-    saveNotices_.note(file,
-                      WriteProgramSettings(file, settings_, secrets_) && WriteWindowSettings(file, settings_),
-                      QStringLiteral("the settings file cannot be written"));
+    QString error;
+    // The window's part is written also when the proxy password could not be stored.
+    const bool program = WriteProgramSettings(file, settings_, secrets_, &error);
+    if (!WriteWindowSettings(file, settings_))
+        error = QStringLiteral("the settings file cannot be written");
+    saveNotices_.note(file, program && error.isEmpty(), error);
 }
 
 void TLumora::CaptureWindowSettings() {
@@ -273,10 +283,7 @@ void TLumora::Shutdown() {
 
     if (started_) {
         CaptureWindowSettings();
-        const QString file = services_.paths.settingsFile();
-        saveNotices_.note(
-            file, WriteProgramSettings(file, settings_, secrets_) && WriteWindowSettings(file, settings_),
-            QStringLiteral("the settings file cannot be written"));
+        WriteAllSettings();
         EmptyFolder(services_.paths.tmpFolder());
     }
     catalogue_.clear();

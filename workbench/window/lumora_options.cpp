@@ -21,8 +21,8 @@ void TLumora::Options1Click() {
         return;
     const auto write = [this](const Settings& settings) {
         const QString file = services_.paths.settingsFile();
-        saveNotices_.note(file, WriteProgramSettings(file, settings, secrets_),
-                          QStringLiteral("the settings file cannot be written"));
+        QString error;
+        saveNotices_.note(file, WriteProgramSettings(file, settings, secrets_, &error), error);
     };
     const auto screenSize = [this] {
         return ScreenSize(screen());

@@ -1,5 +1,6 @@
 #include "workbench/window/workbenchmain.h"
 
+#include "common/detachedthreads.h"
 #include "common/terminationsignals.h"
 #include "workbench/store/secretstore.h"
 #include "workbench/store/singleinstance.h"
@@ -11,6 +12,13 @@
 #include <cstdio>
 
 namespace lumora {
+
+namespace {
+
+// The longest a status probe runs (30 s), and time for it to let go of the network library.
+constexpr int kDetachedThreadsLimitMs = 35'000;
+
+} // namespace
 
 int RunWorkbench(LumoraApplication& app, const WorkbenchStart& start) {
     WidgetMessages widgetMessages;
@@ -49,6 +57,11 @@ int RunWorkbench(LumoraApplication& app, const WorkbenchStart& start) {
     // The event loop can also end without the window (the session manager quits the
     // application): the ordered shutdown still runs.
     window.EndSessionNow();
+    // A status probe or a search given up on the way still runs on a thread of its own: the
+    // program ends when they have ended, each at its own time limit at the latest. The event loop
+    // goes on meanwhile; the window is already gone.
+    window.hide();
+    DetachedThreads::AwaitAll(kDetachedThreadsLimitMs);
     return status;
 }
 

@@ -1,13 +1,17 @@
 #include "common/usermessages.h"
 #include "tests/images/testimages.h"
 #include "tests/support/tempfolder.h"
+#include "workbench/images/imagewriter.h"
 #include "workbench/images/saveas/imagesaveas.h"
 #include "workbench/store/settings.h"
 
 #include <QDir>
 #include <QImageReader>
+#include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -122,6 +126,97 @@ TEST_F(ImageSaveAsTest, aFailedWriteIsReportedWithItsReasonAndNeverAsSuccess) {
     }
     EXPECT_EQ(ReadAll(existingJpeg), "an older picture");
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("picture.jpeg"))));
+}
+
+// Writes through the image writer; a picture 11 pixels wide waits at the gate first, so that a
+// later save comes while it is still being written.
+class GatedWriter {
+public:
+    static constexpr int kHeldWidth = 11;
+
+    bool operator()(const QImage& image, const QString& path, QString* error) {
+        Note(u"start "_qs + QString::number(image.width()));
+        if (image.width() == kHeldWidth)
+            gate_.acquire();
+        const bool written = WriteImageFile(image, path, error);
+        Note(u"end "_qs + QString::number(image.width()));
+        return written;
+    }
+    void open() { gate_.release(); }
+    QStringList events() const {
+        const QMutexLocker locker(&lock_);
+        return events_;
+    }
+
+private:
+    void Note(const QString& event) {
+        const QMutexLocker locker(&lock_);
+        events_.append(event);
+    }
+
+    QSemaphore gate_;
+    mutable QMutex lock_;
+    QStringList events_;
+};
+
+TEST_F(ImageSaveAsTest, savesToOneFileLandInTheOrderTheyWereAskedFor) {
+    QDir(folder.path()).mkdir(QStringLiteral("sub"));
+    const struct {
+        const char* name;
+        QString first;  // saved first, held while it is written
+        QString second; // saved while the first is still being written
+        MessageAnswer answer;
+        bool sameFile;
+    } cases[] = {
+        {"the same name", folder.file(u"a.png"_qs), folder.file(u"a.png"_qs), MessageAnswer::Yes, true},
+        {"another spelling", folder.file(u"b.png"_qs), folder.file(u"sub/../b.png"_qs), MessageAnswer::Yes,
+         true},
+        {"a link to it", folder.file(u"c.png"_qs), folder.file(u"c-link.png"_qs), MessageAnswer::Yes, true},
+        {"not replaced", folder.file(u"d.png"_qs), folder.file(u"d.png"_qs), MessageAnswer::No, true},
+        {"another file", folder.file(u"e.png"_qs), folder.file(u"f.png"_qs), MessageAnswer::Yes, false},
+    };
+    ASSERT_TRUE(QFile::link(folder.file(u"c.png"_qs), folder.file(u"c-link.png"_qs)));
+    auto writer = std::make_shared<GatedWriter>();
+    saveAs->setWriter([writer](const QImage& image, const QString& path, QString* error) {
+        return (*writer)(image, path, error);
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype eventsBefore = writer->events().size();
+        messages.shown.clear();
+        messages.answers = {c.answer};
+        QSignalSpy finished(saveAs.get(), &ImageSaveAs::finished);
+        Answer(c.first, u"PNG Image File (*.png)"_qs);
+        ASSERT_TRUE(saveAs->SaveImageAs(Quarters(GatedWriter::kHeldWidth, 8), nullptr));
+        Answer(c.second, u"PNG Image File (*.png)"_qs);
+        const bool secondSaved = c.answer == MessageAnswer::Yes;
+        EXPECT_EQ(saveAs->SaveImageAs(Quarters(12, 8), nullptr), secondSaved);
+        if (c.sameFile) {
+            ASSERT_EQ(messages.shown.size(), 1);
+            EXPECT_EQ(messages.shown[0].kind, MessageKind::Confirmation);
+            EXPECT_EQ(messages.shown[0].text, QFileInfo(c.second).fileName() +
+                                                  u" is still being saved.\nDo you want to replace it?"_qs);
+        } else {
+            EXPECT_TRUE(messages.shown.isEmpty());
+            // Another file does not wait for the first.
+            ASSERT_TRUE(finished.wait(60'000));
+            EXPECT_EQ(finished.at(0).at(0).toString(), c.second);
+        }
+        writer->open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saveAs->running() == 0; }, 60'000));
+
+        const QStringList events = writer->events().mid(eventsBefore);
+        if (c.sameFile && secondSaved) {
+            EXPECT_EQ(events, (QStringList{u"start 11"_qs, u"end 11"_qs, u"start 12"_qs, u"end 12"_qs}));
+            ASSERT_EQ(finished.size(), 2);
+            EXPECT_EQ(finished.at(0).at(0).toString(), c.first);
+            EXPECT_EQ(finished.at(1).at(0).toString(), c.second);
+        }
+        const int expectedWidth = c.sameFile && secondSaved ? 12 : GatedWriter::kHeldWidth;
+        EXPECT_EQ(QImage(c.first).width(), expectedWidth);
+        for (const RecordedMessages::Entry& shown : messages.shown)
+            EXPECT_NE(shown.kind, MessageKind::Error) << shown.text.toStdString();
+    }
 }
 
 } // namespace
