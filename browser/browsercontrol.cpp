@@ -99,18 +99,21 @@ void BrowserControl::connectPage() {
                             Q_EMIT saveFinished(download->state() ==
                                                 QWebEngineDownloadRequest::DownloadCompleted);
                     });
-                } else if (!m_downloadFolder.isEmpty()) {
-                    acceptDownload(download);
+                } else if (m_downloadChooser) {
+                    // Only the name of the engine's suggestion is offered, so no path of the
+                    // server's choosing ever reaches the file system.
+                    const QString path = m_downloadChooser(
+                        download->url(), QFileInfo(download->suggestedFileName()).fileName());
+                    if (!path.isEmpty())
+                        acceptDownload(download, path);
                 }
             });
 }
 
-// The engine's suggested name is the file's own name, made unique in its folder; only the name is
-// taken, so no path of the server's choosing ever reaches the file system.
-void BrowserControl::acceptDownload(QWebEngineDownloadRequest* download) {
-    QDir().mkpath(m_downloadFolder);
-    download->setDownloadDirectory(m_downloadFolder);
-    download->setDownloadFileName(QFileInfo(download->downloadFileName()).fileName());
+void BrowserControl::acceptDownload(QWebEngineDownloadRequest* download, const QString& path) {
+    const QFileInfo target(path);
+    download->setDownloadDirectory(target.absolutePath());
+    download->setDownloadFileName(target.fileName());
     connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
         if (download->isFinished())
             Q_EMIT downloadFinished(

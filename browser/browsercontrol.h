@@ -93,10 +93,12 @@ public:
     void setZoomFactor(qreal factor);
     qreal zoomFactor() const;
 
-    // Files this page's links lead to (those the engine does not show) are saved into the
-    // folder under their own names, made unique; downloadFinished tells each outcome. Without a
-    // folder such downloads are refused.
-    void setDownloadFolder(const QString& folder) { m_downloadFolder = folder; }
+    // Files this page's links lead to (those the engine does not show) are saved where the
+    // chooser says: it is given the file's address and the name the server suggests (no folder)
+    // and answers the full path to save to, or empty text to refuse the file. downloadFinished
+    // tells each outcome. Without a chooser such downloads are refused.
+    using DownloadChooser = std::function<QString(const QUrl& address, const QString& suggestedName)>;
+    void setDownloadChooser(DownloadChooser chooser) { m_downloadChooser = std::move(chooser); }
 
 Q_SIGNALS:
     void documentComplete(const QUrl& address, bool ok);
@@ -111,13 +113,13 @@ Q_SIGNALS:
 
 private:
     void connectPage();
-    void acceptDownload(QWebEngineDownloadRequest* download);
+    void acceptDownload(QWebEngineDownloadRequest* download, const QString& path);
 
     QWebEngineView* m_view;
     BrowserPage* m_page;
     bool m_loading = false;
     bool m_rendererGone = false;
-    QString m_downloadFolder;
+    DownloadChooser m_downloadChooser;
 };
 
 } // namespace lumora

@@ -1,6 +1,7 @@
 #include "cli/clisession.h"
 
 #include "common/fixedtext.h"
+#include "common/screensize.h"
 #include "workbench/review/reviewpages.h"
 #include "workbench/store/catalogue.h"
 #include "workbench/store/listfile.h"
@@ -97,7 +98,8 @@ int CliSession::openDataFolder(bool mayCreate) {
             return kExitFailed;
         }
     }
-    settings_ = ReadSettings(paths_.settingsFile(), QSize(), SecretStore(SecretStore::DefaultKeyFilePath()));
+    settings_ =
+        ReadSettings(paths_.settingsFile(), ScreenSize(), SecretStore(SecretStore::DefaultKeyFilePath()));
     return kExitOk;
 }
 

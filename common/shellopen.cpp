@@ -193,15 +193,22 @@ QString FindAssociatedProgram(const QString& extension) {
     return FindAssociatedProgram(extension, QueryXdgMimeDefault, DesktopDataFolders());
 }
 
-QString FindAssociatedProgram(const QString& extension, const DefaultEntryQuery& queryDefault,
-                              const QStringList& dataFolders) {
+QString MimeTypeOfExtension(const QString& extension) {
     if (extension.isEmpty())
         return {};
     const QMimeType mime =
         QMimeDatabase().mimeTypeForFile(QStringLiteral("abc.") + extension, QMimeDatabase::MatchExtension);
     if (!mime.isValid() || mime.isDefault())
         return {};
-    return DesktopEntryProgram(queryDefault(mime.name()), dataFolders);
+    return mime.name();
+}
+
+QString FindAssociatedProgram(const QString& extension, const DefaultEntryQuery& queryDefault,
+                              const QStringList& dataFolders) {
+    const QString mimeType = MimeTypeOfExtension(extension);
+    if (mimeType.isEmpty())
+        return {};
+    return DesktopEntryProgram(queryDefault(mimeType), dataFolders);
 }
 
 void OpenWithShell(const QString& program, const QString& target) {

@@ -6,7 +6,7 @@
 #include <functional>
 
 // The desktop's own ways of opening an address: the program registered for a file type, and the
-// default handler of an address. Both are called from the user-interface thread only.
+// default handler of an address.
 namespace lumora {
 
 // Answers the desktop entry name ("firefox.desktop") registered as the default for a MIME type,
@@ -29,7 +29,12 @@ QString ExecProgram(const QString& execValue);
 // [Desktop Entry] group and returns the full path of its program, or empty text.
 QString DesktopEntryProgram(const QString& entryName, const QStringList& dataFolders);
 
+// The MIME type the desktop gives files with the extension (without its dot), or empty text when
+// it knows none.
+QString MimeTypeOfExtension(const QString& extension);
+
 // Full path of the program that opens files with the extension (without its dot), or empty text.
+// It waits for xdg-mime: a window asks through ProgramLookup instead.
 QString FindAssociatedProgram(const QString& extension);
 QString FindAssociatedProgram(const QString& extension, const DefaultEntryQuery& queryDefault,
                               const QStringList& dataFolders);

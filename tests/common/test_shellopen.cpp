@@ -1,3 +1,4 @@
+#include "common/programlookup.h"
 #include "common/shellopen.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
@@ -6,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace lumora {
 namespace {
@@ -241,6 +244,68 @@ TEST(OpenWithShell, NoShellEverReadsTheTarget) {
     EXPECT_EQ(test::ReadAll(argvFile), QByteArray("1\n") + target.toUtf8() + '\0');
     for (const char* suffix : {"1", "2", "3"})
         EXPECT_FALSE(QFileInfo::exists(pwned + QLatin1String(suffix))) << suffix;
+}
+
+struct LookupCase {
+    const char* name;
+    QByteArray script; // the stand-in for xdg-mime; empty: none exists
+    const char* extension;
+    bool findsBrowser;
+};
+
+// The desktop is asked by a child process whose answer comes through the event loop: find()
+// returns at once, also for a query that never ends, and every query answers exactly once.
+TEST_F(DesktopEntryTest, ProgramLookupAnswersThroughTheEventLoop) {
+    writeEntry(userFolder(), QStringLiteral("test-browser.desktop"),
+               "[Desktop Entry]\nExec=\"" + browser_.toUtf8() + "\" %u\n");
+    const LookupCase cases[] = {
+        {"known entry",
+         "[ \"$1 $2 $3\" = 'query default text/html' ] && echo test-browser.desktop && echo other.desktop\n",
+         "html", true},
+        {"no default", "exit 0\n", "html", false},
+        {"failing query", "echo test-browser.desktop; exit 3\n", "html", false},
+        {"entry that does not exist", "echo missing.desktop\n", "html", false},
+        {"query that never ends", "exec sleep 30\n", "html", false},
+        {"no query program", "", "html", false},
+        {"extension of no type", "echo test-browser.desktop\n", "zzqqxx", false},
+    };
+    for (const LookupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramLookup lookup;
+        lookup.setDataFolders(dataFolders());
+        lookup.setTimeLimit(300);
+        lookup.setQueryProgram(
+            c.script.isEmpty()
+                ? folder_.file(QStringLiteral("no-such-program"))
+                : WriteScript(folder_, QStringLiteral("query-%1").arg(QLatin1String(c.name)), c.script));
+        int answers = 0;
+        std::optional<QString> answer;
+        lookup.find(QString::fromLatin1(c.extension), [&](const QString& program) {
+            ++answers;
+            answer = program;
+        });
+        EXPECT_EQ(answers, 0) << "the answer comes later, through the event loop";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers > 0; }, 10000));
+        EXPECT_EQ(*answer, c.findsBrowser ? browser_ : QString());
+        EXPECT_EQ(lookup.running(), 0);
+        QTest::qWait(20);
+        EXPECT_EQ(answers, 1);
+    }
+}
+
+// A lookup that goes while its query runs ends the query and calls nobody back.
+TEST_F(DesktopEntryTest, ProgramLookupGoneBeforeItsAnswerCallsNobody) {
+    const QString script = WriteScript(folder_, QStringLiteral("slow-query"), "exec sleep 30\n");
+    int answers = 0;
+    {
+        ProgramLookup lookup;
+        lookup.setQueryProgram(script);
+        lookup.find(QStringLiteral("html"), [&](const QString&) { ++answers; });
+        EXPECT_EQ(lookup.running(), 1);
+        QTest::qWait(50);
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(answers, 0);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
 
 namespace lumora {
 namespace {
@@ -115,6 +117,72 @@ TEST_F(ProjectDialogTest, TheTitleIsTestedOnSaveAndOnMovingToTheDescriptionOnly)
         c.act(dialog);
         EXPECT_EQ(messages.shown.size(), c.told ? 1 : 0) << c.name;
         EXPECT_EQ(dialog.saved(), c.saved) << c.name;
+    }
+}
+
+// Keys as the user presses them: each goes to whatever has the focus at that moment.
+void PressKeys(QWidget& window, std::initializer_list<Qt::Key> keys) {
+    for (const Qt::Key key : keys) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &window, key);
+    }
+}
+
+struct FocusedButtonCase {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>(UserMessages&)> open;
+    std::initializer_list<Qt::Key> tabs; // from the first box to the button
+    const char* button;                  // the caption of the button that gets the focus
+    bool saved;
+};
+
+bool DialogSaved(const QDialog& dialog) {
+    if (const auto* url = qobject_cast<const TForm3*>(&dialog))
+        return url->saved();
+    return qobject_cast<const TForm4*>(&dialog)->saved();
+}
+
+// Tab to a button, then Enter: the focused button is pressed, not the default one, and not nothing.
+TEST_F(ProjectDialogTest, EnterPressesTheFocusedButton) {
+    const auto project = [this](const char* caption) {
+        return [this, caption](UserMessages& shown) {
+            return std::make_unique<TForm4>(QString::fromLatin1(caption), titles, shown);
+        };
+    };
+    const auto url = [](UserMessages&) {
+        return std::make_unique<TForm3>(QStringLiteral("New URL:"));
+    };
+    const FocusedButtonCase cases[] = {
+        {"New Project, Save", project("New Project:"), {Qt::Key_Tab, Qt::Key_Tab}, "Save", true},
+        {"New Project, Cancel",
+         project("New Project:"),
+         {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab},
+         "Cancel",
+         false},
+        {"Rename Project, Save", project("Rename Project:"), {Qt::Key_Tab, Qt::Key_Tab}, "Save", true},
+        {"Rename Project, Cancel",
+         project("Rename Project:"),
+         {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab},
+         "Cancel",
+         false},
+        {"URL, Cancel beside the default Save", url, {Qt::Key_Tab, Qt::Key_Tab}, "Cancel", false},
+    };
+    for (const FocusedButtonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.shown.clear();
+        const std::unique_ptr<QDialog> dialog = c.open(messages);
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        dialog->findChild<QLineEdit*>()->setFocus();
+        PressKeys(*dialog, c.tabs);
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->text(), QString::fromLatin1(c.button));
+        PressKeys(*dialog, {Qt::Key_Return});
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(DialogSaved(*dialog), c.saved);
+        EXPECT_TRUE(messages.shown.isEmpty());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/screenshot.h"
 #include "workbench/dialogs/updatepreviewfrm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -140,6 +141,35 @@ TEST_F(UpdateDialogTest, TheThreadsCannotBeTypedIn) {
     QTest::keyClick(dialog.UpDown1, Qt::Key_Backspace);
     EXPECT_EQ(dialog.Edit1->text(), QStringLiteral("4"));
     EXPECT_EQ(threads.count(), 0);
+    // It shows as a box that takes no typing: the window's colour behind the number, no text cursor.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        EXPECT_EQ(dialog.Edit1->palette().color(group, QPalette::Base),
+                  dialog.palette().color(group, QPalette::Window));
+    EXPECT_NE(dialog.Edit1->palette().color(QPalette::Active, QPalette::Base),
+              QLineEdit().palette().color(QPalette::Active, QPalette::Base));
+    EXPECT_EQ(dialog.Edit1->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(UpdateDialogTest, EnterPressesTheFocusedButtonOnly) {
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    // On a check box Enter starts nothing.
+    dialog.CheckBox1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(updates.count(), 0);
+    EXPECT_EQ(stops.count(), 0);
+    // Tab from the threads box to Update, then Enter; one more Tab to Stop, then Enter.
+    dialog.UpDown1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.Btn1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(updates.count(), 1);
+    EXPECT_EQ(stops.count(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.Btn2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(updates.count(), 1);
+    EXPECT_EQ(stops.count(), 1);
 }
 
 TEST_F(UpdateDialogTest, ARunDisablesUpdateAndTheRunOptionsOnly) {

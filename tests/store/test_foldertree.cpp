@@ -1,4 +1,5 @@
 #include "tests/support/tempfolder.h"
+#include "workbench/store/backgroundtask.h"
 #include "workbench/store/foldertree.h"
 
 #include <QCoreApplication>
@@ -6,7 +7,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,15 +147,56 @@ TEST(DeleteFolderTree, WorkingDirectoryInsideMovesToTheParent) {
     EXPECT_EQ(QDir::current().canonicalPath(), QFileInfo(temp.path()).canonicalFilePath());
 }
 
-TEST(DeleteFolderTree, PendingEventsAreHandledWhileDeleting) {
+// The window deletes folders off its own thread: the call returns at once, events keep being
+// handled, and the answer comes back on the calling thread through its event loop.
+TEST(DeleteFolderTree, RunsOffTheCallingThreadAndAnswersThroughTheEventLoop) {
+    const TempFolder temp;
+    const QString root = temp.file(QStringLiteral("tree"));
+    const Outside outside = MakeTree(temp, root);
+    QObject context;
+    QThread* deletedOn = nullptr;
+    QThread* answeredOn = nullptr;
+    std::optional<bool> answer;
+    RunInBackground(
+        &context,
+        [&] {
+            deletedOn = QThread::currentThread();
+            return DeleteFolderTree(root);
+        },
+        [&](bool gone) {
+            answeredOn = QThread::currentThread();
+            answer = gone;
+        });
+    EXPECT_FALSE(answer.has_value()) << "the answer never comes from inside the call";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+    EXPECT_TRUE(*answer);
+    EXPECT_FALSE(IsPresent(root));
+    EXPECT_NE(deletedOn, QThread::currentThread());
+    EXPECT_EQ(answeredOn, QThread::currentThread());
+    ExpectOutsideUntouched(outside);
+}
+
+TEST(DeleteFolderTree, AnAnswerForAContextThatHasGoneIsDropped) {
     const TempFolder temp;
     const QString root = temp.file(QStringLiteral("tree"));
     MakeTree(temp, root);
-    bool handled = false;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&handled] { handled = true; }, Qt::QueuedConnection);
-    EXPECT_TRUE(DeleteFolderTree(root));
-    EXPECT_TRUE(handled);
+    std::atomic<bool> worked{false};
+    bool answered = false;
+    {
+        QObject context;
+        RunInBackground(
+            &context,
+            [&] {
+                const bool gone = DeleteFolderTree(root);
+                worked = true;
+                return gone;
+            },
+            [&](bool) { answered = true; });
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worked.load(); }, 10000));
+    QTest::qWait(50);
+    EXPECT_FALSE(answered);
+    EXPECT_FALSE(IsPresent(root)) << "the work itself still runs to its end";
 }
 
 TEST(EmptyFolder, RemovesEverythingInsideAndKeepsTheFolder) {

@@ -217,6 +217,9 @@ TEST_F(SettingsFile, TheScreenshotPresetDecidesTheSize) {
         {"ScrSize=3", kScreen, {1024, 768}},
         {"ScrSize=4", kScreen, {1280, 960}},
         {"ScrSize=5\nScrWidth=1500\nScrHeight=1000", {1600, 900}, {1600, 900}},
+        // No screen (the command line): the size the workbench stored with the preset.
+        {"ScrSize=5\nScrWidth=1500\nScrHeight=1000", QSize(), {1500, 1000}},
+        {"ScrSize=5\nScrWidth=3000\nScrHeight=1000", QSize(), {1024, 768}},
         {"ScrSize=6\nScrWidth=1500\nScrHeight=1000", kScreen, {1500, 1000}},
         {"ScrSize=6\nScrWidth=2400\nScrHeight=1", kScreen, {2400, 1}},
         {"ScrSize=6\nScrWidth=3000\nScrHeight=700", kScreen, {1024, 768}},

@@ -8,6 +8,7 @@
 #include "workbench/store/settings.h"
 #include "workbench/versioncheck/latestreleases.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -25,7 +26,12 @@ const QByteArray kUpdatesPage = "<html><head><title>Updates</title></head><body 
                                 "<h1>Varnel Lumora releases</h1><p>Version 1.4, build 200.</p>"
                                 "<p><a id='page' href='/news.html'>What is new</a></p>"
                                 "<p><a id='zip' href='/files/lumora-1.4.zip'>lumora-1.4.zip</a></p>"
+                                "<p><a id='exe' href='/files/setup.exe'>setup.exe</a></p>"
                                 "</body></html>";
+// A page whose frames try to fetch files: one by a .zip address, one served as an attachment.
+const QByteArray kFramedPage = "<html><body><p><a id='zip' href='/files/lumora-1.4.zip'>zip</a></p>"
+                               "<iframe src='/files/framed.zip'></iframe>"
+                               "<iframe src='/attachment'></iframe></body></html>";
 const QByteArray kZip = "PK\x03\x04 not really a zip";
 
 class LatestReleasesTest : public ::testing::Test {
@@ -35,6 +41,13 @@ protected:
         server.addPage("/products/updates/index.html", kUpdatesPage);
         server.addPage("/news.html", "<html>news</html>");
         server.addPage("/files/lumora-1.4.zip", kZip, "application/zip");
+        server.addPage("/files/setup.exe", kZip, "application/octet-stream");
+        server.addPage("/files/framed.zip", kZip, "application/zip");
+        server.addReply("/attachment",
+                        test::Reply{200,
+                                    kZip,
+                                    "application/octet-stream",
+                                    {{"Content-Disposition", "attachment; filename=\"a.zip\""}}});
         server.addReply("/files/verdatae.dat", list);
         ASSERT_TRUE(server.start());
     }
@@ -50,6 +63,10 @@ protected:
         setup.version = "1.3";
         setup.build = "190";
         setup.downloadFolder = folder.file(u"Downloads"_s);
+        setup.askWhereToSave = [this](const QString& where, const QString& name, QWidget*) {
+            asked.append(where + u'|' + name);
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        };
         setup.openInBrowser = [this](const QString& address) {
             openedOutside.append(address);
         };
@@ -70,6 +87,9 @@ protected:
     test::ManualClock clock;
     RecordedMessages messages;
     QStringList openedOutside;
+    // The save questions asked ("folder|name") and the paths the user answers with (none: cancel).
+    QStringList asked;
+    QStringList answers;
 };
 
 TEST_F(LatestReleasesTest, TheRunningReleaseIsConfirmedOverTheUpdatesPage) {
@@ -127,14 +147,51 @@ TEST_F(LatestReleasesTest, ALinkOpensOutsideAndAZipIsSavedInTheWindow) {
     QTRY_COMPARE_WITH_TIMEOUT(openedOutside, QStringList{server.url(u"/news.html"_s).toString()}, 10000);
     EXPECT_EQ(window->WBU->address(), window->updatesPage()) << "the window stays on the updates page";
 
+    // The user is asked where the file goes, and it goes there.
     QSignalSpy saved(window->WBU, &BrowserControl::downloadFinished);
+    answers = QStringList{folder.file(u"chosen/mine.zip"_s)};
+    ASSERT_TRUE(QDir().mkpath(folder.file(u"chosen"_s)));
     window->WBU->evaluate(u"document.getElementById('zip').click()"_s, 5000);
     ASSERT_TRUE(saved.wait(10000));
-    const QString path = saved[0][0].toString();
+    EXPECT_EQ(asked, QStringList{folder.file(u"Downloads"_s) + u"|lumora-1.4.zip"_s});
     EXPECT_TRUE(saved[0][1].toBool());
-    EXPECT_EQ(path, folder.file(u"Downloads/lumora-1.4.zip"_s));
-    EXPECT_EQ(test::ReadAll(path), kZip);
+    EXPECT_EQ(saved[0][0].toString(), folder.file(u"chosen/mine.zip"_s));
+    EXPECT_EQ(test::ReadAll(folder.file(u"chosen/mine.zip"_s)), kZip);
+    EXPECT_FALSE(QFile::exists(folder.file(u"Downloads/lumora-1.4.zip"_s)));
     EXPECT_EQ(openedOutside.size(), 1);
+    test::SaveScreenshot(*window, u"latestreleases-download-saved.png"_s);
+
+    // Cancelling the question saves nothing; the next file is asked about again.
+    const int requests = server.requestCount("/files/setup.exe");
+    window->WBU->evaluate(u"document.getElementById('exe').click()"_s, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 2, 10000);
+    EXPECT_EQ(asked[1], folder.file(u"Downloads"_s) + u"|setup.exe"_s);
+    EXPECT_GT(server.requestCount("/files/setup.exe"), requests);
+    EXPECT_FALSE(QFile::exists(folder.file(u"Downloads/setup.exe"_s)));
+    EXPECT_EQ(saved.size(), 1);
+}
+
+TEST_F(LatestReleasesTest, AFrameOfThePageDownloadsNothing) {
+    server.addPage("/products/updates/index.html", kFramedPage);
+    serveList({u"00004002,1.3,191"_s});
+    auto window = open();
+    waitForResult(*window);
+    waitForUpdatesPage(*window);
+    // The page has loaded with its frames: neither frame's file was offered.
+    EXPECT_EQ(server.requestCount("/files/framed.zip"), 0) << "a frame does not even fetch a .zip";
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/attachment"), 1, 10000);
+    EXPECT_TRUE(asked.isEmpty());
+
+    // The page itself still saves its file, and that is the only question asked.
+    QSignalSpy saved(window->WBU, &BrowserControl::downloadFinished);
+    answers = QStringList{folder.file(u"mine.zip"_s)};
+    window->WBU->evaluate(u"document.getElementById('zip').click()"_s, 5000);
+    ASSERT_TRUE(saved.wait(10000));
+    EXPECT_EQ(asked, QStringList{folder.file(u"Downloads"_s) + u"|lumora-1.4.zip"_s});
+    EXPECT_EQ(test::ReadAll(folder.file(u"mine.zip"_s)), kZip);
+    EXPECT_FALSE(QFile::exists(folder.file(u"Downloads/a.zip"_s)));
+    EXPECT_FALSE(QFile::exists(folder.file(u"Downloads/framed.zip"_s)));
+    EXPECT_TRUE(openedOutside.isEmpty());
 }
 
 struct UnableCase {

@@ -25,8 +25,14 @@ std::unique_ptr<TLumora> MainWindowTest::MakeWindow() {
         ASSERT_TRUE(answerDialog) << "a dialog opened that the test does not answer";
         answerDialog(dialog);
     };
-    services.findProgram = [](const QString& extension) {
-        return extension == QStringLiteral("html") ? QStringLiteral("/usr/bin/test-browser") : QString();
+    services.findProgram = [this](const QString& extension, std::function<void(const QString&)> found) {
+        ++programLookups;
+        const QString program =
+            extension == QStringLiteral("html") ? QStringLiteral("/usr/bin/test-browser") : QString();
+        if (deferProgramLookups)
+            pendingLookups.append([found, program] { found(program); });
+        else
+            found(program);
     };
     services.openWith = [this](const QString& program, const QString& target) {
         launched.push_back({program, target});

@@ -33,6 +33,11 @@ protected:
     bool embeddedReviewBrowser = false;
     // Programs started by the window, with their one argument.
     QList<QPair<QString, QString>> launched;
+    // The desktop's program lookups asked for; with deferProgramLookups the answers wait in
+    // pendingLookups until the test gives them.
+    int programLookups = 0;
+    bool deferProgramLookups = false;
+    QList<std::function<void()>> pendingLookups;
     // Answers the next modal dialog of the window.
     std::function<void(QDialog&)> answerDialog;
     // Answer the window's file and print dialogs (a print test points the printer at a PDF file).

@@ -101,10 +101,12 @@ TEST_F(DataSafetyTest, DeletingProjectsStopsWhenTheProgramIsToEndAndSavesWhatWen
     auto window = StartOnProject(0);
     SelectAll(window->projectView());
     messages.answers = {MessageAnswer::Yes};
-    // Arrives while the first project's folder is being deleted.
+    // Arrives while the first project's folder is being deleted, off the GUI thread.
     QTimer::singleShot(0, window.get(), [&] { window->EndSession(); });
     window->DeleteProject1Click();
+    EXPECT_FALSE(window->isIdle()) << "the command holds the window while the folders go";
     EXPECT_FALSE(window->isClosing()) << "the shutdown never runs inside the command";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle() || window->isClosing(); }, 10000));
 
     const ProjectCatalogue saved = Saved(dataFile(QStringLiteral("Projects/projects.dat")));
     ASSERT_EQ(saved.size(), 2);
@@ -117,8 +119,9 @@ TEST_F(DataSafetyTest, DeletingProjectsStopsWhenTheProgramIsToEndAndSavesWhatWen
     EXPECT_EQ(Saved(dataFile(QStringLiteral("Projects/projects.dat"))), saved);
 }
 
-// Emptying the old clip lets events in: a second Cut that arrives then is ignored, and an end of
-// the session stops the Cut before anything leaves the project.
+// The old clip is emptied off the GUI thread and events come in meanwhile: a second Cut that
+// arrives then is ignored, and an end of the session stops the Cut before anything leaves the
+// project.
 TEST_F(DataSafetyTest, CutLetsNoSecondCommandInAndStopsCleanlyAtTheEnd) {
     WriteProjects();
     auto window = StartOnProject(0);
@@ -129,6 +132,8 @@ TEST_F(DataSafetyTest, CutLetsNoSecondCommandInAndStopsCleanlyAtTheEnd) {
         window->CutURL1Click();
     });
     window->CutURL1Click();
+    EXPECT_FALSE(window->isIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
     const UrlList left = SavedUrls("00000000");
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(ReadUrlField(left[0], UrlField::Key), FixtureKey(1));
@@ -141,6 +146,7 @@ TEST_F(DataSafetyTest, CutLetsNoSecondCommandInAndStopsCleanlyAtTheEnd) {
     SelectAll(window->urlView());
     QTimer::singleShot(0, window.get(), [&] { window->EndSession(); });
     window->CutURL1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle() || window->isClosing(); }, 10000));
     EXPECT_EQ(SavedUrls("00000000"), left);
     EXPECT_EQ(QDir(projectFolder("00000000") + QStringLiteral("/Screenshot")).entryList(QDir::Files).size(),
               2);
@@ -154,6 +160,7 @@ TEST_F(DataSafetyTest, CutThatCannotFillTheClipboardRemovesNothing) {
     folder.write(QStringLiteral("TMP/Clip"), "a file where the clipboard folder belongs");
     SelectAll(window->urlView());
     window->CutURL1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Error..."));
     EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("Clip")))

@@ -11,8 +11,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <functional>
 
 namespace lumora::test {
 namespace {
@@ -77,6 +80,41 @@ TEST_F(MainWindowTest, SavedGeometryIsClampedToTheScreen) {
     EXPECT_EQ(window->propertiesPaneWidth(), 250);
     EXPECT_EQ(window->showMode(), 2);
     EXPECT_TRUE(window->toolButtons().ToolBCheck1->isChecked());
+}
+
+struct SavedPositionCase {
+    const char* ini;
+    // Where the window's top-left corner lands, from the screen's available area.
+    std::function<QPoint(const QRect& available, const QSize& screen)> placed;
+};
+
+// The title bar of a window moved to the screen's corner must not start out of reach.
+TEST_F(MainWindowTest, ASavedPositionIsBroughtInsideTheAvailableArea) {
+    const SavedPositionCase cases[] = {
+        {"[Window]\nLeft=100\nTop=-22\n",
+         [](const QRect& a, const QSize&) {
+             return QPoint(std::max(100, a.left()), a.top());
+         }},
+        {"[Window]\nLeft=-400\nTop=50\n",
+         [](const QRect& a, const QSize&) {
+             return QPoint(a.left(), std::max(50, a.top()));
+         }},
+        {"[Window]\nLeft=-9999\nTop=-9999\n",
+         [](const QRect& a, const QSize&) {
+             return a.topLeft();
+         }},
+        {"[Window]\nLeft=5000\nTop=5000\n",
+         [](const QRect&, const QSize& s) {
+             return QPoint(s.width() - 64, s.height() - 64);
+         }},
+    };
+    for (const SavedPositionCase& c : cases) {
+        SCOPED_TRACE(c.ini);
+        folder.write(QStringLiteral("kvt.ini"), c.ini);
+        auto window = StartWindow();
+        const QRect available = window->screen()->availableGeometry();
+        EXPECT_EQ(window->pos(), c.placed(available, screenSize()));
+    }
 }
 
 TEST_F(MainWindowTest, OversizedPanesFitTheWorkArea) {
@@ -144,12 +182,13 @@ TEST_F(MainWindowTest, ViewSwitchAndProjectPaneToggle) {
 TEST_F(MainWindowTest, MenusOpenWithTheirEnablingRulesApplied) {
     auto window = StartWindow();
     const MainMenuActions& m = window->menuActions();
-    EXPECT_EQ(m.File->title(), QStringLiteral(" File "));
-    EXPECT_EQ(m.Review->title(), QStringLiteral(" Review"));
-    EXPECT_EQ(m.Url->title(), QStringLiteral(" URL "));
-    EXPECT_EQ(m.Screenshot->title(), QStringLiteral("Screenshot "));
-    EXPECT_EQ(m.Tools->title(), QStringLiteral(" Tools "));
-    EXPECT_EQ(m.HelpMenu->title(), QStringLiteral(" Help "));
+    // The captions carry their mnemonic marks; the words are checked with the menu keys.
+    EXPECT_EQ(m.File->title(), QStringLiteral(" &File "));
+    EXPECT_EQ(m.Review->title(), QStringLiteral(" &Review"));
+    EXPECT_EQ(m.Url->title(), QStringLiteral(" &URL "));
+    EXPECT_EQ(m.Screenshot->title(), QStringLiteral("&Screenshot "));
+    EXPECT_EQ(m.Tools->title(), QStringLiteral(" &Tools "));
+    EXPECT_EQ(m.HelpMenu->title(), QStringLiteral(" &Help "));
     EXPECT_EQ(m.AddURL1->shortcut(), QKeySequence(Qt::Key_Insert));
     EXPECT_EQ(m.DeleteURL1->shortcut(), QKeySequence(Qt::Key_Delete));
 

@@ -21,6 +21,28 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
+// "Screen Size" is the size of the screen the window is on, both when the settings are read at
+// start and when it is chosen in Options; the stored size of another screen is not taken.
+TEST_F(MainWindowTest, ScreenSizeIsTheWindowsScreenAtStartAndInOptions) {
+    folder.write(u"kvt.ini"_s, "[Screenshot]\nScrSize=5\nScrWidth=1500\nScrHeight=1000\n");
+    auto window = StartWindow();
+    const QSize screen = screenSize();
+    ASSERT_NE(screen, QSize(1500, 1000));
+    EXPECT_EQ(QSize(window->settings().scrWidth, window->settings().scrHeight), screen);
+
+    // 800 x 600 first, then "Screen Size" chosen again.
+    for (const auto& [choice, size] : {std::pair{2, QSize(800, 600)}, std::pair{5, screen}}) {
+        answerDialog = [&, choice = choice](QDialog& dialog) {
+            auto& options = dynamic_cast<TForm2&>(dialog);
+            (choice == 2 ? options.RadioButton2 : options.RadioButton5)->click();
+            options.Button1->click();
+        };
+        window->menuActions().Options1->trigger();
+        EXPECT_EQ(window->settings().scrSize, choice);
+        EXPECT_EQ(QSize(window->settings().scrWidth, window->settings().scrHeight), size);
+    }
+}
+
 TEST_F(MainWindowTest, OptionsWritesTheSettingsWithThePasswordProtected) {
     folder.write(u"kvt.ini"_s, "[Proxy]\nProxyUser=old\nProxyPassw=plain-old\n");
     auto window = StartWindow();
@@ -109,12 +131,15 @@ TEST_F(MainWindowTest, CheckForUpdatesAsksTheReleaseSiteOfTheSettings) {
     QByteArray list;
     ASSERT_TRUE(EncodeList({kVersionListSignature, "000040021.3   190 "}, list));
     site.addPage("/files/verdatae.dat", list, "application/octet-stream");
-    site.addPage("/products/updates/index.html", "<a id='news' href='/news.html'>news</a>");
+    site.addPage("/products/updates/index.html",
+                 "<a id='news' href='/news.html'>news</a> <a id='zip' href='/files/lumora-1.4.zip'>zip</a>");
+    site.addPage("/files/lumora-1.4.zip", "PK zip", "application/zip");
     ASSERT_TRUE(site.start());
     folder.write(u"kvt.ini"_s, "[Program]\nReleaseSite=" + site.url(QString()).toEncoded() + "\n");
     auto window = StartWindow();
 
     int shown = 0;
+    QList<FileRequest> asked;
     answerDialog = [&](QDialog& dialog) {
         ++shown;
         auto& check = dynamic_cast<TForm20&>(dialog);
@@ -125,6 +150,13 @@ TEST_F(MainWindowTest, CheckForUpdatesAsksTheReleaseSiteOfTheSettings) {
                                  20000);
         check.WBU->evaluate(u"document.getElementById('news').click()"_s, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(launched.size(), 1, 10000);
+        // A file of the page: the desktop's save dialog asks where it goes.
+        answerFileDialog = [&](const FileRequest& request) {
+            asked.append(request);
+            return FileChoice{{dataFile(u"chosen.zip"_s)}, request.filters};
+        };
+        check.WBU->evaluate(u"document.getElementById('zip').click()"_s, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ReadAll(dataFile(u"chosen.zip"_s)) == "PK zip", 10000);
         check.close();
     };
     window->menuActions().CheckforUpdates1->trigger();
@@ -133,6 +165,10 @@ TEST_F(MainWindowTest, CheckForUpdatesAsksTheReleaseSiteOfTheSettings) {
     EXPECT_EQ(messages.shown[0].text, u"You are using the latest version of Varnel Lumora!   "_s);
     EXPECT_EQ(launched.value(0), qMakePair(u"/usr/bin/test-browser"_s, site.url(u"/news.html"_s).toString()));
     EXPECT_FALSE(QFile::exists(dataFile(u"versions.dat"_s)));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].mode, FileRequest::Mode::Save);
+    EXPECT_EQ(asked[0].caption, u"Save As..."_s);
+    EXPECT_EQ(asked[0].fileName, u"lumora-1.4.zip"_s);
 }
 
 } // namespace

@@ -184,6 +184,9 @@ TEST_F(ProjectListTest, DeletesExactlyTheSelectedProjects) {
 
     messages.answers = {MessageAnswer::Yes};
     window->menuActions().DeleteProject1->trigger();
+    // The folders go off the GUI thread while the window stays locked.
+    EXPECT_FALSE(window->isIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[1].text, QStringLiteral("Do you want to delete Projects (2)?     "));
     EXPECT_EQ(messages.shown[1].caption, QStringLiteral("Confirmation"));
@@ -200,6 +203,7 @@ TEST_F(ProjectListTest, DeletesExactlyTheSelectedProjects) {
     // Deleting the last project leaves both lists empty.
     messages.answers = {MessageAnswer::Yes};
     window->menuActions().DeleteProject1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
     EXPECT_TRUE(window->catalogue().isEmpty());
     EXPECT_EQ(window->projectView()->model()->rowCount(), 0);
     EXPECT_EQ(window->urlView()->model()->rowCount(), 0);

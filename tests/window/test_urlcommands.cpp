@@ -147,6 +147,8 @@ TEST_F(UrlCommandsTest, CopyInOneProjectPasteTwiceInAnother) {
     auto window = StartOnProject(0);
     window->urlToolButtons().SelectAll->click();
     window->urlToolButtons().Copy->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000))
+        << "the old clip goes off the GUI thread";
     EXPECT_TRUE(QFile::exists(dataFile(QStringLiteral("TMP/Clip/clip.dat"))));
     EXPECT_EQ(SavedUrls("00000000").size(), 2);
 
@@ -178,6 +180,7 @@ TEST_F(UrlCommandsTest, CutAndPasteMovesTheUrlsWithTheirFiles) {
     auto window = StartOnProject(0);
     SelectRow(window->urlView(), 1); // http://two.test/
     window->menuActions().CutURL1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
     const UrlList left = SavedUrls("00000000");
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(ReadUrlField(left[0], UrlField::Key), FixtureKey(1));
@@ -254,6 +257,35 @@ TEST_F(UrlCommandsTest, BrowseGivesTheAddressToTheBrowserAsOneArgument) {
     ASSERT_EQ(launched.size(), 1);
     EXPECT_EQ(launched[0].first, QStringLiteral("/usr/bin/test-browser"));
     EXPECT_EQ(launched[0].second, QStringLiteral("http://x.test/a b\"; rm -rf ~; $(id)"));
+}
+
+// The desktop's program for web pages is looked up once, at start, without the window waiting for
+// the answer: Browse URL asked before it is there opens the address when it comes.
+TEST_F(UrlCommandsTest, BrowseBeforeTheBrowserIsKnownOpensWhenTheAnswerComes) {
+    const RecordList urls{MakeUrlRecord({FixtureKey(1), "http://one.test/"}),
+                          MakeUrlRecord({FixtureKey(2), "http://two.test/"})};
+    WriteProject(folder.path(), {FixtureKey(100), "00000000", "A", "", "01/01/2020 10:00:00", ""}, urls);
+    deferProgramLookups = true;
+    auto window = StartOnProject(0);
+    EXPECT_EQ(programLookups, 1) << "asked at start";
+    for (const int row : {0, 1}) {
+        SelectRow(window->urlView(), row);
+        window->menuActions().OpenURL1->trigger();
+    }
+    EXPECT_TRUE(launched.isEmpty()) << "nothing opens before the program is known";
+    EXPECT_EQ(programLookups, 1) << "the running lookup is not started again";
+    ASSERT_EQ(pendingLookups.size(), 1);
+    pendingLookups.takeFirst()();
+    ASSERT_EQ(launched.size(), 2);
+    EXPECT_EQ(launched[0],
+              qMakePair(QStringLiteral("/usr/bin/test-browser"), QStringLiteral("http://one.test/")));
+    EXPECT_EQ(launched[1],
+              qMakePair(QStringLiteral("/usr/bin/test-browser"), QStringLiteral("http://two.test/")));
+
+    // Known now: the next Browse URL opens at once, without asking again.
+    window->menuActions().OpenURL1->trigger();
+    EXPECT_EQ(launched.size(), 3);
+    EXPECT_EQ(programLookups, 1);
 }
 
 TEST_F(UrlCommandsTest, SelectionCommands) {

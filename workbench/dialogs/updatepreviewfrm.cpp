@@ -19,8 +19,9 @@ namespace {
 constexpr int kFewestThreads = 1;
 constexpr int kMostThreads = 10;
 
-// A spin box whose text cannot be typed into: the count changes by its arrows only, and its
-// text box is the dialog's Edit1.
+// A spin box whose text cannot be typed into: the count changes by its arrows (and the arrow
+// keys) only, and its text box is the dialog's Edit1. It looks as a read-only box does on the
+// desktop: the window's colour behind the number and no text cursor over it.
 class ThreadSpinBox final : public QSpinBox {
 public:
     explicit ThreadSpinBox(QWidget* parent) : QSpinBox(parent) {
@@ -28,6 +29,11 @@ public:
         setWrapping(false);
         setValue(kFewestThreads);
         lineEdit()->setReadOnly(true);
+        lineEdit()->setCursor(Qt::ArrowCursor);
+        QPalette readOnly = palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            readOnly.setColor(group, QPalette::Base, readOnly.color(group, QPalette::Window));
+        setPalette(readOnly);
     }
     QLineEdit* edit() const { return lineEdit(); }
 };

@@ -1,6 +1,5 @@
 #include "workbench/store/foldertree.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,11 +14,6 @@ constexpr QFileDevice::Permissions kOwnerAll =
 bool IsPresent(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
-}
-
-void KeepUiResponsive() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
 }
 
 // True when path is folder itself or lies inside it.
@@ -50,7 +44,6 @@ void RemoveContent(const QString& folder) {
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
-        KeepUiResponsive();
         const QString path = entry.filePath();
         if (entry.isSymLink()) {
             QFile::remove(path); // the link only; changing its permissions would change the target's

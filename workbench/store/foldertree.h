@@ -3,8 +3,9 @@
 #include <QString>
 
 // Removing folders with everything in them: project folders, TMP at close and TMP/Clip before a
-// new clip. Symbolic links are removed as links; their targets are never touched. While working,
-// pending events are handled between entries so that the window stays responsive.
+// new clip. Symbolic links are removed as links; their targets are never touched. The functions
+// touch no Qt object but files, so they may run on any thread: the window runs them with
+// RunInBackground (backgroundtask.h) and stays responsive meanwhile.
 namespace lumora {
 
 // Deletes the folder and its content. Read-only files and folders are made writable first; a

@@ -183,7 +183,8 @@ void WriteKeys(IniFile& ini, WrittenBy writer, const Settings& settings) {
     }
 }
 
-// Presets 1 to 4 are fixed sizes, 5 is the screen, 6 the stored size when it is sensible.
+// Presets 1 to 4 are fixed sizes, 5 is the screen, 6 the stored size when it is sensible; so is 5
+// when no screen is known.
 void ApplyScreenshotPreset(Settings& settings, QSize screen) {
     QSize size = ScreenshotPresetSize(settings.scrSize, screen);
     if (!size.isValid()) {
@@ -312,12 +313,15 @@ bool WriteProxyPassword(IniFile& ini, const Settings& settings, const SecretStor
 
 Settings ReadSettings(const IniFile& ini, QSize screen, const SecretStore& secrets,
                       QString* passwordProblem) {
-    if (screen.width() < 1 || screen.height() < 1)
+    // Without a screen the "Screen Size" preset keeps the size stored with it, the size of the
+    // screen the workbench saw last.
+    const bool screenKnown = screen.width() >= 1 && screen.height() >= 1;
+    if (!screenKnown)
         screen = kFallbackScreen;
     Settings settings;
     for (const KeyRule& rule : kKeys)
         ReadKey(ini, rule, screen, settings);
-    ApplyScreenshotPreset(settings, screen);
+    ApplyScreenshotPreset(settings, screenKnown ? screen : QSize());
     ReadProxyPassword(ini, secrets, settings, passwordProblem);
     ReadWindowGeometry(ini, screen, settings.window);
     ReadColumns(ini, settings.window);

@@ -83,9 +83,9 @@ struct Settings {
 
 // Reads the whole file once. A missing or unreadable file, section or key, or a value that is not
 // a number where one is expected, gives the default. screen is the screen's size in pixels, used
-// for the screen-dependent defaults and corrections (an empty size counts as 1024 x 768). A
-// protected proxy password that cannot be opened leaves the reason in *passwordProblem (empty
-// otherwise).
+// for the screen-dependent defaults and corrections (an empty size counts as 1024 x 768, and the
+// "Screen Size" screenshot preset then keeps the stored screenshot size). A protected proxy
+// password that cannot be opened leaves the reason in *passwordProblem (empty otherwise).
 Settings ReadSettings(const QString& iniPath, QSize screen, const SecretStore& secrets,
                       QString* passwordProblem = nullptr);
 // The same over a text already parsed.

@@ -83,7 +83,9 @@ TForm20::TForm20(VersionCheckSetup setup, UserMessages& messages, const SecondsC
     BrowserPage* page = WBU->page();
     page->setNavigationFilter(
         [this](const QUrl& url, bool isMainFrame) { return WBUBeforeNavigate2(url, isMainFrame); });
-    WBU->setDownloadFolder(setup_.downloadFolder);
+    WBU->setDownloadChooser([this](const QUrl& address, const QString& suggestedName) {
+        return WBUDownload(address, suggestedName);
+    });
     connect(WBU, &BrowserControl::downloadFinished, this, [this](const QString& path, bool ok) {
         StatusBar1->showMessage((ok ? QStringLiteral("Saved: ") : QStringLiteral("Not saved: ")) + path);
     });
@@ -169,18 +171,35 @@ void TForm20::CentreOver(const QWidget* window) {
 }
 
 bool TForm20::WBUBeforeNavigate2(const QUrl& target, bool isMainFrame) {
-    // The frames of a page that is allowed load with it.
+    const QString extension = QFileInfo(target.path()).suffix().toLower();
+    const bool file = extension == u"exe" || extension == u"zip";
+    // The frames of a page that is allowed load with it, but fetch no file.
     if (!isMainFrame)
-        return true;
+        return !file;
     if (addresses_ && Normalised(target) == Normalised(addresses_->updatesPage))
         return true;
-    const QString extension = QFileInfo(target.path()).suffix().toLower();
-    if (extension == u"exe" || extension == u"zip")
+    if (file) {
+        mainFrameFile_ = target;
         return true;
+    }
     const QString address = target.toString().trimmed();
     if (!address.isEmpty() && setup_.openInBrowser)
         setup_.openInBrowser(address);
     return false;
+}
+
+QString TForm20::WBUDownload(const QUrl& address, const QString& suggestedName) {
+    // A download a frame started, or one that no navigation of the page asked for, is refused.
+    if (mainFrameFile_.isEmpty() || Normalised(address) != Normalised(mainFrameFile_))
+        return {};
+    mainFrameFile_.clear();
+    if (!setup_.askWhereToSave)
+        return {};
+    const QString name = suggestedName.isEmpty() ? QFileInfo(address.path()).fileName() : suggestedName;
+    const QString path = setup_.askWhereToSave(setup_.downloadFolder, name, this);
+    if (!path.trimmed().isEmpty())
+        StatusBar1->showMessage(QStringLiteral("Saving: ") + path);
+    return path.trimmed().isEmpty() ? QString() : path;
 }
 
 void TForm20::done(int result) {

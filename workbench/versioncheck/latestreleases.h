@@ -27,7 +27,10 @@ struct VersionCheckSetup {
     QByteArray version;     // the running version, "1.3"
     QByteArray build;       // the running build, "190"
     ProxyLogin proxy;       // empty unless the proxy is used with a user name
-    QString downloadFolder; // where files from the updates page are saved
+    QString downloadFolder; // where the question for a file from the updates page starts
+    // Asks the user where to save a file from the updates page, proposing the folder and the
+    // file's name: the chosen path, or empty text when the user cancelled.
+    std::function<QString(const QString& folder, const QString& name, QWidget* parent)> askWhereToSave;
     // Opens an address in the desktop's web browser.
     std::function<void(const QString& address)> openInBrowser;
     int limitSeconds = 10; // how long the list may take
@@ -60,8 +63,12 @@ public:
     void Timer1Timer();
     void Timer2Timer();
     // The browser's navigation rule: the updates page and .exe and .zip files go ahead in the
-    // window, any other address opens in the desktop's browser instead.
+    // window, any other address opens in the desktop's browser instead. The frames of the page
+    // load with it, but a frame never downloads a file.
     bool WBUBeforeNavigate2(const QUrl& target, bool isMainFrame);
+    // A file the page leads to: saved where the user says, when the page itself (not one of its
+    // frames) went to it. The path it is saved to, or empty text when it is refused.
+    QString WBUDownload(const QUrl& address, const QString& suggestedName);
 
     // Closing stops the timers and abandons a download still running.
     void done(int result) override;
@@ -77,6 +84,7 @@ private:
     QPointer<QWidget> mainWindow_;
     VersionDownload download_;
     Result result_ = Result::Checking;
+    QUrl mainFrameFile_; // the .exe or .zip file the page itself went to last
 };
 
 } // namespace lumora

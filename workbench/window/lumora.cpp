@@ -1,5 +1,6 @@
 #include "workbench/window/lumora.h"
 
+#include "common/programlookup.h"
 #include "common/shellopen.h"
 #include "common/usermessages.h"
 #include "workbench/urls/urlimport.h"
@@ -23,6 +24,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace lumora {
 
@@ -93,10 +95,6 @@ WorkbenchServices WithDefaults(WorkbenchServices services) {
         services.runModal = [](QDialog& dialog) {
             dialog.exec();
         };
-    if (!services.findProgram)
-        services.findProgram = [](const QString& extension) {
-            return FindAssociatedProgram(extension);
-        };
     if (!services.openWith)
         services.openWith = [](const QString& program, const QString& target) {
             OpenWithShell(program, target);
@@ -150,6 +148,33 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
         CloseModalWindows();
     });
     connect(&sessionEnd_, &SessionEnd::due, this, &TLumora::FinishSession);
+    if (!services_.findProgram) {
+        auto* lookup = new ProgramLookup(this);
+        services_.findProgram = [lookup](const QString& extension, ProgramLookup::Found found) {
+            lookup->find(extension, std::move(found));
+        };
+    }
+}
+
+void TLumora::WithHtmlProgram(std::function<void(const QString& program)> use) {
+    if (!htmlProgram_.isEmpty()) {
+        if (use)
+            use(htmlProgram_);
+        return;
+    }
+    if (use)
+        waitingForHtmlProgram_.append(std::move(use));
+    if (htmlLookupRunning_)
+        return;
+    htmlLookupRunning_ = true;
+    // An answer of none is asked for again the next time: the desktop may have learnt one since.
+    services_.findProgram(QStringLiteral("html"), [this](const QString& program) {
+        htmlLookupRunning_ = false;
+        htmlProgram_ = program;
+        const auto waiting = std::exchange(waitingForHtmlProgram_, {});
+        for (const auto& waiter : waiting)
+            waiter(program);
+    });
 }
 
 TLumora::~TLumora() {

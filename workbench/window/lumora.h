@@ -65,8 +65,11 @@ struct WorkbenchServices {
     std::function<bool(const QUrl&)> openUrl;
     // Shows a modal dialog and returns when it has closed; tests answer it in place.
     std::function<void(QDialog&)> runModal;
-    // The program the desktop opens files of an extension with (full path, or empty).
-    std::function<QString(const QString& extension)> findProgram;
+    // Looks up the program the desktop opens files of an extension with and calls back with its
+    // full path, or empty text; the call back may come later, through the event loop. Empty: the
+    // desktop is asked by a ProgramLookup of the window.
+    std::function<void(const QString& extension, std::function<void(const QString& program)> found)>
+        findProgram;
     // Opens the target with the program, or with the desktop's default action when it is empty.
     std::function<void(const QString& program, const QString& target)> openWith;
     // Shows an address in the review view; empty: the embedded browser does. Tests record it.
@@ -127,6 +130,8 @@ public:
     void ToolBCheck2Click(); // " URL Manager "
     void StyleClick(int style);
     void MainMenuPopup();
+    // F10: opens the first menu of the menu bar that is enabled, as desktop programs do.
+    void OpenMenuBar();
     void ShowWindow2Click();
     void TrayIconContext();
     void AppLoadedTimerTimer();
@@ -275,6 +280,17 @@ private:
     void RunModal(QDialog& dialog);
     // Puts the records and files of the keys on the URL clipboard; false after telling the user.
     bool ClipUrls(const RecordList& records, bool forCut);
+    // Cut and Copy go on here once the old clip is emptied (off the GUI thread).
+    void CutToEmptiedClip(const QList<QByteArray>& keys, int remembered);
+    void CopyToEmptiedClip(const RecordList& clipped);
+    // Delete Project: the project folders go one by one off the GUI thread; the catalogue follows
+    // each folder that is gone, and an end of the session stops the deletion between folders.
+    struct ProjectToDelete {
+        QString folder;
+        QByteArray key;
+    };
+    void DeleteNextProjectFolder(QList<ProjectToDelete> left, int deleted);
+    void ProjectFoldersDeleted(int deleted);
     bool CreateFolder(const QString& path, const QString& failureText);
     void BuildListViews();
     void BuildUrlToolbar();
@@ -348,7 +364,12 @@ private:
     QString projectFolder_;
     QString urlsFile_;
     QString screenshotPath_;
+    // The program of "html" files, looked up once it is needed (or at start) without waiting for
+    // it; what asks for it meanwhile is done when the answer is there.
+    void WithHtmlProgram(std::function<void(const QString& program)> use);
     QString htmlProgram_;
+    bool htmlLookupRunning_ = false;
+    QList<std::function<void(const QString& program)>> waitingForHtmlProgram_;
     int lastUrlRow_ = -1;
 
     bool idle_ = true;

@@ -1,5 +1,6 @@
 // Start-up, the window lock, closing and the ordered shutdown of the main window.
 
+#include "common/screensize.h"
 #include "common/usermessages.h"
 #include "workbench/dialogs/updatepreviewfrm.h"
 #include "workbench/rows/projectrows.h"
@@ -16,6 +17,7 @@
 #include "workbench/window/trayicon.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
+#include "workbench/window/windowplacement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,15 +32,6 @@
 #include <QSplitter>
 
 namespace lumora {
-
-namespace {
-
-QSize ScreenSize() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize(1024, 768);
-}
-
-} // namespace
 
 bool TLumora::CreateFolder(const QString& path, const QString& failureText) {
     QDir().mkpath(path);
@@ -55,7 +48,7 @@ bool TLumora::Start() {
         return false;
     if (!CreateFolder(paths.tmpFolder(), QStringLiteral("Unable to create \"Tmp\" folder!    ")))
         return false;
-    htmlProgram_ = services_.findProgram(QStringLiteral("html"));
+    WithHtmlProgram({}); // looked up now, so that Browse URL finds it ready
     showErrors_ = QFile::exists(paths.showErrorsFile());
     if (auto* app = qobject_cast<LumoraApplication*>(QCoreApplication::instance()))
         app->setErrorReporting(&messages_, showErrors_);
@@ -63,7 +56,7 @@ bool TLumora::Start() {
     listFiles_.open(paths.projectsFile(), catalogue_);
 
     QString passwordProblem;
-    settings_ = ReadSettings(paths.settingsFile(), ScreenSize(), secrets_, &passwordProblem);
+    settings_ = ReadSettings(paths.settingsFile(), ScreenSize(screen()), secrets_, &passwordProblem);
     ApplySettings();
     if (!passwordProblem.isEmpty())
         messages_.error(QStringLiteral("The proxy password cannot be read.\n") + passwordProblem);
@@ -77,7 +70,8 @@ bool TLumora::Start() {
 void TLumora::ApplySettings() {
     const WindowSettings& w = settings_.window;
     if (!w.winMax) {
-        move(w.left, w.top);
+        const QScreen* shown = screen();
+        move(InsideAvailableArea(QPoint(w.left, w.top), shown ? shown->availableGeometry() : QRect()));
         resize(w.width, w.height);
     }
     ApplyPaneSizes();

@@ -47,22 +47,22 @@ QToolButton* ViewButton(QToolBar* bar, const QIcon& icon, const char* caption) {
 void TLumora::BuildMenus() {
     QMenuBar* bar = menuBar();
 
-    Menu.File = bar->addMenu(QStringLiteral(" File "));
-    Menu.AddProject1 = Entry(Menu.File, "New Project", "AddProject1");
-    Menu.EditProject1 = Entry(Menu.File, "Rename Project", "EditProject1");
-    Menu.DeleteProject1 = Entry(Menu.File, "Delete Project", "DeleteProject1");
+    Menu.File = bar->addMenu(QStringLiteral(" &File "));
+    Menu.AddProject1 = Entry(Menu.File, "&New Project", "AddProject1");
+    Menu.EditProject1 = Entry(Menu.File, "&Rename Project", "EditProject1");
+    Menu.DeleteProject1 = Entry(Menu.File, "&Delete Project", "DeleteProject1");
     Menu.File->addSeparator();
-    Menu.Exit1 = Entry(Menu.File, "Exit", "Exit1");
+    Menu.Exit1 = Entry(Menu.File, "E&xit", "Exit1");
 
-    Menu.Review = bar->addMenu(QStringLiteral(" Review"));
-    Menu.Reload1 = Entry(Menu.Review, "Reload Review", "Reload1");
-    Menu.GeneratePreview1 = Entry(Menu.Review, "Generate Review", "GeneratePreview1");
+    Menu.Review = bar->addMenu(QStringLiteral(" &Review"));
+    Menu.Reload1 = Entry(Menu.Review, "&Reload Review", "Reload1");
+    Menu.GeneratePreview1 = Entry(Menu.Review, "&Generate Review", "GeneratePreview1");
     Menu.Review->addSeparator();
-    Menu.Style = Menu.Review->addMenu(QStringLiteral("Style"));
+    Menu.Style = Menu.Review->addMenu(QStringLiteral("&Style"));
     StyleGroup = new QActionGroup(this);
-    Menu.Prost1 = Entry(Menu.Style, "Simple", "Prost1");
-    Menu.Galery1 = Entry(Menu.Style, "Gallery", "Galery1");
-    Menu.GrayGranit1 = Entry(Menu.Style, "Gray Granite", "GrayGranit1");
+    Menu.Prost1 = Entry(Menu.Style, "&Simple", "Prost1");
+    Menu.Galery1 = Entry(Menu.Style, "&Gallery", "Galery1");
+    Menu.GrayGranit1 = Entry(Menu.Style, "G&ray Granite", "GrayGranit1");
     int style = 1;
     for (QAction* item : {Menu.Prost1, Menu.Galery1, Menu.GrayGranit1}) {
         item->setCheckable(true);
@@ -71,45 +71,50 @@ void TLumora::BuildMenus() {
         ++style;
     }
 
-    Menu.Url = bar->addMenu(QStringLiteral(" URL "));
-    Menu.OpenURL1 = Entry(Menu.Url, "Browse URL", "OpenURL1");
+    Menu.Url = bar->addMenu(QStringLiteral(" &URL "));
+    Menu.OpenURL1 = Entry(Menu.Url, "&Browse URL", "OpenURL1");
     Menu.Url->addSeparator();
-    Menu.AddURL1 = Entry(Menu.Url, "New URL", "AddURL1");
+    Menu.AddURL1 = Entry(Menu.Url, "&New URL", "AddURL1");
     Menu.AddURL1->setShortcut(QKeySequence(Qt::Key_Insert));
-    Menu.EditURL1 = Entry(Menu.Url, "Edit", "EditURL1");
-    Menu.DeleteURL1 = Entry(Menu.Url, "Delete", "DeleteURL1");
+    Menu.EditURL1 = Entry(Menu.Url, "&Edit", "EditURL1");
+    Menu.DeleteURL1 = Entry(Menu.Url, "&Delete", "DeleteURL1");
     Menu.DeleteURL1->setShortcut(QKeySequence(Qt::Key_Delete));
     Menu.Url->addSeparator();
-    Menu.CutURL1 = Entry(Menu.Url, "Cut", "CutURL1");
-    Menu.CopyURL1 = Entry(Menu.Url, "Copy", "CopyURL1");
-    Menu.PasteURL1 = Entry(Menu.Url, "Paste", "PasteURL1");
+    Menu.CutURL1 = Entry(Menu.Url, "Cu&t", "CutURL1");
+    Menu.CopyURL1 = Entry(Menu.Url, "&Copy", "CopyURL1");
+    Menu.PasteURL1 = Entry(Menu.Url, "&Paste", "PasteURL1");
     Menu.Url->addSeparator();
-    Menu.ImportURL = Menu.Url->addMenu(QStringLiteral("Import URL"));
-    Menu.ImportURLsFromFile1 = Entry(Menu.ImportURL, "File", "ImportURLsFromFile1");
-    Menu.ImportURLsFromClipboard1 = Entry(Menu.ImportURL, "Windows Clipboard", "ImportURLsFromClipboard1");
-    Menu.ImportURLsFromWebPage1 = Entry(Menu.ImportURL, "Web Page", "ImportURLsFromWebPage1");
+    Menu.ImportURL = Menu.Url->addMenu(QStringLiteral("&Import URL"));
+    Menu.ImportURLsFromFile1 = Entry(Menu.ImportURL, "&File", "ImportURLsFromFile1");
+    Menu.ImportURLsFromClipboard1 = Entry(Menu.ImportURL, "Windows &Clipboard", "ImportURLsFromClipboard1");
+    Menu.ImportURLsFromWebPage1 = Entry(Menu.ImportURL, "&Web Page", "ImportURLsFromWebPage1");
 
-    Menu.Screenshot = bar->addMenu(QStringLiteral("Screenshot "));
-    Menu.OpenSCR1 = Entry(Menu.Screenshot, "Open", "OpenSCR1");
-    Menu.CopySCRToClipboard1 = Entry(Menu.Screenshot, "Copy to Clipboard", "CopySCRToClipboard1");
-    Menu.SaveSCRToFile1 = Entry(Menu.Screenshot, "Save to File", "SaveSCRToFile1");
+    Menu.Screenshot = bar->addMenu(QStringLiteral("&Screenshot "));
+    Menu.OpenSCR1 = Entry(Menu.Screenshot, "&Open", "OpenSCR1");
+    Menu.CopySCRToClipboard1 = Entry(Menu.Screenshot, "&Copy to Clipboard", "CopySCRToClipboard1");
+    Menu.SaveSCRToFile1 = Entry(Menu.Screenshot, "&Save to File", "SaveSCRToFile1");
     Menu.Screenshot->addSeparator();
-    Menu.Thumbnail1 = Entry(Menu.Screenshot, "Thumbnail", "Thumbnail1");
+    Menu.Thumbnail1 = Entry(Menu.Screenshot, "&Thumbnail", "Thumbnail1");
 
-    Menu.Tools = bar->addMenu(QStringLiteral(" Tools "));
-    Menu.CheckURL1 = Entry(Menu.Tools, "Check URL", "CheckURL1");
-    Menu.Update1 = Entry(Menu.Tools, "Update Project", "Update1");
-    Menu.Search1 = Entry(Menu.Tools, "Search", "Search1");
-    Menu.Options1 = Entry(Menu.Tools, "Options", "Options1");
+    Menu.Tools = bar->addMenu(QStringLiteral(" &Tools "));
+    Menu.CheckURL1 = Entry(Menu.Tools, "&Check URL", "CheckURL1");
+    Menu.Update1 = Entry(Menu.Tools, "&Update Project", "Update1");
+    Menu.Search1 = Entry(Menu.Tools, "&Search", "Search1");
+    Menu.Options1 = Entry(Menu.Tools, "&Options", "Options1");
 
-    Menu.HelpMenu = bar->addMenu(QStringLiteral(" Help "));
-    Menu.Help_1 = Entry(Menu.HelpMenu, "Help", "Help_1");
-    Menu.About1 = Entry(Menu.HelpMenu, "About...", "About1");
-    Menu.CheckforUpdates1 = Entry(Menu.HelpMenu, "Check for Updates", "CheckforUpdates1");
+    Menu.HelpMenu = bar->addMenu(QStringLiteral(" &Help "));
+    Menu.Help_1 = Entry(Menu.HelpMenu, "&Help", "Help_1");
+    Menu.About1 = Entry(Menu.HelpMenu, "&About...", "About1");
+    Menu.CheckforUpdates1 = Entry(Menu.HelpMenu, "Check for &Updates", "CheckforUpdates1");
 
     TopMenus = {Menu.File, Menu.Review, Menu.Url, Menu.Screenshot, Menu.Tools, Menu.HelpMenu};
     for (QMenu* top : TopMenus)
         connect(top, &QMenu::aboutToShow, this, &TLumora::MainMenuPopup);
+    auto* menuBarKey = new QAction(this);
+    menuBarKey->setShortcut(QKeySequence(Qt::Key_F10));
+    menuBarKey->setShortcutContext(Qt::WindowShortcut);
+    addAction(menuBarKey);
+    connect(menuBarKey, &QAction::triggered, this, &TLumora::OpenMenuBar);
 
     connect(Menu.Exit1, &QAction::triggered, this, &TLumora::Exit1Click);
     connect(Menu.Help_1, &QAction::triggered, this, &TLumora::Help_1Click);
@@ -121,8 +126,8 @@ void TLumora::BuildMenus() {
     connect(Menu.Reload1, &QAction::triggered, this, &TLumora::ShowReviewPage);
 
     TrayMenu = new QMenu(this);
-    Menu.ShowWindow2 = Entry(TrayMenu, "Show Window", "ShowWindow2");
-    Menu.TrayExit = Entry(TrayMenu, "Exit", "Exit2");
+    Menu.ShowWindow2 = Entry(TrayMenu, "&Show Window", "ShowWindow2");
+    Menu.TrayExit = Entry(TrayMenu, "E&xit", "Exit2");
     connect(Menu.ShowWindow2, &QAction::triggered, this, &TLumora::ShowWindow2Click);
     connect(Menu.TrayExit, &QAction::triggered, this, &TLumora::Exit1Click);
 
@@ -195,6 +200,15 @@ void TLumora::MainMenuPopup() {
     Menu.Update1->setEnabled(e.updateProject);
     Menu.Search1->setEnabled(e.search);
     Menu.Options1->setEnabled(e.options);
+}
+
+void TLumora::OpenMenuBar() {
+    for (QMenu* top : TopMenus) {
+        if (top->menuAction()->isEnabled()) {
+            menuBar()->setActiveAction(top->menuAction());
+            return;
+        }
+    }
 }
 
 void TLumora::ShowView(int mode) {

@@ -1,5 +1,6 @@
 // The Options dialog and the check for a newer release.
 
+#include "common/screensize.h"
 #include "workbench/dialogs/optionsdialog.h"
 #include "workbench/versioncheck/latestreleases.h"
 #include "workbench/window/aboutwindow.h"
@@ -24,8 +25,7 @@ void TLumora::Options1Click() {
         saveNotices_.note(file, WriteProgramSettings(file, settings, secrets_, &error), error);
     };
     const auto screenSize = [this] {
-        const QScreen* shown = screen();
-        return shown ? shown->geometry().size() : QSize(1024, 768);
+        return ScreenSize(screen());
     };
     TForm2 dialog(settings_, write, messages_, screenSize, this);
     RunModal(dialog);
@@ -52,10 +52,20 @@ void TLumora::CheckforUpdates1Click() {
     setup.downloadFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (setup.downloadFolder.isEmpty())
         setup.downloadFolder = QDir::homePath();
+    setup.askWhereToSave = [this](const QString& folder, const QString& name, QWidget* parent) {
+        FileRequest request;
+        request.mode = FileRequest::Mode::Save;
+        request.caption = QStringLiteral("Save As...");
+        request.folder = folder;
+        request.fileName = name;
+        request.filters = QStringLiteral("All Files (*)");
+        return services_.dialogs.chooseFiles(request, parent).file();
+    };
     setup.openInBrowser = [this](const QString& address) {
-        if (htmlProgram_.isEmpty())
-            htmlProgram_ = services_.findProgram(QStringLiteral("html"));
-        services_.openWith(htmlProgram_, address);
+        WithHtmlProgram([this, address](const QString& program) {
+            if (!closing_)
+                services_.openWith(program, address);
+        });
     };
     TForm20 window(std::move(setup), messages_, counter_, this);
     RunModal(window);

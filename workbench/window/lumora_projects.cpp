@@ -2,6 +2,7 @@
 
 #include "common/fixedtext.h"
 #include "workbench/dialogs/projectdialog.h"
+#include "workbench/store/backgroundtask.h"
 #include "workbench/store/catalogue.h"
 #include "workbench/store/foldertree.h"
 #include "workbench/store/listfile.h"
@@ -158,24 +159,38 @@ void TLumora::DeleteProject1Click() {
     if (!messages_.confirmWarning(question, QStringLiteral("Confirmation")))
         return;
     LockWindow();
-    int deleted = 0;
+    QList<ProjectToDelete> projects;
     for (const QModelIndex& index : selected) {
-        // The program is asked to end: the projects deleted so far are saved below.
-        if (sessionEnd_.isRequested())
-            break;
         const QByteArray& row = projectRows_[index.row()];
         const QString folder = ProjectFolderPath(services_.paths.projectsFolder(), row);
-        if (folder.isEmpty() || !DeleteFolderTree(folder))
-            continue;
-        const QByteArray key = TrimValue(ReadProjectField(row, ProjectField::Key));
-        const auto record = std::find_if(catalogue_.begin(), catalogue_.end(), [&](const QByteArray& r) {
-            return TrimValue(ReadProjectField(r, ProjectField::Key)) == key;
-        });
-        if (record != catalogue_.end()) {
-            catalogue_.erase(record);
-            ++deleted;
-        }
+        if (!folder.isEmpty())
+            projects.append({folder, TrimValue(ReadProjectField(row, ProjectField::Key))});
     }
+    DeleteNextProjectFolder(std::move(projects), 0);
+}
+
+void TLumora::DeleteNextProjectFolder(QList<ProjectToDelete> left, int deleted) {
+    // The program is asked to end: the projects deleted so far are saved.
+    if (left.isEmpty() || sessionEnd_.isRequested()) {
+        ProjectFoldersDeleted(deleted);
+        return;
+    }
+    const ProjectToDelete project = left.takeFirst();
+    RunInBackground(
+        this, [folder = project.folder] { return DeleteFolderTree(folder); },
+        [this, key = project.key, left = std::move(left), deleted](bool gone) mutable {
+            const auto record = std::find_if(catalogue_.begin(), catalogue_.end(), [&](const QByteArray& r) {
+                return TrimValue(ReadProjectField(r, ProjectField::Key)) == key;
+            });
+            if (gone && record != catalogue_.end()) {
+                catalogue_.erase(record);
+                ++deleted;
+            }
+            DeleteNextProjectFolder(std::move(left), deleted);
+        });
+}
+
+void TLumora::ProjectFoldersDeleted(int deleted) {
     if (deleted > 0) {
         SaveCatalogue();
         RebuildProjectRows(catalogue_, projectRows_);

@@ -7,6 +7,7 @@
 #include "common/timestamp.h"
 #include "common/usermessages.h"
 #include "workbench/dialogs/urldialog.h"
+#include "workbench/store/backgroundtask.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/listroom.h"
 #include "workbench/store/records.h"
@@ -124,9 +125,10 @@ void TLumora::OpenURL1Click() {
     const QByteArray address = urlRows_.cellText(row, UrlColumn::Url, urlList_);
     if (address.isEmpty())
         return;
-    if (htmlProgram_.isEmpty())
-        htmlProgram_ = services_.findProgram(QStringLiteral("html"));
-    services_.openWith(htmlProgram_, QString::fromUtf8(address));
+    WithHtmlProgram([this, target = QString::fromUtf8(address)](const QString& program) {
+        if (!closing_)
+            services_.openWith(program, target);
+    });
 }
 
 void TLumora::AddURL1Click() {
@@ -243,10 +245,14 @@ void TLumora::CutURL1Click() {
         return;
     const int remembered = SelectedRow(ListViewURLs);
     const QList<QByteArray> keys = KeysOfRows(selected);
-    // The lock comes first: emptying the clipboard lets events in.
+    // The lock comes first: the old clip is emptied off this thread, and events come in meanwhile.
     LockWindow();
-    const UrlClipboard clipboard(services_.paths.clipFolder());
-    clipboard.clear();
+    RunInBackground(
+        this, [folder = services_.paths.clipFolder()] { return UrlClipboard(folder).clear(); },
+        [this, keys, remembered](bool) { CutToEmptiedClip(keys, remembered); });
+}
+
+void TLumora::CutToEmptiedClip(const QList<QByteArray>& keys, int remembered) {
     const RecordList clipped = FirstRecordsWithKeys(urlList_, keys);
     // The records leave the project only once the clipboard holds them and their files, and the
     // files only once the project is saved without them.
@@ -272,8 +278,12 @@ void TLumora::CopyURL1Click() {
             clipped.append(urlList_[record]);
     }
     LockWindow();
-    const UrlClipboard clipboard(services_.paths.clipFolder());
-    clipboard.clear();
+    RunInBackground(
+        this, [folder = services_.paths.clipFolder()] { return UrlClipboard(folder).clear(); },
+        [this, clipped](bool) { CopyToEmptiedClip(clipped); });
+}
+
+void TLumora::CopyToEmptiedClip(const RecordList& clipped) {
     if (!clipped.isEmpty() && !sessionEnd_.isRequested())
         ClipUrls(clipped, false);
     UnlockWindow();

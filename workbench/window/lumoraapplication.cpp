@@ -1,6 +1,7 @@
 #include "workbench/window/lumoraapplication.h"
 
 #include "common/usermessages.h"
+#include "workbench/window/buttonenterkey.h"
 
 #include <exception>
 
@@ -15,6 +16,8 @@ LumoraApplication::LumoraApplication(int& argc, char** argv) : QApplication(argc
 
 bool LumoraApplication::notify(QObject* receiver, QEvent* event) {
     try {
+        if (PressFocusedButtonOnEnter(receiver, event))
+            return true;
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         reportUnexpectedError(QString::fromLocal8Bit(e.what()));

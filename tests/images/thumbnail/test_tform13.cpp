@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEngine>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -38,6 +40,8 @@ protected:
             saved.append(image);
         };
         services.setUpPrinter = [this](QPrinter& printer, QWidget*) {
+            if (makePrinter)
+                return true; // the test's own printer, confirmed as it is
             if (!printTo.isEmpty()) {
                 printer.setOutputFormat(QPrinter::PdfFormat);
                 printer.setOutputFileName(printTo);
@@ -49,6 +53,7 @@ protected:
             return true;
         };
         services.tempBitmapPath = tempBitmap;
+        services.makePrinter = makePrinter;
         auto form = std::make_unique<TForm13>(services);
         created = form->FormCreate(folder.file(name));
         form->show();
@@ -69,6 +74,7 @@ protected:
     QList<QUrl> opened;
     QString printTo;
     QString tempBitmap = folder.file(QStringLiteral("tmp_thumb.bmp"));
+    std::function<std::unique_ptr<QPrinter>()> makePrinter;
     bool created = false;
 };
 
@@ -136,6 +142,13 @@ TEST_F(ThumbnailWindowTest, saveWritesTheAreaAverageOfThePreviewSizeMadeOnlyOnce
     form->BtnThumb2->click();
     EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888), saved[0]);
     EXPECT_EQ(form->exportsComputed(), 1);
+
+    // The picture inside the frame is what is saved: a frame of 400 x 300 saves 398 x 298.
+    form->Edit2->setValue(400);
+    EXPECT_EQ(form->Label1->text(), u"400 x 300"_qs);
+    form->BtnThumb4->click();
+    ASSERT_EQ(saved.size(), 3);
+    EXPECT_EQ(saved[2], Reduced(QSize(398, 298)));
 }
 
 TEST_F(ThumbnailWindowTest, originalSizeExportsTheFullScreenshotUntilASizeIsChosenAgain) {
@@ -238,6 +251,87 @@ TEST_F(ThumbnailWindowTest, aThumbnailWiderThanThePageIsPrintedAtThePageWidth) {
     EXPECT_NEAR(ink.width(), printable.width() * 40, 2);
     EXPECT_NEAR(double(ink.width()) / ink.height(), 1024.0 / 768.0, 0.02);
     EXPECT_NEAR(ink.center().y(), (printable.top() + printable.height() / 2) * 40, 2);
+}
+
+// A printer that takes the page and then cannot finish the job, as a spooler that refuses it at
+// the end: its painting starts, and only the end fails.
+class JobFailingEngine final : public QPaintEngine, public QPrintEngine {
+public:
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override {
+        ended = true;
+        return !failAtEnd;
+    }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { drewPicture = true; }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+        drewPicture = true;
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    void setProperty(PrintEnginePropertyKey, const QVariant&) override {}
+    QVariant property(PrintEnginePropertyKey) const override { return {}; }
+    bool newPage() override { return true; }
+    bool abort() override { return true; }
+    int metric(QPaintDevice::PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case QPaintDevice::PdmWidth:
+        case QPaintDevice::PdmHeight:
+            return 2400;
+        case QPaintDevice::PdmWidthMM:
+        case QPaintDevice::PdmHeightMM:
+            return 203;
+        case QPaintDevice::PdmDpiX:
+        case QPaintDevice::PdmDpiY:
+        case QPaintDevice::PdmPhysicalDpiX:
+        case QPaintDevice::PdmPhysicalDpiY:
+            return 300;
+        case QPaintDevice::PdmDepth:
+            return 32;
+        case QPaintDevice::PdmNumColors:
+            return INT_MAX;
+        case QPaintDevice::PdmDevicePixelRatio:
+            return 1;
+        case QPaintDevice::PdmDevicePixelRatioScaled:
+            return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+    QPrinter::PrinterState printerState() const override { return QPrinter::Idle; }
+
+    bool failAtEnd = true;
+    bool drewPicture = false;
+    bool ended = false;
+};
+
+class EngineTestPrinter final : public QPrinter {
+public:
+    explicit EngineTestPrinter(JobFailingEngine& engine) { setEngines(&engine, &engine); }
+};
+
+TEST_F(ThumbnailWindowTest, aPrintJobThatCannotFinishIsReportedAndOneThatFinishesIsNot) {
+    for (const bool failAtEnd : {true, false}) {
+        SCOPED_TRACE(failAtEnd ? "the job fails at its end" : "the job finishes");
+        JobFailingEngine engine;
+        engine.failAtEnd = failAtEnd;
+        makePrinter = [&engine] {
+            return std::make_unique<EngineTestPrinter>(engine);
+        };
+        messages.shown.clear();
+        auto form = Open();
+        form->BtnThumb3->click();
+        EXPECT_TRUE(engine.drewPicture);
+        EXPECT_TRUE(engine.ended);
+        if (failAtEnd) {
+            ASSERT_EQ(messages.shown.size(), 1);
+            EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
+            EXPECT_EQ(messages.shown[0].caption, u"Error..."_qs);
+            EXPECT_EQ(messages.shown[0].text,
+                      u"The thumbnail could not be printed: the print job did not finish."_qs);
+        } else {
+            EXPECT_TRUE(messages.shown.isEmpty());
+        }
+    }
 }
 
 } // namespace

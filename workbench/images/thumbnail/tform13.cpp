@@ -186,6 +186,9 @@ void TForm13::ShowInPreview(const QImage& image) {
     Image1->setPixmap(QPixmap::fromImage(image));
 }
 
+// The export image has the size of the picture the preview shows: the inside of the frame, two
+// pixels narrower and lower than the size in the boxes ("400 x 300" exports 398 x 298), so that
+// what is saved, copied or printed is what was seen. "Original Size" exports the full picture.
 void TForm13::MakeExportImage(bool showAlways) {
     bool made = false;
     if (preview_.width() != full_.width() && preview_.height() != full_.height() &&
@@ -220,19 +223,25 @@ void TForm13::BtnThumb2Click() {
 
 void TForm13::BtnThumb3Click() {
     MakeExportImage(true);
-    QPrinter printer(QPrinter::HighResolution);
-    if (!services_.setUpPrinter(printer, this))
+    const std::unique_ptr<QPrinter> printer = services_.makePrinter
+                                                  ? services_.makePrinter()
+                                                  : std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!services_.setUpPrinter(*printer, this))
         return;
     QPainter painter;
-    if (!painter.begin(&printer)) {
+    if (!painter.begin(printer.get())) {
         services_.messages->error(QStringLiteral("The printer could not be started."));
         return;
     }
-    const QRect target = PrintedPictureRect(export_.size(), QSize(printer.width(), printer.height()),
-                                            QSize(printer.logicalDpiX(), printer.logicalDpiY()),
+    const QRect target = PrintedPictureRect(export_.size(), QSize(printer->width(), printer->height()),
+                                            QSize(printer->logicalDpiX(), printer->logicalDpiY()),
                                             QSize(logicalDpiX(), logicalDpiY()));
     painter.drawImage(target, export_);
-    painter.end();
+    // The job is handed to the printer only here: a spooler that refuses it, or a file that
+    // cannot be written, shows at the end.
+    if (!painter.end())
+        services_.messages->error(
+            QStringLiteral("The thumbnail could not be printed: the print job did not finish."));
 }
 
 void TForm13::BtnThumb4Click() {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QFrame;
@@ -28,6 +29,8 @@ struct ThumbnailServices {
     std::function<void(const QImage&, QWidget* parent)> saveImageAs;
     // Lets the user set the printer up; false when the user cancelled.
     std::function<bool(QPrinter&, QWidget* parent)> setUpPrinter;
+    // The printer Print sets up; empty: the desktop's printer at its high resolution.
+    std::function<std::unique_ptr<QPrinter>()> makePrinter;
     // Opens a file with the desktop's default program.
     std::function<bool(const QUrl&)> openUrl;
     // Where Open writes the thumbnail for the desktop's program: the data folder's tmp_thumb.bmp.
