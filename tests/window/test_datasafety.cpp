@@ -1,5 +1,6 @@
 // What the window keeps safe: the end of the session in the middle of a command, a second command
 // while one runs, a clipboard that cannot be filled, damaged list files and saves that fail.
+#include "common/detachedthreads.h"
 #include "common/fixedtext.h"
 #include "tests/support/recordfixtures.h"
 #include "tests/window/mainwindowfixture.h"
@@ -7,6 +8,7 @@
 #include "workbench/store/listcodec.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
+#include "workbench/store/singleinstance.h"
 #include "workbench/urls/urlfiles.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumoraapplication.h"
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <optional>
 
 namespace lumora::test {
 namespace {
@@ -267,6 +270,35 @@ TEST_F(DataSafetyTest, ADataFolderThatCannotBeWrittenIsToldAndEndsWithAFailure) 
     EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Error..."));
     EXPECT_TRUE(messages.shown[0].text.contains(blocker + QStringLiteral("/data")))
         << messages.shown[0].text.toStdString();
+}
+
+// A probe given up by Stop may run on for up to half a minute after the window has gone: the data
+// folder is let go before the program waits for it, so a workbench started again is not turned away.
+TEST_F(DataSafetyTest, TheDataFolderIsLetGoWhileGivenUpThreadsAreAwaited) {
+    auto* app = qobject_cast<LumoraApplication*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    const AppPaths paths = AppPaths::Portable(folder.path());
+    std::optional<DetachedThreads::Token> givenUp;
+    bool folderFreeWhileWaiting = false;
+    QTimer lockProbe;
+    QObject::connect(&lockProbe, &QTimer::timeout, [&] {
+        if (!givenUp)
+            return;
+        const SingleInstance other(paths.instanceLockFile());
+        if (other.acquired()) {
+            folderFreeWhileWaiting = true;
+            givenUp.reset(); // the straggler ends: the program may end too
+        }
+    });
+    WorkbenchStart start{paths, &messages, {}};
+    start.started = [&](TLumora& window) {
+        givenUp.emplace(DetachedThreads::Begin());
+        lockProbe.start(20);
+        QTimer::singleShot(0, &window, &TLumora::EndSession);
+    };
+    EXPECT_EQ(RunWorkbench(*app, start), 0);
+    EXPECT_TRUE(folderFreeWhileWaiting);
+    EXPECT_EQ(DetachedThreads::Live(), 0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <cstdio>
+#include <optional>
 
 namespace lumora {
 
@@ -25,15 +26,15 @@ int RunWorkbench(LumoraApplication& app, const WorkbenchStart& start) {
     UserMessages& messages = start.messages ? *start.messages : widgetMessages;
 
     QDir().mkpath(start.paths.dataFolder);
-    SingleInstance instance(start.paths.instanceLockFile());
-    if (instance.heldElsewhere())
+    std::optional<SingleInstance> instance(std::in_place, start.paths.instanceLockFile());
+    if (instance->heldElsewhere())
         return 0; // another workbench runs: end silently
-    if (!instance.acquired()) {
+    if (!instance->acquired()) {
         const QString folder = QDir::toNativeSeparators(start.paths.dataFolder);
         std::fprintf(stderr, "kvt: unable to write to the data folder %s: %s\n", qPrintable(folder),
-                     qPrintable(instance.error()));
+                     qPrintable(instance->error()));
         messages.error(QStringLiteral("Unable to write to the data folder \"%1\":\n%2.    ")
-                           .arg(folder, instance.error()));
+                           .arg(folder, instance->error()));
         return 1;
     }
 
@@ -59,8 +60,11 @@ int RunWorkbench(LumoraApplication& app, const WorkbenchStart& start) {
     window.EndSessionNow();
     // A status probe or a search given up on the way still runs on a thread of its own: the
     // program ends when they have ended, each at its own time limit at the latest. The event loop
-    // goes on meanwhile; the window is already gone.
+    // goes on meanwhile; the window is already gone. Everything is saved by now, and those threads
+    // only read or remove what nobody uses any more: the data folder is let go first, so that a
+    // workbench or lumora started meanwhile is not turned away.
     window.hide();
+    instance.reset();
     DetachedThreads::AwaitAll(kDetachedThreadsLimitMs);
     return status;
 }
