@@ -4,6 +4,7 @@
 #include "common/imageresample.h"
 #include "worker/jobbudget.h"
 #include "worker/jobwait.h"
+#include "worker/viewcontentprobe.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,9 +27,8 @@ constexpr int kProbeAnswerMs = 5000;
 
 // Answers the view's layout size, whether two animation frames have passed since the layout
 // first had the wanted size under this mark (by then the compositor has painted the page laid out
-// at that size), and whether the view shows content: a visible text or a loaded image, svg,
-// canvas or video inside the viewport. Text in the colour of the page's background does not
-// count. It runs in the capture's own script world, so it works with the page's scripts off.
+// at that size), and whether the view shows content (ViewHasContentScript). It runs in the
+// capture's own script world, so it works with the page's scripts off.
 const char kFrameProbe[] = R"JS((function () {
   if (window.__lumoraProbe !== MARK && window.innerWidth === WIDTH && window.innerHeight === HEIGHT) {
     window.__lumoraProbe = MARK;
@@ -38,43 +38,7 @@ const char kFrameProbe[] = R"JS((function () {
     });
   }
   var painted = window.__lumoraProbe === MARK && window.__lumoraPainted === true;
-  function viewHasContent() {
-    var w = window.innerWidth, h = window.innerHeight;
-    var root = document.body || document.documentElement;
-    if (!root) return false;
-    function inView(r) {
-      return r.width > 0 && r.height > 0 && r.right > 0 && r.bottom > 0 && r.left < w && r.top < h;
-    }
-    function background(el) {
-      return el ? getComputedStyle(el).backgroundColor : 'rgba(0, 0, 0, 0)';
-    }
-    var page = background(document.body);
-    if (page === 'rgba(0, 0, 0, 0)' || page === 'transparent') page = background(document.documentElement);
-    if (page === 'rgba(0, 0, 0, 0)' || page === 'transparent') page = 'rgb(255, 255, 255)';
-    function shown(el, text) {
-      var s = getComputedStyle(el);
-      if (s.visibility === 'hidden' || s.opacity === '0') return false;
-      return !text || (s.color !== page && !/, 0\)$/.test(s.color));
-    }
-    var range = document.createRange();
-    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
-    for (var n = walker.nextNode(), seen = 0; n && seen < 20000; n = walker.nextNode(), ++seen) {
-      if (!/\S/.test(n.data) || !n.parentElement) continue;
-      range.selectNodeContents(n);
-      var rects = range.getClientRects();
-      for (var i = 0; i < rects.length; ++i) {
-        if (inView(rects[i]) && shown(n.parentElement, true)) return true;
-      }
-    }
-    var media = root.querySelectorAll('img, svg, canvas, video');
-    for (var j = 0; j < media.length && j < 5000; ++j) {
-      var m = media[j];
-      if (m.tagName === 'IMG' && !(m.complete && m.naturalWidth > 0)) continue;
-      if (inView(m.getBoundingClientRect()) && shown(m, false)) return true;
-    }
-    return false;
-  }
-  return JSON.stringify([window.innerWidth, window.innerHeight, painted, painted && viewHasContent()]);
+  return JSON.stringify([window.innerWidth, window.innerHeight, painted, painted && CONTENT]);
 })())JS";
 
 struct FrameState {
@@ -88,6 +52,7 @@ std::optional<FrameState> ProbeFrame(BrowserControl& browser, int mark, QSize si
     code.replace(u"MARK"_qs, QString::number(mark));
     code.replace(u"WIDTH"_qs, QString::number(size.width()));
     code.replace(u"HEIGHT"_qs, QString::number(size.height()));
+    code.replace(u"CONTENT"_qs, ViewHasContentScript());
     const std::optional<QVariant> answer = browser.evaluate(code, answerMs);
     if (!answer)
         return std::nullopt;

@@ -245,6 +245,25 @@ TEST_F(CaptureTrust, aViewThatNeverPaintsLeavesNoImageAndHasErrors) {
         EXPECT_TRUE(QFile::exists(data(key, made))) << made;
 }
 
+// A page kept transparent until a script shows it, captured with the page's scripts off: its view
+// shows nothing, so the uniform screenshot stands and the capture is complete.
+TEST_F(CaptureTrust, aPageHiddenUntilAScriptRunsIsCompleteWithItsBlankScreenshot) {
+    test::LocalWebServer hidden;
+    hidden.addPage("/hidden.html", "<html style=\"opacity:0\"><head><title>Hidden</title></head><body>"
+                                   "<h1>Shown by a script</h1><p>Text under a transparent document</p>"
+                                   "</body></html>");
+    ASSERT_TRUE(hidden.start());
+    const QByteArray key = "hiddenpage000000001";
+    const test::CaptureResult result = test::Capture(
+        folder, folder.command(hidden.url(QStringLiteral("/hidden.html")).toString().toUtf8(), key));
+    ASSERT_TRUE(result.complete);
+    EXPECT_EQ(result.values.resultCode, QByteArray("7"));
+    const QImage screenshot = Picture(image(key, ".png"));
+    EXPECT_TRUE(IsUniformImage(screenshot));
+    EXPECT_EQ(screenshot.pixelColor(400, 300), QColor(Qt::white));
+    EXPECT_TRUE(IsUniformImage(Picture(image(key, ".jpg"))));
+}
+
 // A site that refuses requests without a User-Agent: the status check and the icon download say
 // who they are as the engine does, so the page is captured like any other.
 TEST_F(CaptureTrust, theStatusCheckNamesItselfAsTheEngineDoes) {
