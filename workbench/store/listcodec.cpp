@@ -3,7 +3,9 @@
 #define ZLIB_CONST
 #include <QScopeGuard>
 #include <algorithm>
+#include <libdeflate.h>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <zlib.h>
 
@@ -11,8 +13,22 @@ namespace lumora {
 
 namespace {
 
-constexpr int kCompressionLevel = 6;
 constexpr qsizetype kInflateChunk = 256 * 1024;
+// The whole text is inflated into one buffer, whose size the stream does not tell: the first guess
+// is this many times the stream's size (records are mostly padding, their text shrinks to about a
+// hundredth), then it grows. Pages of the guess that the text does not reach are never touched.
+constexpr qint64 kFirstGuessRatio = 128;
+constexpr qint64 kSmallestGuess = 1 << 20;
+constexpr qint64 kGuessGrowth = 4;
+
+struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* decompressor) const {
+        libdeflate_free_decompressor(decompressor);
+    }
+};
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
 
 // Cuts text into records as it arrives, at CR LF, CR or LF. A CR at the end of one piece and an LF
 // at the start of the next are one line end.
@@ -68,10 +84,11 @@ private:
     bool pendingCr_ = false;
 };
 
-// Inflates one whole zlib stream and splits it into lines while it inflates, so that the whole
-// text never has to be held at once. Stops at the limits. On every outcome `lines` holds what is
-// sound: all records, the whole records of a stream cut short, or none.
-ListDamage InflateLines(const QByteArray& packed, const ListLimits& limits, RecordList& lines) {
+// Inflates one zlib stream piece by piece with zlib and splits it into lines while it inflates.
+// Stops at the limits. On every outcome `lines` holds what is sound: all records, the whole records
+// of a stream cut short, or none. This is the path for files that do not inflate whole: it tells
+// the kinds of damage apart and keeps what arrived.
+ListDamage InflateLinesPieceByPiece(const QByteArray& packed, const ListLimits& limits, RecordList& lines) {
     lines.clear();
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
@@ -122,6 +139,55 @@ ListDamage InflateLines(const QByteArray& packed, const ListLimits& limits, Reco
     return ListDamage::None;
 }
 
+// Inflates one whole zlib stream into `text` in one go; bytes after the stream's end are ignored.
+// False when the stream is damaged, cut short or inflates to more than maxTextBytes.
+bool InflateWhole(const QByteArray& packed, qint64 maxTextBytes, QByteArray& text) {
+    const std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(
+        libdeflate_alloc_decompressor());
+    if (!decompressor)
+        return false;
+    const qint64 limit = std::max<qint64>(maxTextBytes, 0);
+    qint64 capacity = std::min(std::max(packed.size() * kFirstGuessRatio, kSmallestGuess), limit);
+    for (;;) {
+        QByteArray out(static_cast<qsizetype>(capacity), Qt::Uninitialized);
+        size_t consumed = 0;
+        size_t produced = 0;
+        const libdeflate_result result = libdeflate_zlib_decompress_ex(
+            decompressor.get(), packed.constData(), static_cast<size_t>(packed.size()), out.data(),
+            static_cast<size_t>(out.size()), &consumed, &produced);
+        if (result == LIBDEFLATE_SUCCESS) {
+            out.resize(static_cast<qsizetype>(produced));
+            text = std::move(out);
+            return true;
+        }
+        if (result != LIBDEFLATE_INSUFFICIENT_SPACE || capacity >= limit)
+            return false;
+        capacity = std::min(capacity * kGuessGrowth, limit);
+    }
+}
+
+// Inflates a whole stream at once and splits the text into lines; anything else goes the way of
+// InflateLinesPieceByPiece. Only one copy of the text is held, beside the records cut from it.
+ListDamage InflateLines(const QByteArray& packed, const ListLimits& limits, RecordList& lines) {
+    lines.clear();
+    QByteArray text;
+    if (!InflateWhole(packed, limits.maxTextBytes, text))
+        return InflateLinesPieceByPiece(packed, limits, lines);
+    // Cut piece by piece, so that a text of nothing but line ends stops at the record limit.
+    LineSplitter splitter;
+    for (qsizetype at = 0; at < text.size(); at += kInflateChunk) {
+        splitter.feed(text.constData() + at, std::min(kInflateChunk, text.size() - at));
+        if (splitter.count() > limits.maxRecords)
+            return ListDamage::TooLarge;
+    }
+    text = QByteArray();
+    RecordList all = splitter.finish();
+    if (all.size() > limits.maxRecords)
+        return ListDamage::TooLarge;
+    lines = std::move(all);
+    return ListDamage::None;
+}
+
 } // namespace
 
 QByteArray ListText(const RecordList& list) {
@@ -143,21 +209,27 @@ RecordList SplitLines(const QByteArray& text) {
     return splitter.finish();
 }
 
-bool EncodeList(const RecordList& list, QByteArray& packed) {
-    const QByteArray text = ListText(list);
+bool EncodeList(const RecordList& list, QByteArray& packed, int level) {
+    QByteArray text = ListText(list);
     if (text.isEmpty()) {
         packed.clear();
         return true;
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(text.size()));
-    QByteArray out(static_cast<qsizetype>(packedSize), Qt::Uninitialized);
-    const int result = compress2(reinterpret_cast<Bytef*>(out.data()), &packedSize,
-                                 reinterpret_cast<const Bytef*>(text.constData()),
-                                 static_cast<uLong>(text.size()), kCompressionLevel);
-    if (result != Z_OK)
+    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+        libdeflate_alloc_compressor(level));
+    if (!compressor)
         return false;
-    out.truncate(static_cast<qsizetype>(packedSize));
-    packed = out;
+    QByteArray out(static_cast<qsizetype>(
+                       libdeflate_zlib_compress_bound(compressor.get(), static_cast<size_t>(text.size()))),
+                   Qt::Uninitialized);
+    const size_t packedSize =
+        libdeflate_zlib_compress(compressor.get(), text.constData(), static_cast<size_t>(text.size()),
+                                 out.data(), static_cast<size_t>(out.size()));
+    text = QByteArray();
+    if (packedSize == 0)
+        return false;
+    out.resize(static_cast<qsizetype>(packedSize));
+    packed = std::move(out);
     return true;
 }
 
