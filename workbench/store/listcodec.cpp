@@ -18,7 +18,7 @@ constexpr qsizetype kInflateChunk = 256 * 1024;
 // is this many times the stream's size (records are mostly padding, their text shrinks to about a
 // hundredth), then it grows. Pages of the guess that the text does not reach are never touched.
 constexpr qint64 kFirstGuessRatio = 128;
-constexpr qint64 kSmallestGuess = 1 << 20;
+constexpr qint64 kSmallestGuess = 64 * 1024;
 constexpr qint64 kGuessGrowth = 4;
 
 struct FreeDecompressor {
