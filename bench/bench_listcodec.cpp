@@ -12,11 +12,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 #include <zlib.h>
 
@@ -44,6 +46,29 @@ double MedianMs(const std::function<void()>& work) {
     for (int run = 0; run < kRuns; ++run)
         ms.push_back(TimeMs(work));
     return Median(ms);
+}
+
+double ProcStatusMiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// How far the resident size rises above where it stood while the work runs, in MiB.
+double PeakRiseMiB(const std::function<void()>& work) {
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5"); // the peak starts again from here
+    clear.close();
+    const double before = ProcStatusMiB("VmRSS:");
+    work();
+    return ProcStatusMiB("VmHWM:") - before;
 }
 
 RecordList UrlRecords(int count) {
@@ -143,6 +168,8 @@ void SaveTable(const RecordList& list) {
             chosenMs = ms;
         }
     }
+    const double textMs = MedianMs([&list] { ListText(list).size(); });
+    std::printf("of each save, making the text alone: %.1f ms\n", textMs);
     std::printf("fastest level with files at most %.0f%% larger than zlib's: %d (the codec uses %d)\n",
                 (kLargestSizeRatio - 1) * 100, chosen, kListCompressionLevel);
 }
@@ -171,6 +198,22 @@ void OpenFigure(int count) {
         "same file: %.1f ms; ratio %.2fx\n",
         count, static_cast<long long>(records), openMs, pythonMs, pythonMs > 0 ? openMs / pythonMs : 0.0);
     std::printf("save of the same list to disk (compress, write, sync): %.1f ms\n", saveMs);
+    // The list's text is held once at most: the rise while saving is about one text (and the
+    // stream), while opening one text beside the records that stay.
+    const double textMiB = double(ListText(loaded).size()) / 1048576.0;
+    const double saveRise = PeakRiseMiB([&] { SaveList(path, loaded, gate); });
+    loaded = RecordList();
+    RecordList opened;
+    const double openRise = PeakRiseMiB([&] { OpenList(path, opened, gate); });
+    malloc_trim(0);
+    const double listMiB = ProcStatusMiB("VmRSS:");
+    opened = RecordList();
+    malloc_trim(0);
+    const double recordsMiB = listMiB - ProcStatusMiB("VmRSS:");
+    std::printf("memory, text %.1f MiB: save peak +%.1f MiB (%.2f texts); open peak +%.1f MiB, of which the "
+                "records kept %.1f MiB (%.2f texts beside them)\n",
+                textMiB, saveRise, saveRise / textMiB, openRise, recordsMiB,
+                (openRise - recordsMiB) / textMiB);
 }
 
 } // namespace
