@@ -3,6 +3,7 @@
 // 100,000-URL project beside Python's bare zlib.decompress of the same file.
 //   bench_listcodec [record count]
 
+#include "bench/pythoninflate.h"
 #include "common/recordkey.h"
 #include "common/secondscounter.h"
 #include "common/timestamp.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -96,27 +96,6 @@ QByteArray ZlibEncode(const RecordList& list) {
     return out;
 }
 
-// Python's own time for zlib.decompress of the file, the file already read; -1 when Python fails.
-double PythonInflateMs(const QString& path) {
-    QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"),
-                                             QStringLiteral("import sys, time, zlib\n"
-                                                            "data = open(sys.argv[1], 'rb').read()\n"
-                                                            "times = []\n"
-                                                            "for _ in range(%1):\n"
-                                                            "    start = time.perf_counter()\n"
-                                                            "    zlib.decompress(data)\n"
-                                                            "    times.append(time.perf_counter() - start)\n"
-                                                            "print(sorted(times)[len(times) // 2] * 1000)\n")
-                                                 .arg(kRuns),
-                                             path});
-    if (!python.waitForFinished(60'000) || python.exitCode() != 0)
-        return -1;
-    bool ok = false;
-    const double ms = python.readAllStandardOutput().trimmed().toDouble(&ok);
-    return ok ? ms : -1;
-}
-
 struct Codec {
     QString name;
     std::function<bool(QByteArray&)> encode;
@@ -192,7 +171,7 @@ void OpenFigure(int count) {
     RecordList loaded;
     LoadList(path, loaded);
     const double saveMs = MedianMs([&] { SaveList(path, loaded, gate); });
-    const double pythonMs = PythonInflateMs(path);
+    const double pythonMs = bench::PythonInflateMs(path, kRuns);
     std::printf(
         "open the urls.dat of a %d-URL project (%lld records): %.1f ms; python3 zlib.decompress of the "
         "same file: %.1f ms; ratio %.2fx\n",

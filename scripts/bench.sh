@@ -8,6 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
 "$root/build-bench/bin/bench_urllist" "$@"
 "$root/build-bench/bin/bench_listcodec"
+"$root/build-bench/bin/bench_open"
 "$root/build-bench/bin/bench_review"
 "$root/build-bench/bin/bench_import"
 "$root/build-bench/bin/bench_imageexport"
