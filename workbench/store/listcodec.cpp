@@ -229,6 +229,7 @@ bool EncodeList(const RecordList& list, QByteArray& packed, int level) {
     if (packedSize == 0)
         return false;
     out.resize(static_cast<qsizetype>(packedSize));
+    out.squeeze(); // the room for the worst case goes back at once
     packed = std::move(out);
     return true;
 }
