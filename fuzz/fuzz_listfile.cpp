@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <zlib.h>
 
 namespace {
 
@@ -13,6 +14,41 @@ bool HoldsLineEnd(const lumora::RecordList& list) {
             return true;
     }
     return false;
+}
+
+// What zlib alone makes of the bytes: true with the text when they begin with one whole stream
+// that inflates to at most maxTextBytes.
+bool ZlibText(const QByteArray& bytes, qint64 maxTextBytes, QByteArray& text) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    char chunk[65536];
+    int result = Z_OK;
+    while (result == Z_OK && text.size() <= maxTextBytes) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof chunk;
+        result = inflate(&stream, Z_NO_FLUSH);
+        text.append(chunk, static_cast<qsizetype>(sizeof chunk - stream.avail_out));
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END && text.size() <= maxTextBytes;
+}
+
+// How many records the text splits into, counted without making them.
+qsizetype RecordCount(const QByteArray& text) {
+    qsizetype count = 0;
+    qsizetype afterLastEnd = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        ++count;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        afterLastEnd = i + 1;
+    }
+    return afterLastEnd < text.size() ? count + 1 : count;
 }
 
 } // namespace
@@ -30,7 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const lumora::ListLimits limits;
     const lumora::RecordList before{QByteArrayLiteral("before")};
     lumora::RecordList list = before;
-    if (!lumora::DecodeList(bytes, list, limits.maxTextBytes)) {
+    const bool decoded = lumora::DecodeList(bytes, list, limits.maxTextBytes);
+    // The codec reads exactly the files zlib reads, with the same records.
+    QByteArray zlibText;
+    const bool zlibRead = bytes.isEmpty() || ZlibText(bytes, limits.maxTextBytes, zlibText);
+    const bool withinRecords = zlibRead && RecordCount(zlibText) <= limits.maxRecords;
+    if (decoded != withinRecords || (decoded && lumora::SplitLines(zlibText) != list))
+        __builtin_trap();
+    if (!decoded) {
         if (list != before)
             __builtin_trap();
         // What a damaged file still holds is whole records within the limits, or nothing.

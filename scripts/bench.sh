@@ -7,6 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" build-bench -DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_TESTS=OFF
 export QT_QPA_PLATFORM=offscreen
 "$root/build-bench/bin/bench_urllist" "$@"
+"$root/build-bench/bin/bench_listcodec"
+"$root/build-bench/bin/bench_open"
 "$root/build-bench/bin/bench_review"
 "$root/build-bench/bin/bench_import"
 "$root/build-bench/bin/bench_imageexport"

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libqt6opengl6-dev
-  libcurl4-openssl-dev zlib1g-dev libsodium-dev libgif-dev libimagequant-dev libuemf-dev
+  libcurl4-openssl-dev zlib1g-dev libdeflate-dev libsodium-dev libgif-dev libimagequant-dev libuemf-dev
   libgmime-3.0-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
   xvfb xauth dbus-x11 x11-utils

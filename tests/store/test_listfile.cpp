@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/resource.h>
+#include <vector>
+#include <zlib.h>
 
 namespace lumora {
 namespace {
@@ -62,6 +64,77 @@ QByteArray InflateIndependently(const QByteArray& stream, quint32 textSize) {
 
 const RecordList kSentinel{"sentinel one", "sentinel two"};
 
+// The text of a stream as zlib's own uncompress gives it; empty when it fails.
+QByteArray ZlibUncompress(const QByteArray& stream, qsizetype textSize) {
+    QByteArray text(textSize, Qt::Uninitialized);
+    uLongf size = static_cast<uLongf>(textSize);
+    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &size,
+                   reinterpret_cast<const Bytef*>(stream.constData()),
+                   static_cast<uLong>(stream.size())) != Z_OK ||
+        size != static_cast<uLongf>(textSize))
+        return {};
+    return text;
+}
+
+QByteArray ZlibCompress(const QByteArray& text, int level) {
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    QByteArray stream(static_cast<qsizetype>(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(stream.data()), &size,
+                  reinterpret_cast<const Bytef*>(text.constData()), static_cast<uLong>(text.size()),
+                  level) != Z_OK)
+        return {};
+    stream.truncate(static_cast<qsizetype>(size));
+    return stream;
+}
+
+// All the text zlib inflates from the bytes before it stops, whether the stream ends or not.
+QByteArray ZlibInflatePrefix(const QByteArray& bytes) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return {};
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    QByteArray text;
+    char chunk[65536];
+    int result = Z_OK;
+    do {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof chunk;
+        result = inflate(&stream, Z_SYNC_FLUSH);
+        text.append(chunk, static_cast<qsizetype>(sizeof chunk - stream.avail_out));
+    } while (result == Z_OK);
+    inflateEnd(&stream);
+    return text;
+}
+
+// The records of the text whose CR LF is in it.
+RecordList WholeRecordsOf(const QByteArray& text) {
+    const qsizetype lastEnd = text.lastIndexOf("\r\n");
+    return lastEnd < 0 ? RecordList() : SplitLines(text.left(lastEnd + 2));
+}
+
+struct SampleList {
+    const char* name;
+    RecordList list;
+};
+
+// Lists of the sizes projects have, with short records and with records padded as URL records are
+// (their text is far more than a hundred times their stream).
+std::vector<SampleList> SampleLists() {
+    RecordList many;
+    many.reserve(200'000);
+    for (int i = 0; i < 200'000; ++i)
+        many.append("http://site" + QByteArray::number(i % 977) + ".test/page/" + QByteArray::number(i));
+    RecordList padded;
+    for (int i = 0; i < 3'000; ++i)
+        padded.append("0000 " + QByteArray(1'400, ' ') + "http://padded.test/" + QByteArray::number(i));
+    return {{"empty", {}},
+            {"one record", {"http://one.test/"}},
+            {"one empty record", {""}},
+            {"200,000 records", many},
+            {"padded records", padded}};
+}
+
 TEST(ListText, SplitsAtEveryKindOfLineEnd) {
     const std::pair<QByteArray, RecordList> cases[] = {
         {"", {}},
@@ -95,8 +168,8 @@ TEST(ListCodec, IsOneZlibStreamOfTheLinesWithCrLf) {
 }
 
 TEST(ListCodec, LineEndsAcrossInflatedPiecesCountOnce) {
-    // Lists inflate piece by piece (256 KiB at a time); lines of every length around that size put
-    // CR LF, CR and LF pairs across the piece boundaries.
+    // Lists are cut into lines piece by piece (256 KiB at a time); lines of every length around
+    // that size put CR LF, CR and LF pairs across the piece boundaries.
     for (qsizetype length : {262142, 262143, 262144, 524286, 524287}) {
         for (const char* ending : {"\r\n", "\r", "\n"}) {
             const QByteArray text = QByteArray(length, 'a') + ending + "b" + ending + "\r\n" + "c";
@@ -150,6 +223,57 @@ TEST(ListCodec, BadBytesLeaveTheListAsItWas) {
         RecordList list = kSentinel;
         EXPECT_FALSE(DecodeList(bytes, list)) << name;
         EXPECT_EQ(list, kSentinel) << name;
+    }
+}
+
+// The files stay zlib streams both ways: zlib reads what the codec writes, and the codec reads what
+// zlib writes at its default and its fastest level.
+TEST(ListCodec, FilesAreReadByZlibAndZlibFilesAreRead) {
+    for (const SampleList& sample : SampleLists()) {
+        const QByteArray text = ListText(sample.list);
+        QByteArray packed = "stale";
+        ASSERT_TRUE(EncodeList(sample.list, packed)) << sample.name;
+        if (sample.list.isEmpty())
+            EXPECT_TRUE(packed.isEmpty()) << sample.name;
+        else
+            EXPECT_EQ(ZlibUncompress(packed, text.size()), text) << sample.name;
+
+        for (const int level : {Z_DEFAULT_COMPRESSION, Z_BEST_SPEED}) {
+            const QByteArray written = ZlibCompress(text, level);
+            ASSERT_FALSE(written.isEmpty()) << sample.name;
+            RecordList decoded = kSentinel;
+            ASSERT_TRUE(DecodeList(written, decoded)) << sample.name << ", level " << level;
+            EXPECT_EQ(decoded, sample.list) << sample.name << ", level " << level;
+        }
+    }
+}
+
+// A file cut short, whoever wrote it: the list keeps exactly the records zlib sees whole in it.
+TEST(ListCodec, CutFilesKeepTheRecordsZlibSeesWhole) {
+    for (const SampleList& sample : SampleLists()) {
+        if (sample.list.isEmpty())
+            continue;
+        QByteArray ours;
+        ASSERT_TRUE(EncodeList(sample.list, ours));
+        const std::pair<const char*, QByteArray> writers[] = {
+            {"codec", ours}, {"zlib", ZlibCompress(ListText(sample.list), Z_DEFAULT_COMPRESSION)}};
+        for (const auto& [writer, packed] : writers) {
+            for (const qsizetype keep : {packed.size() - 4, packed.size() / 2, qsizetype(3)}) {
+                const QByteArray cut = packed.left(keep);
+                const RecordList expected = WholeRecordsOf(ZlibInflatePrefix(cut));
+                RecordList kept = kSentinel;
+                EXPECT_EQ(DecodeListKeepingWholeRecords(cut, kept), ListDamage::Truncated)
+                    << sample.name << " by " << writer << ", " << keep << " bytes";
+                EXPECT_EQ(kept, expected) << sample.name << " by " << writer << ", " << keep << " bytes";
+                RecordList unchanged = kSentinel;
+                EXPECT_FALSE(DecodeList(cut, unchanged));
+                EXPECT_EQ(unchanged, kSentinel);
+            }
+            // Cut only before the checksum, every record arrived.
+            RecordList kept;
+            DecodeListKeepingWholeRecords(packed.left(packed.size() - 4), kept);
+            EXPECT_EQ(kept, sample.list) << sample.name << " by " << writer;
+        }
     }
 }
 

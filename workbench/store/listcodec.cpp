@@ -3,7 +3,9 @@
 #define ZLIB_CONST
 #include <QScopeGuard>
 #include <algorithm>
+#include <libdeflate.h>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <zlib.h>
 
@@ -11,8 +13,22 @@ namespace lumora {
 
 namespace {
 
-constexpr int kCompressionLevel = 6;
 constexpr qsizetype kInflateChunk = 256 * 1024;
+// The whole text is inflated into one buffer, whose size the stream does not tell: the first guess
+// is this many times the stream's size (records are mostly padding, their text shrinks to about a
+// hundredth), then it grows. Pages of the guess that the text does not reach are never touched.
+constexpr qint64 kFirstGuessRatio = 128;
+constexpr qint64 kSmallestGuess = 64 * 1024;
+constexpr qint64 kGuessGrowth = 4;
+
+struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* decompressor) const {
+        libdeflate_free_decompressor(decompressor);
+    }
+};
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
 
 // Cuts text into records as it arrives, at CR LF, CR or LF. A CR at the end of one piece and an LF
 // at the start of the next are one line end.
@@ -68,10 +84,11 @@ private:
     bool pendingCr_ = false;
 };
 
-// Inflates one whole zlib stream and splits it into lines while it inflates, so that the whole
-// text never has to be held at once. Stops at the limits. On every outcome `lines` holds what is
-// sound: all records, the whole records of a stream cut short, or none.
-ListDamage InflateLines(const QByteArray& packed, const ListLimits& limits, RecordList& lines) {
+// Inflates one zlib stream piece by piece with zlib and splits it into lines while it inflates.
+// Stops at the limits. On every outcome `lines` holds what is sound: all records, the whole records
+// of a stream cut short, or none. This is the path for files that do not inflate whole: it tells
+// the kinds of damage apart and keeps what arrived.
+ListDamage InflateLinesPieceByPiece(const QByteArray& packed, const ListLimits& limits, RecordList& lines) {
     lines.clear();
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
@@ -122,6 +139,55 @@ ListDamage InflateLines(const QByteArray& packed, const ListLimits& limits, Reco
     return ListDamage::None;
 }
 
+// Inflates one whole zlib stream into `text` in one go; bytes after the stream's end are ignored.
+// False when the stream is damaged, cut short or inflates to more than maxTextBytes.
+bool InflateWhole(const QByteArray& packed, qint64 maxTextBytes, QByteArray& text) {
+    const std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(
+        libdeflate_alloc_decompressor());
+    if (!decompressor)
+        return false;
+    const qint64 limit = std::max<qint64>(maxTextBytes, 0);
+    qint64 capacity = std::min(std::max(packed.size() * kFirstGuessRatio, kSmallestGuess), limit);
+    for (;;) {
+        QByteArray out(static_cast<qsizetype>(capacity), Qt::Uninitialized);
+        size_t consumed = 0;
+        size_t produced = 0;
+        const libdeflate_result result = libdeflate_zlib_decompress_ex(
+            decompressor.get(), packed.constData(), static_cast<size_t>(packed.size()), out.data(),
+            static_cast<size_t>(out.size()), &consumed, &produced);
+        if (result == LIBDEFLATE_SUCCESS) {
+            out.resize(static_cast<qsizetype>(produced));
+            text = std::move(out);
+            return true;
+        }
+        if (result != LIBDEFLATE_INSUFFICIENT_SPACE || capacity >= limit)
+            return false;
+        capacity = std::min(capacity * kGuessGrowth, limit);
+    }
+}
+
+// Inflates a whole stream at once and splits the text into lines; anything else goes the way of
+// InflateLinesPieceByPiece. Only one copy of the text is held, beside the records cut from it.
+ListDamage InflateLines(const QByteArray& packed, const ListLimits& limits, RecordList& lines) {
+    lines.clear();
+    QByteArray text;
+    if (!InflateWhole(packed, limits.maxTextBytes, text))
+        return InflateLinesPieceByPiece(packed, limits, lines);
+    // Cut piece by piece, so that a text of nothing but line ends stops at the record limit.
+    LineSplitter splitter;
+    for (qsizetype at = 0; at < text.size(); at += kInflateChunk) {
+        splitter.feed(text.constData() + at, std::min(kInflateChunk, text.size() - at));
+        if (splitter.count() > limits.maxRecords)
+            return ListDamage::TooLarge;
+    }
+    text = QByteArray();
+    RecordList all = splitter.finish();
+    if (all.size() > limits.maxRecords)
+        return ListDamage::TooLarge;
+    lines = std::move(all);
+    return ListDamage::None;
+}
+
 } // namespace
 
 QByteArray ListText(const RecordList& list) {
@@ -143,55 +209,27 @@ RecordList SplitLines(const QByteArray& text) {
     return splitter.finish();
 }
 
-// The text goes to zlib a record at a time, through a small staging buffer: a long list never
-// needs its whole text in memory beside its records.
-bool EncodeList(const RecordList& list, QByteArray& packed) {
-    if (list.isEmpty()) {
+bool EncodeList(const RecordList& list, QByteArray& packed, int level) {
+    QByteArray text = ListText(list);
+    if (text.isEmpty()) {
         packed.clear();
         return true;
     }
-    z_stream stream{};
-    if (deflateInit(&stream, kCompressionLevel) != Z_OK)
+    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+        libdeflate_alloc_compressor(level));
+    if (!compressor)
         return false;
-    const auto end = qScopeGuard([&stream] { deflateEnd(&stream); });
-    QByteArray out;
-    constexpr qsizetype kStage = 1 << 16;
-    QByteArray stage;
-    stage.reserve(kStage + 2);
-    // Compresses what is staged; with `finish`, ends the stream.
-    const auto pump = [&](bool finish) {
-        stream.next_in = reinterpret_cast<Bytef*>(stage.data());
-        stream.avail_in = static_cast<uInt>(stage.size());
-        for (;;) {
-            const qsizetype before = out.size();
-            out.resize(before + kStage);
-            stream.next_out = reinterpret_cast<Bytef*>(out.data() + before);
-            stream.avail_out = static_cast<uInt>(kStage);
-            const int result = deflate(&stream, finish ? Z_FINISH : Z_NO_FLUSH);
-            out.resize(before + kStage - stream.avail_out);
-            if (result == Z_STREAM_END)
-                return true;
-            if (result != Z_OK && result != Z_BUF_ERROR)
-                return false;
-            if (!finish && stream.avail_in == 0)
-                break;
-        }
-        stage.clear();
-        return true;
-    };
-    for (const QByteArray& record : list) {
-        // A record longer than the stage goes in pieces.
-        for (qsizetype from = 0; from < record.size(); from += kStage) {
-            stage.append(record.constData() + from, std::min(kStage, record.size() - from));
-            if (stage.size() >= kStage && !pump(false))
-                return false;
-        }
-        stage.append("\r\n", 2);
-        if (stage.size() >= kStage && !pump(false))
-            return false;
-    }
-    if (!pump(true))
+    QByteArray out(static_cast<qsizetype>(
+                       libdeflate_zlib_compress_bound(compressor.get(), static_cast<size_t>(text.size()))),
+                   Qt::Uninitialized);
+    const size_t packedSize =
+        libdeflate_zlib_compress(compressor.get(), text.constData(), static_cast<size_t>(text.size()),
+                                 out.data(), static_cast<size_t>(out.size()));
+    text = QByteArray();
+    if (packedSize == 0)
         return false;
+    out.resize(static_cast<qsizetype>(packedSize));
+    out.squeeze(); // the room for the worst case goes back at once
     packed = std::move(out);
     return true;
 }

@@ -5,8 +5,12 @@
 #include <QByteArray>
 
 // The bytes of projects.dat and urls.dat: the list's text (every record followed by CR LF)
-// compressed as one zlib stream at level 6. An empty list is stored as zero bytes.
+// compressed as one zlib stream. An empty list is stored as zero bytes.
 namespace lumora {
+
+// libdeflate's level for the list files: chosen with bench_listcodec as the fastest save whose files
+// are at most a quarter larger than zlib's level 6 makes them.
+inline constexpr int kListCompressionLevel = 6;
 
 inline constexpr qint64 kDefaultListByteLimit = qint64(1) << 30; // 1 GiB
 // Every record costs memory beyond its bytes, an empty one too: a small file of nothing but line
@@ -35,8 +39,8 @@ QByteArray ListText(const RecordList& list);
 // Splits text into records at CR LF, CR or LF; a final line end adds no empty record.
 RecordList SplitLines(const QByteArray& text);
 
-// The file bytes of a list: empty for an empty list. False when zlib fails.
-bool EncodeList(const RecordList& list, QByteArray& packed);
+// The file bytes of a list: empty for an empty list. False when the compressor fails.
+bool EncodeList(const RecordList& list, QByteArray& packed, int level = kListCompressionLevel);
 
 // Inflates the file bytes as one zlib stream, which must end properly (bytes after its end are
 // ignored), and replaces the list with its lines. Zero bytes give an empty list. A damaged or
