@@ -84,8 +84,7 @@ TEST_F(LinkExtractionTest, aPageGivesItsLinksAndThoseOfItsOwnFrames) {
         at(u"/page1.html"_s),
         at(u"/sel.html"_s),
         at(u"/frames/frame.html"_s),                        // the frame's src
-        at(u"/in-frame.html"_s),                            // the frame's markup, against the top's base
-        at(u"/frames/in-frame.html"_s),                     // the frame's anchor, as the browser resolved it
+        at(u"/frames/in-frame.html"_s),                     // the frame's markup and anchor, from the frame
         server.urlOnLocalhost(u"/cross.html"_s).toString(), // the other frame's src only
         u"http://other.test/abs"_s,
         u"http://sel.test/two"_s,

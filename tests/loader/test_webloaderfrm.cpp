@@ -194,8 +194,8 @@ TEST_F(WebLoaderTest, followsTheKeyboardTheLinksAndTheFramesOfThePage) {
                 return done && done->toBool();
             },
             10000));
-        QTest::qWait(200);
-        EXPECT_FALSE(loader.ProgressBar1->isVisible()) << "after a navigation inside a frame";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !loader.ProgressBar1->isVisible(); }, 5000))
+            << "after a navigation inside a frame";
 
         // A link clicked in the page: the box shows where it led.
         complete.clear();
@@ -205,7 +205,18 @@ TEST_F(WebLoaderTest, followsTheKeyboardTheLinksAndTheFramesOfThePage) {
         EXPECT_EQ(loader.ComboBox1->currentText(), at(u"/one.html"_s));
         EXPECT_FALSE(loader.ProgressBar1->isVisible());
         EXPECT_TRUE(QTest::qWaitFor([&] { return loader.windowTitle() == u"One"_s; }, 5000));
-        QTest::qWait(300); // the view draws the new page
+        // The view has drawn the new page once two frames have been painted.
+        ASSERT_TRUE(
+            loader.WebLoader->evaluate(u"window.drawn = false; requestAnimationFrame(() => "
+                                       u"requestAnimationFrame(() => { window.drawn = true; })); true"_s,
+                                       5000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::optional<QVariant> drawn =
+                    loader.WebLoader->evaluate(u"window.drawn === true"_s, 2000);
+                return drawn && drawn->toBool();
+            },
+            5000));
         SaveScreenshot(loader, u"webloader-after-link.png"_s);
 
         const auto ticked = [&] {
@@ -251,7 +262,8 @@ TEST_F(WebLoaderTest, tellsWhenThePageGivesNoLinksInTimeOrTheListCannotBeSaved) 
         messages.shown.clear();
         loader.setAnswerWait(1000);
         ASSERT_TRUE(Visit(loader, server.url(u"/busy.html"_s)));
-        QTest::qWait(400);
+        // Its script runs without end once the page stops answering.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !loader.WebLoader->evaluate(u"true"_s, 100); }, 10000));
         EXPECT_EQ(Extract(loader), 0);
         ASSERT_EQ(messages.shown.size(), 1);
         EXPECT_EQ(messages.shown[0].text,

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace lumora {
 namespace {
@@ -35,7 +36,6 @@ TEST(ExtractDocumentLinks, takesMarkupAndAnchorsOfThePageAndItsFrames) {
     ExtractDocumentLinks(PageWithFrame(), list, {true, u"user"_s, u"pw"_s});
     EXPECT_EQ(list.sorted(), (QStringList{
                                  u"ftp://files.test/f.zip"_s,               // anchor, trimmed
-                                 u"http://site.test/dir/in-frame.htm"_s,    // frame markup: the top's base
                                  u"http://site.test/dir/Page.htm"_s,        // markup, resolved; the anchor
                                                                             // that differs in case is one
                                  u"http://site.test/dir/style.css"_s,       // markup takes every href
@@ -74,6 +74,56 @@ TEST(ExtractDocumentLinks, aDocumentWithoutBaseKeepsOnlyAbsoluteAnchors) {
     LinkList list;
     ExtractDocumentLinks(selection, list);
     EXPECT_EQ(list.sorted(), QStringList{u"http://abs.test/x"_s});
+}
+
+// A frame's relative links lead from the frame's own address, or from the base its markup names.
+TEST(ExtractDocumentLinks, resolvesAFramesLinksAgainstTheFramesOwnAddress) {
+    PageLinks plain;
+    plain.address = u"http://other.test/f/left.html"_s;
+    plain.markup = u"<a href=\"a.htm\">a</a>"_s;
+    plain.anchors = {u"b.htm"_s};
+    PageLinks based;
+    based.address = u"http://other.test/f/right.html"_s;
+    based.markup = u"<base href=\"http://cdn.test/r/\"><a href=\"c.htm\">c</a>"_s;
+    PageLinks page;
+    page.address = u"http://site.test/dir/index.html"_s;
+    page.frames = {plain, based};
+    LinkList list;
+    ExtractDocumentLinks(page, list);
+    EXPECT_EQ(list.sorted(), (QStringList{u"http://cdn.test/r/"_s, u"http://cdn.test/r/c.htm"_s,
+                                          u"http://other.test/f/a.htm"_s, u"http://other.test/f/b.htm"_s}));
+}
+
+// The markup and the anchors keep and drop the same links.
+TEST(ExtractDocumentLinks, markupAndAnchorsAgreeOnWhatIsAWebAddress) {
+    struct Case {
+        QString link;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {u"http://h.test/a"_s, true},     {u"FILE:///c:/x.htm"_s, true},
+        {u"x-app://h/p"_s, true},         {u"tel:+15551234"_s, false},
+        {u"sms:+15551234"_s, false},      {u"magnet:?xt=urn:btih:ab"_s, false},
+        {u"vbscript:msgbox(1)"_s, false}, {u"localhost:8080/x"_s, false},
+        {u"news:group"_s, false},
+    };
+    for (const Case& c : cases) {
+        PageLinks markup;
+        markup.address = u"http://site.test/p.html"_s;
+        markup.markup = u"<a href=\""_s + c.link + u"\">x</a>"_s;
+        PageLinks anchors;
+        anchors.address = markup.address;
+        anchors.anchors = {c.link};
+        LinkList fromMarkup;
+        ExtractDocumentLinks(markup, fromMarkup);
+        LinkList fromAnchors;
+        ExtractDocumentLinks(anchors, fromAnchors);
+        const QStringList expected = c.kept ? QStringList{c.link} : QStringList{};
+        EXPECT_EQ(fromMarkup.sorted(), expected) << c.link.toStdString();
+        EXPECT_EQ(fromAnchors.sorted(), expected) << c.link.toStdString();
+        EXPECT_EQ(fromMarkup.skipped().count(SkipReason::NotWebAddress), c.kept ? 0 : 1)
+            << c.link.toStdString();
+    }
 }
 
 } // namespace

@@ -123,6 +123,8 @@ TEST(ImportHtmlFile, readsTheBookmarksOfABookmarkFile) {
         "ICON_URI=\"https://one.test/favicon.ico\" ICON=\"data:image/png;base64,iVBORw0KGgo=\">One</A>\n"
         "        <DT><A HREF=\"place:sort=8&maxResults=10\">Recent</A>\n"
         "        <DT><A HREF=\"javascript:alert(1)\">Bookmarklet</A>\n"
+        "        <DT><A HREF=\"tel:+15551234\">Call</A>\n"
+        "        <DT><A HREF=\"magnet:?xt=urn:btih:ab\">Torrent</A>\n"
         "    </DL><p>\n"
         "    <DT><A HREF=\"http://two.test/\" LAST_MODIFIED=\"1700000002\">Two  "
         "http://not-a-bookmark.test/</A>\n"
@@ -131,7 +133,7 @@ TEST(ImportHtmlFile, readsTheBookmarksOfABookmarkFile) {
     LinkList list;
     EXPECT_TRUE(ExtractFileLinks(folder.write(u"bookmarks.html"_s, bookmarks), list));
     EXPECT_EQ(list.sorted(), (QStringList{u"http://two.test/"_s, u"https://one.test/a?b=1&c=2"_s}));
-    EXPECT_EQ(list.skipped().count(SkipReason::NotWebAddress), 1);
+    EXPECT_EQ(list.skipped().count(SkipReason::NotWebAddress), 3);
     EXPECT_EQ(list.skipped().count(SkipReason::Script), 1);
 }
 

@@ -53,7 +53,18 @@ TEST(ScanTextForLinks, findsLinksAsTheScannerRulesSay) {
          u"src='https://h/i.png'"_s,
          QString(),
          {u"https://h/i.png"_s}},
-        {"a value with a scheme of its own is kept", u"href=\"news:group\""_s, QString(), {u"news:group"_s}},
+        {"a link scheme needs no page address", u"href=\"ftp://f/a.zip\""_s, QString(), {u"ftp://f/a.zip"_s}},
+        {"an absolute address of another scheme is kept",
+         u"href=\"x-app://h/p\""_s,
+         base,
+         {u"x-app://h/p"_s}},
+        {"a drive path is absolute", u"href=\"c:\\dir\\f.htm\""_s, QString(), {u"c:\\dir\\f.htm"_s}},
+        {"news: is no web address", u"href=\"news:group\""_s, base, {}},
+        {"tel: is no web address", u"href=\"tel:+15551234\""_s, base, {}},
+        {"sms: is no web address", u"href=\"sms:+15551234\""_s, base, {}},
+        {"magnet: is no web address", u"href=\"magnet:?xt=urn:btih:ab\""_s, base, {}},
+        {"vbscript: is no web address", u"href=\"vbscript:msgbox(1)\""_s, base, {}},
+        {"a host and port without a scheme is no web address", u"href=\"localhost:8080/x\""_s, base, {}},
         {"a query alone resolves against the whole page address",
          u"href=\"?page=2\""_s,
          u"http://h/dir/list.php?page=1"_s,
@@ -137,11 +148,11 @@ TEST(ScanTextForLinks, takesAllSixteenAttributeForms) {
 
 // Every value that no browser could load is counted by its reason, in both forms of the scanner.
 TEST(ScanTextForLinks, countsWhatItSkipsByReason) {
-    const QString text =
-        u"<a href=\"\"> <a href=' '> <a href=\"#top\"> <a href=\"#\"> "
-        u"<a href=\"JavaScript:void(0)\"> <a href=\"mailto:me@h.test\"> "
-        u"<img src=\"data:image/png;base64,AAAA\"> <a href=\"about:blank\"> "
-        u"<a href=\"rel.htm\"> <a href=\"//cdn.test/x.js\"> <a href=\"http://kept.test/\">"_s;
+    const QString text = u"<a href=\"\"> <a href=' '> <a href=\"#top\"> <a href=\"#\"> "
+                         u"<a href=\"JavaScript:void(0)\"> <a href=\"mailto:me@h.test\"> "
+                         u"<img src=\"data:image/png;base64,AAAA\"> <a href=\"about:blank\"> "
+                         u"<a href=\"rel.htm\"> <a href=\"//cdn.test/x.js\"> <a href=\"http://kept.test/\"> "
+                         u"<a href=\"tel:123\"> <a href=\"localhost:8080/x\">"_s;
     const QByteArray utf8 = text.toUtf8();
     LinkList wide;
     LinkList bytes;
@@ -157,11 +168,12 @@ TEST(ScanTextForLinks, countsWhatItSkipsByReason) {
         EXPECT_EQ(skipped.count(SkipReason::Data), 1);
         EXPECT_EQ(skipped.count(SkipReason::About), 1);
         EXPECT_EQ(skipped.count(SkipReason::NoPageAddress), 2);
-        EXPECT_EQ(skipped.total(), 10);
+        EXPECT_EQ(skipped.count(SkipReason::NotWebAddress), 2);
+        EXPECT_EQ(skipped.total(), 12);
         EXPECT_EQ(skipped.describe(),
-                  u"10 skipped - empty: 2, places within the same page: 2, javascript links: 1, "
+                  u"12 skipped - empty: 2, places within the same page: 2, javascript links: 1, "
                   u"mailto links: 1, data links: 1, about links: 1, "
-                  u"no page address to resolve against: 2"_s);
+                  u"no page address to resolve against: 2, not web addresses: 2"_s);
     }
     // With a page address the relative ones resolve; the others are skipped still.
     LinkList based;
@@ -169,7 +181,7 @@ TEST(ScanTextForLinks, countsWhatItSkipsByReason) {
     EXPECT_EQ(based.sorted(), (QStringList{u"http://cdn.test/x.js"_s, u"http://kept.test/"_s,
                                            u"http://page.test/d/rel.htm"_s}));
     EXPECT_EQ(based.skipped().count(SkipReason::NoPageAddress), 0);
-    EXPECT_EQ(based.skipped().total(), 8);
+    EXPECT_EQ(based.skipped().total(), 10);
 }
 
 TEST(ScanTextForLinks, readsHtmlWithItsCharacterReferencesDecoded) {

@@ -1,3 +1,4 @@
+#include "browser/linksnapshot.h"
 #include "common/fixedtext.h"
 #include "tests/support/recordfixtures.h"
 #include "tests/window/mainwindowfixture.h"
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QTreeView>
+#include <optional>
 
 namespace lumora::test {
 namespace {
@@ -245,6 +247,37 @@ TEST_F(UrlImportTest, theListLimitRefusesEveryAdditionAndLeavesTheFileAlone) {
         EXPECT_EQ(window->urlView()->model()->rowCount(), 1) << command.name;
         EXPECT_TRUE(window->isIdle()) << command.name;
     }
+}
+
+// The loader leaves the window free: when another project is opened while the page's links are
+// collected, neither project's list gets them and the loader hears why.
+TEST_F(UrlImportTest, anotherProjectOpenedDuringTheLoadersImportGetsNothing) {
+    WriteProject(folder.path(), {FixtureKey(200), "00000001", "B", "", "01/01/2020 10:00:00", ""},
+                 {MakeUrlRecord({FixtureKey(2), "http://other.test/", "Other", "200"})});
+    const QString first = dataFile(u"Projects/00000000/urls.dat"_s);
+    const QString second = dataFile(u"Projects/00000001/urls.dat"_s);
+    const QByteArray firstBefore = ReadAll(first);
+    const QByteArray secondBefore = ReadAll(second);
+    auto window = StartOnProject();
+    ASSERT_EQ(window->urlList().size(), 1);
+    const QByteArray openFirst = window->urlList()[0];
+    PageLinks page;
+    page.address = u"http://page.test/index.html"_s;
+    page.anchors = {u"http://page.test/a"_s, u"http://page.test/b"_s};
+    std::optional<ImportResult> heard;
+    window->AddPageLinks(page, [&heard](const ImportResult& result) { heard = result; });
+    ASSERT_TRUE(window->runningImport());
+    SelectRow(window->projectView(), 1);
+    ASSERT_EQ(window->urlList().size(), 1);
+    ASSERT_NE(window->urlList()[0], openFirst) << "the other project is open";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.has_value() && window->isIdle(); }, 60000));
+    EXPECT_EQ(heard->added, 0);
+    EXPECT_EQ(heard->failure,
+              u"Nothing was added: another project was opened while the URLs were collected.     "_s);
+    EXPECT_EQ(window->urlList().size(), 1);
+    EXPECT_EQ(window->urlView()->model()->rowCount(), 1);
+    EXPECT_EQ(ReadAll(first), firstBefore);
+    EXPECT_EQ(ReadAll(second), secondBefore);
 }
 
 // The session ends while links are still being collected: nothing is added or saved half-way.

@@ -28,7 +28,7 @@ void AnchorPass(const PageLinks& document, LinkList& list, const QString& pageAd
         QString link = StripProxyCredentials(TrimSpacesAndControls(anchor).toString(), proxy);
         if (!IsAbsoluteUrl(link))
             link = pageAddress.isEmpty() ? QString() : CombineUrl(pageAddress, link);
-        if (!HasLinkScheme(link))
+        if (!IsLoadableAddress(link))
             continue;
         // A place within the page itself.
         if (link.contains(u'#') && (WithoutFragment(link) == page || WithoutFragment(link) == base))
@@ -44,9 +44,12 @@ void ExtractDocumentLinks(const PageLinks& document, LinkList& list, const Proxy
     const QString pageAddress = PageAddressOfMarkup(document.markup, own);
     MarkupPass(document, list, pageAddress, proxy);
     AnchorPass(document, list, pageAddress, proxy);
+    // A frame's relative links lead from the frame's own page, not from the top one.
     for (const PageLinks& frame : document.frames) {
-        MarkupPass(frame, list, pageAddress, proxy);
-        AnchorPass(frame, list, pageAddress, proxy);
+        const QString frameAddress =
+            PageAddressOfMarkup(frame.markup, TrimSpacesAndControls(frame.address).toString());
+        MarkupPass(frame, list, frameAddress, proxy);
+        AnchorPass(frame, list, frameAddress, proxy);
     }
 }
 

@@ -221,7 +221,7 @@ void TakeBookmarks(QStringView text, LinkList& list, const ProxyCredentials& pro
         const QString link = TrimSpacesAndControls(StripProxyCredentials(*href, proxy)).toString();
         if (const std::optional<SkipReason> reason = UnloadableLink(link))
             list.skip(*reason);
-        else if (!HasLinkScheme(link))
+        else if (!IsLoadableAddress(link))
             list.skip(SkipReason::NotWebAddress);
         else
             list.add(link);

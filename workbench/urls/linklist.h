@@ -17,7 +17,7 @@ enum class SkipReason {
     About,         // about:
     NoPageAddress, // relative, and the page's own address is unknown
     TooLong,       // resolved beyond the longest address the program keeps
-    NotWebAddress, // a bookmark that is no web address (a browser's own query, say)
+    NotWebAddress, // no web address: tel:, magnet:, a browser's own query, "localhost:8080/x"
 };
 inline constexpr int kSkipReasonCount = int(SkipReason::NotWebAddress) + 1;
 

@@ -166,11 +166,17 @@ std::optional<SkipReason> UnloadableLink(const QString& link) {
     return std::nullopt;
 }
 
+bool IsLoadableAddress(const QString& link) {
+    return HasLinkScheme(link) || IsAbsoluteUrl(link);
+}
+
 void TakeLinkValue(const QString& value, const QString& pageAddress, LinkList& list) {
     const QString link = TrimSpacesAndControls(value).toString();
     if (const std::optional<SkipReason> reason = UnloadableLink(link))
         return list.skip(*reason);
     if (HasScheme(link) || IsAbsoluteUrl(link)) {
+        if (!IsLoadableAddress(link))
+            return list.skip(SkipReason::NotWebAddress);
         list.add(link);
         return;
     }
@@ -179,6 +185,8 @@ void TakeLinkValue(const QString& value, const QString& pageAddress, LinkList& l
     const QString resolved = CombineUrl(pageAddress, link);
     if (resolved.isEmpty())
         return list.skip(SkipReason::TooLong);
+    if (!IsLoadableAddress(resolved))
+        return list.skip(SkipReason::NotWebAddress);
     list.add(resolved);
 }
 

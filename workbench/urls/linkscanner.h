@@ -26,11 +26,16 @@ inline constexpr qint64 kScanProgressStep = 1 << 20;
 // any other link, relative ones included.
 std::optional<SkipReason> UnloadableLink(const QString& link);
 
+// The one rule for every link an import keeps: it begins with one of the link schemes
+// (HasLinkScheme) or is absolute as IsAbsoluteUrl says ("c:\dir\f.htm", "x://h"). "tel:1",
+// "magnet:?x", "vbscript:f" and "localhost:8080/x" are not.
+bool IsLoadableAddress(const QString& link);
+
 // Takes one link value that a page or text names: trimmed, it is skipped (and counted by its
 // reason) when it is empty, a place within the same page ("#name"), or a javascript:, mailto:,
 // data: or about: link; a value without a scheme of its own is resolved against the page's
-// address (RFC 3986) and skipped when there is none or the result is too long. Anything else is
-// added to the list.
+// address (RFC 3986) and skipped when there is none or the result is too long. What is left is
+// added to the list when IsLoadableAddress, and skipped as no web address otherwise.
 void TakeLinkValue(const QString& value, const QString& pageAddress, LinkList& list);
 
 // What a scan reads: the address that relative values resolve against (empty when the page's own

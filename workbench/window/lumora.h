@@ -335,8 +335,12 @@ private:
     void ConnectImports();
     void StartImport(const std::function<void(UrlImport&)>& start);
     std::unique_ptr<UrlImport> NewImport();
-    // Adds the records, has the list saved off this thread and tells `then` what came of it.
-    void AddImportedRecords(const ImportOutcome& outcome, std::function<void(const ImportResult&)> then);
+    // Adds the records to the list the import was started for (listFile), has it saved off this
+    // thread and tells `then` what came of it; when another list is open now, nothing is added.
+    void AddImportedRecords(const ImportOutcome& outcome, const QString& listFile,
+                            std::function<void(const ImportResult&)> then);
+    // True when the records fit in the open list within the store's limits.
+    bool RecordsFit(const RecordList& records) const;
     void ShowImportedRows();
 
     WorkbenchServices services_;

@@ -38,6 +38,9 @@ QString NotSavedText(const QString& why) {
     return u"Nothing was added: the URL list could not be saved (" % why % u").     ";
 }
 
+const QString kProjectChangedText =
+    QStringLiteral("Nothing was added: another project was opened while the URLs were collected.     ");
+
 } // namespace
 
 void TLumora::ConnectImports() {
@@ -84,8 +87,9 @@ void TLumora::StartImport(const std::function<void(UrlImport&)>& start) {
     bar->show();
     import_ = NewImport();
     connect(import_.get(), &UrlImport::progressChanged, bar, &QProgressBar::setValue);
-    connect(import_.get(), &UrlImport::finished, this, [this](const ImportOutcome& outcome) {
-        AddImportedRecords(outcome, [this, outcome](const ImportResult& result) {
+    const QString listFile = urlsFile_;
+    connect(import_.get(), &UrlImport::finished, this, [this, listFile](const ImportOutcome& outcome) {
+        AddImportedRecords(outcome, listFile, [this, outcome](const ImportResult& result) {
             if (closing_)
                 return;
             StatusBar1->progressBar()->hide();
@@ -107,13 +111,20 @@ std::unique_ptr<UrlImport> TLumora::NewImport() {
                                        ListRoom(urlList_, listFiles_.limits()));
 }
 
-void TLumora::AddImportedRecords(const ImportOutcome& outcome,
+void TLumora::AddImportedRecords(const ImportOutcome& outcome, const QString& listFile,
                                  std::function<void(const ImportResult&)> then) {
     // The import goes once its signal has returned.
     import_.release()->deleteLater();
     if (closing_)
         return;
     ImportResult result;
+    // The links belong to the list they were collected for: another project's list never gets them.
+    if (urlsFile_.isEmpty() || urlsFile_ != listFile) {
+        if (!sessionEnd_.isRequested())
+            result.failure = kProjectChangedText;
+        then(result);
+        return;
+    }
     // The program is asked to end: the import stops here, having changed nothing.
     if (sessionEnd_.isRequested() || outcome.records.isEmpty()) {
         if (outcome.tooLarge)
@@ -121,7 +132,7 @@ void TLumora::AddImportedRecords(const ImportOutcome& outcome,
         then(result);
         return;
     }
-    if (!ListWithinLimits(urlList_ + outcome.records, listFiles_.limits())) {
+    if (!RecordsFit(outcome.records)) {
         result.failure = ListFullMessage(listFiles_.limits());
         then(result);
         return;
@@ -165,6 +176,15 @@ void TLumora::AddImportedRecords(const ImportOutcome& outcome,
     });
 }
 
+bool TLumora::RecordsFit(const RecordList& records) const {
+    ListRoom room(urlList_, listFiles_.limits());
+    for (const QByteArray& record : records) {
+        if (!room.take(record.size()))
+            return false;
+    }
+    return true;
+}
+
 void TLumora::ShowImportedRows() {
     urlRows_.rebuild(urlList_);
     SortAndRefreshUrls({});
@@ -184,10 +204,12 @@ void TLumora::AddPageLinks(PageLinks page, std::function<void(const ImportResult
         return;
     }
     import_ = NewImport();
+    // The loader does not lock the window: the user may open another project meanwhile.
+    const QString listFile = urlsFile_;
     connect(import_.get(), &UrlImport::finished, this,
-            [this, done = std::move(done)](const ImportOutcome& outcome) {
+            [this, listFile, done = std::move(done)](const ImportOutcome& outcome) {
                 const SkipCounts skipped = outcome.skipped;
-                AddImportedRecords(outcome, [done, skipped](ImportResult result) {
+                AddImportedRecords(outcome, listFile, [done, skipped](ImportResult result) {
                     result.skipped = skipped;
                     done(result);
                 });
