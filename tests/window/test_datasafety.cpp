@@ -180,7 +180,9 @@ TEST_F(DataSafetyTest, ADamagedUrlListIsKeptAsideWithWhatCouldBeRead) {
     WriteProjects();
     const QString urls = projectFolder("00000001") + QStringLiteral("/urls.dat");
     const QByteArray whole = ReadAll(urls);
-    const QByteArray cut = whole.left(whole.size() * 3 / 4); // inside the second record
+    // Without its checksum and the last four bytes of the stream, whatever the encoder made of
+    // them: the last record loses at least its line end, the first stays whole.
+    const QByteArray cut = whole.left(whole.size() - 8);
     folder.write(QStringLiteral("Projects/00000001/urls.dat"), cut);
 
     auto window = StartOnProject(1);

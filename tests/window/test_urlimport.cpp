@@ -201,6 +201,8 @@ TEST_F(UrlImportTest, theListLimitRefusesEveryAdditionAndLeavesTheFileAlone) {
     auto window = StartOnProject();
     SelectRow(window->urlView(), 0);
     window->menuActions().CopyURL1->trigger();
+    // Copy empties the clipboard's old folder in the background, with the window locked.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
     const QByteArray before = ReadAll(urls);
     ASSERT_FALSE(before.isEmpty());
     const QString importFile = folder.write(u"two.txt"_s, "http://a.test/\nhttp://b.test/\n");
