@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -548,6 +550,49 @@ TEST_F(ListFileTest, DamagedCopiesNeverReplaceOneAnother) {
     EXPECT_EQ(DamagedCopyPath(path, when), path + QStringLiteral(".damaged-20261215-150405"));
     folder.write(QStringLiteral("urls.dat.damaged-20261215-150405"), "first");
     EXPECT_EQ(DamagedCopyPath(path, when), path + QStringLiteral(".damaged-20261215-150405-2"));
+}
+
+// The first guess at a stream's text is many times the file's size. A machine that cannot give that
+// much memory at once still opens the file, through the reader that needs only pieces. Run in a
+// child process whose address space is capped just above what it uses.
+TEST(ListCodec, AFirstGuessTheMachineCannotGiveStillOpensTheFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves far more address space than any cap allows";
+#else
+    std::mt19937 random(7);
+    RecordList list;
+    QByteArray text;
+    while (text.size() < (8 << 20)) { // random text: the stream is about as large as its text
+        QByteArray record(1000, Qt::Uninitialized);
+        for (char& c : record)
+            c = static_cast<char>('a' + random() % 26);
+        text += record;
+        list.append(record);
+    }
+    QByteArray packed;
+    ASSERT_TRUE(EncodeList(list, packed));
+    ASSERT_GT(packed.size(), 4 << 20) << "the first guess must exceed the cap below";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly))
+            _exit(3);
+        const rlim_t used = statm.readAll().split(' ').value(0).toULongLong() * 4096;
+        const rlim_t cap = used + (256u << 20); // room for the text, not for 128 times the stream
+        const rlimit limit{cap, cap};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(3);
+        RecordList read;
+        const bool opened = DecodeList(packed, read);
+        _exit(opened && read == list ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 } // namespace

@@ -122,6 +122,27 @@ TEST_F(DataSafetyTest, DeletingProjectsStopsWhenTheProgramIsToEndAndSavesWhatWen
     EXPECT_EQ(Saved(dataFile(QStringLiteral("Projects/projects.dat"))), saved);
 }
 
+// The event loop can end under the command without a session end first (the session manager
+// quits the application): the folder being deleted then goes, the others stay, and projects.dat is
+// not written again from the catalogue the shutdown has let go.
+TEST_F(DataSafetyTest, DeletingProjectsStopsAtAShutdownThatComesUnannounced) {
+    WriteProjects();
+    const QString catalogue = dataFile(QStringLiteral("Projects/projects.dat"));
+    auto window = StartOnProject(0);
+    const QByteArray before = ReadAll(catalogue);
+    SelectAll(window->projectView());
+    messages.answers = {MessageAnswer::Yes};
+    window->DeleteProject1Click();
+    window->EndSessionNow();
+    ASSERT_TRUE(DetachedThreads::AwaitAll(10000));
+    QCoreApplication::processEvents(); // the deletion's answer reaches a window that has shut down
+
+    EXPECT_FALSE(QFileInfo::exists(projectFolder("00000000")));
+    EXPECT_TRUE(QFileInfo(projectFolder("00000001")).isDir());
+    EXPECT_TRUE(QFileInfo(projectFolder("00000002")).isDir());
+    EXPECT_EQ(ReadAll(catalogue), before);
+}
+
 // The old clip is emptied off the GUI thread and events come in meanwhile: a second Cut that
 // arrives then is ignored, and an end of the session stops the Cut before anything leaves the
 // project.

@@ -94,6 +94,12 @@ TWebLoaderFrm::~TWebLoaderFrm() {
     extracting_ = false;
     readyWait_.stop();
     answerWait_.stop();
+    // The browser goes now, while this is still the loader its answers were asked for, and
+    // without telling this window of the page's last moments.
+    disconnect(WebLoader, nullptr, this, nullptr);
+    disconnect(WebLoader->page(), nullptr, this, nullptr);
+    delete WebLoader;
+    WebLoader = nullptr;
 }
 
 void TWebLoaderFrm::BuildTopBar() {

@@ -6,6 +6,7 @@
 #include <libdeflate.h>
 #include <limits>
 #include <memory>
+#include <new>
 #include <utility>
 #include <zlib.h>
 
@@ -149,7 +150,13 @@ bool InflateWhole(const QByteArray& packed, qint64 maxTextBytes, QByteArray& tex
     const qint64 limit = std::max<qint64>(maxTextBytes, 0);
     qint64 capacity = std::min(std::max(packed.size() * kFirstGuessRatio, kSmallestGuess), limit);
     for (;;) {
-        QByteArray out(static_cast<qsizetype>(capacity), Qt::Uninitialized);
+        // A guess the machine cannot give leaves the file to the reader that needs only pieces.
+        QByteArray out;
+        try {
+            out = QByteArray(static_cast<qsizetype>(capacity), Qt::Uninitialized);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         size_t consumed = 0;
         size_t produced = 0;
         const libdeflate_result result = libdeflate_zlib_decompress_ex(

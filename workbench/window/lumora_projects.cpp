@@ -179,12 +179,18 @@ void TLumora::DeleteNextProjectFolder(QList<ProjectToDelete> left, int deleted) 
     RunInBackground(
         this, [folder = project.folder] { return DeleteFolderTree(folder); },
         [this, key = project.key, left = std::move(left), deleted](bool gone) mutable {
+            // The window has shut down meanwhile (the event loop ended under the command): its
+            // catalogue is gone, and nothing more is deleted or saved.
+            if (closing_)
+                return;
             const auto record = std::find_if(catalogue_.begin(), catalogue_.end(), [&](const QByteArray& r) {
                 return TrimValue(ReadProjectField(r, ProjectField::Key)) == key;
             });
             if (gone && record != catalogue_.end()) {
                 catalogue_.erase(record);
                 ++deleted;
+                // Saved folder by folder: an end that comes between two folders loses none.
+                SaveCatalogue();
             }
             DeleteNextProjectFolder(std::move(left), deleted);
         });
@@ -192,7 +198,6 @@ void TLumora::DeleteNextProjectFolder(QList<ProjectToDelete> left, int deleted) 
 
 void TLumora::ProjectFoldersDeleted(int deleted) {
     if (deleted > 0) {
-        SaveCatalogue();
         RebuildProjectRows(catalogue_, projectRows_);
         openProjectRow_ = -1;
         SortAndRefreshProjects({});
