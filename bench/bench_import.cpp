@@ -8,17 +8,15 @@
 // time and peak memory against the urls.dat text the import makes.
 //   bench_import --lines 3000000 [distinct]
 
+#include "bench/benchurls.h"
 #include "browser/webenginesetup.h"
-#include "common/recordkey.h"
 #include "common/secondscounter.h"
-#include "common/timestamp.h"
 #include "common/usermessages.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/listroom.h"
 #include "workbench/store/records.h"
 #include "workbench/urls/filelinks.h"
 #include "workbench/urls/urlimport.h"
-#include "workbench/urls/urlrecordedit.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
@@ -192,14 +190,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(projects + QStringLiteral("/00000000"));
     SecondsCounter clock;
     SaveGate gate(clock);
-    UrlList urls;
-    urls.reserve(count);
-    RecordKeySequence keys;
-    const QByteArray stamp = NewTimeStamp();
-    for (int i = 0; i < count; ++i)
-        urls.append(BuildUrlRecord("https://www.example" + QByteArray::number(i % 977) + ".test/page/" +
-                                       QByteArray::number(i) + "/index.html",
-                                   keys.next(), "00000000", stamp));
+    UrlList urls = BenchUrlRecords(count);
     const double recordsMiB = count * (urls.first().size() + 2) / 1048576.0;
     SaveList(projects + QStringLiteral("/00000000/urls.dat"), urls, gate);
     urls = UrlList();

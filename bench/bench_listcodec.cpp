@@ -3,13 +3,11 @@
 // 100,000-URL project beside Python's bare zlib.decompress of the same file.
 //   bench_listcodec [record count]
 
+#include "bench/benchurls.h"
 #include "bench/pythoninflate.h"
-#include "common/recordkey.h"
 #include "common/secondscounter.h"
-#include "common/timestamp.h"
 #include "workbench/store/listcodec.h"
 #include "workbench/store/listfile.h"
-#include "workbench/urls/urlrecordedit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,18 +67,6 @@ double PeakRiseMiB(const std::function<void()>& work) {
     const double before = ProcStatusMiB("VmRSS:");
     work();
     return ProcStatusMiB("VmHWM:") - before;
-}
-
-RecordList UrlRecords(int count) {
-    RecordList urls;
-    urls.reserve(count);
-    RecordKeySequence keys;
-    const QByteArray stamp = NewTimeStamp();
-    for (int i = 0; i < count; ++i)
-        urls.append(BuildUrlRecord("https://www.example" + QByteArray::number(i % 977) + ".test/page/" +
-                                       QByteArray::number(i) + "/index.html",
-                                   keys.next(), "00000000", stamp));
-    return urls;
 }
 
 // The list as zlib writes it at its default level: the text, then one stream.
@@ -158,7 +144,7 @@ void OpenFigure(int count) {
     const QString path = dir.filePath(QStringLiteral("urls.dat"));
     SecondsCounter clock;
     SaveGate gate(clock);
-    if (!SaveList(path, UrlRecords(count), gate)) {
+    if (!SaveList(path, BenchUrlRecords(count), gate)) {
         std::printf("could not write %s\n", qPrintable(path));
         return;
     }
@@ -200,7 +186,7 @@ void OpenFigure(int count) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 200'000;
-    SaveTable(UrlRecords(count));
+    SaveTable(BenchUrlRecords(count));
     OpenFigure(100'000);
     return 0;
 }

@@ -2,15 +2,13 @@
 // prints the time beside Python's bare zlib.decompress of the same urls.dat.
 //   bench_open [URL count]
 
+#include "bench/benchurls.h"
 #include "bench/pythoninflate.h"
 #include "browser/webenginesetup.h"
-#include "common/recordkey.h"
 #include "common/secondscounter.h"
-#include "common/timestamp.h"
 #include "common/usermessages.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
-#include "workbench/urls/urlrecordedit.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
@@ -35,14 +33,7 @@ QString WriteProjects(const QString& dataFolder, int count) {
     const QString projects = dataFolder + QStringLiteral("/Projects");
     SecondsCounter clock;
     SaveGate gate(clock);
-    UrlList urls;
-    urls.reserve(count);
-    RecordKeySequence keys;
-    const QByteArray stamp = NewTimeStamp();
-    for (int i = 0; i < count; ++i)
-        urls.append(BuildUrlRecord("https://www.example" + QByteArray::number(i % 977) + ".test/page/" +
-                                       QByteArray::number(i) + "/index.html",
-                                   keys.next(), "00000000", stamp));
+    UrlList urls = BenchUrlRecords(count);
     ProjectCatalogue catalogue;
     for (const QByteArray& folder : {QByteArray("00000000"), QByteArray("00000001")}) {
         QDir().mkpath(projects + QLatin1Char('/') + QString::fromLatin1(folder));
