@@ -9,6 +9,7 @@
 //   bench_import --lines 3000000 [distinct]
 
 #include "bench/benchurls.h"
+#include "bench/benchwindow.h"
 #include "browser/webenginesetup.h"
 #include "common/secondscounter.h"
 #include "common/usermessages.h"
@@ -201,15 +202,7 @@ int main(int argc, char** argv) {
     SaveList(projects + QStringLiteral("/projects.dat"), catalogue, gate);
 
     RecordedMessages messages;
-    WorkbenchServices services;
-    services.paths = AppPaths::Portable(dir.path());
-    services.messages = &messages;
-    services.secretKeyFile = dir.filePath(QStringLiteral("secret.key"));
-    services.openUrl = [](const QUrl&) {
-        return true;
-    };
-    services.runModal = [](QDialog&) {
-    };
+    WorkbenchServices services = BenchWindowServices(dir.path(), messages);
     services.dialogs.chooseFiles = [&file](const FileRequest&, QWidget*) {
         return FileChoice{{file}, {}};
     };

@@ -3,6 +3,7 @@
 //   bench_open [URL count]
 
 #include "bench/benchurls.h"
+#include "bench/benchwindow.h"
 #include "bench/pythoninflate.h"
 #include "browser/webenginesetup.h"
 #include "common/secondscounter.h"
@@ -61,15 +62,7 @@ int main(int argc, char** argv) {
     const QString urlsFile = WriteProjects(dir.path(), count);
 
     RecordedMessages messages;
-    WorkbenchServices services;
-    services.paths = AppPaths::Portable(dir.path());
-    services.messages = &messages;
-    services.secretKeyFile = dir.filePath(QStringLiteral("secret.key"));
-    services.openUrl = [](const QUrl&) {
-        return true;
-    };
-    services.runModal = [](QDialog&) {
-    };
+    WorkbenchServices services = BenchWindowServices(dir.path(), messages);
     TLumora window(std::move(services));
     window.Start();
     window.ShowStarted();

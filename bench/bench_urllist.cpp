@@ -2,6 +2,7 @@
 // re-sorting take and how much memory the open project costs.
 //   bench_urllist [url count]
 
+#include "bench/benchwindow.h"
 #include "browser/webenginesetup.h"
 #include "common/fixedtext.h"
 #include "common/secondscounter.h"
@@ -109,15 +110,7 @@ int main(int argc, char** argv) {
     ini.close();
 
     RecordedMessages messages;
-    WorkbenchServices services;
-    services.paths = AppPaths::Portable(dir.path());
-    services.messages = &messages;
-    services.secretKeyFile = dir.path() + QStringLiteral("/secret.key");
-    services.openUrl = [](const QUrl&) {
-        return true;
-    };
-    services.runModal = [](QDialog&) {
-    };
+    WorkbenchServices services = BenchWindowServices(dir.path(), messages);
     TLumora window(std::move(services));
     window.Start();
     window.ShowStarted();
