@@ -20,7 +20,10 @@
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumora::test {
 namespace {
@@ -926,6 +929,97 @@ TEST_F(LumoraProcess, ExportNamesFilesAfterThePagesAndVersionAndHelpAnswer) {
     EXPECT_TRUE(help.out.startsWith("Usage: lumora urls")) << help.out.toStdString();
     EXPECT_EQ(lumora({Arg("help"), Arg("nonsense")}).code, 2);
     EXPECT_TRUE(lumora({Arg("--help")}).out.contains("128+N"));
+}
+
+// What lumora writes to a terminal: stdout, stderr or both on one pseudo-terminal.
+struct TerminalRun {
+    int code = -1;
+    QByteArray terminal; // everything written to the terminal
+    QByteArray out;      // stdout, when it was not the terminal
+};
+
+TerminalRun RunOnTerminal(const LumoraRunner& runner, const QStringList& args, bool stdoutToo) {
+    TerminalRun result;
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return result;
+    }
+    QProcess process;
+    runner.prepare(process, args);
+    process.setChildProcessModifier([slave, stdoutToo] {
+        ::dup2(slave, STDERR_FILENO);
+        if (stdoutToo)
+            ::dup2(slave, STDOUT_FILENO);
+    });
+    process.start();
+    process.closeWriteChannel();
+    // Read while it runs: a full terminal buffer would hold the program up.
+    const auto drain = [&] {
+        pollfd ready{master, POLLIN, 0};
+        char buffer[4096];
+        while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            result.terminal.append(buffer, qsizetype(n));
+        }
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            drain();
+            result.out += process.readAllStandardOutput();
+            return process.state() == QProcess::NotRunning;
+        },
+        60000));
+    drain();
+    result.out += process.readAllStandardOutput();
+    result.code = process.exitCode();
+    ::close(slave);
+    ::close(master);
+    return result;
+}
+
+TEST_F(LumoraProcess, ProgressNeverGluesItselfToWhatStdoutCarries) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Shown", "http://example.test/a\nhttp://example.test/b\n"));
+    for (const QByteArray& record : LoadRecords(urlsFile("00000000"))) {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(
+            data.file(QStringLiteral("Projects/00000000/Screenshot/%1.png")
+                          .arg(QString::fromLatin1(TrimValue(ReadUrlField(record, UrlField::Key)))))));
+    }
+    TempFolder shots;
+    const QStringList exportArgs = {Arg("export"), Arg("Shown"), Arg("--format"),
+                                    Arg("png"),    Arg("--to"),  shots.path()};
+    const QByteArray erase = "\r\033[K";
+
+    // stdout a pipe, stderr the terminal: the progress shows there, the summary goes to the pipe.
+    TerminalRun run = RunOnTerminal(runner, exportArgs, false);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(run.terminal.contains(QByteArray(erase + "export: 2/2 done"))) << run.terminal.toStdString();
+    EXPECT_TRUE(run.out.startsWith("export: 2 of 2 URLs done")) << run.out.toStdString();
+
+    // Both on the terminal: the progress line is cleared before the summary is written, so the
+    // summary starts a line of its own.
+    run = RunOnTerminal(runner, exportArgs, true);
+    EXPECT_EQ(run.code, 0);
+    const qsizetype summary = run.terminal.indexOf("export: 2 of 2 URLs done");
+    ASSERT_GT(summary, 0) << run.terminal.toStdString();
+    EXPECT_TRUE(run.terminal.left(summary).endsWith(erase) || run.terminal.left(summary).endsWith('\n'))
+        << run.terminal.toStdString();
+
+    // JSON lines on the terminal: no progress at all, every line a whole object.
+    run = RunOnTerminal(runner, exportArgs + QStringList{Arg("--json")}, true);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_FALSE(run.terminal.contains("\033[K")) << run.terminal.toStdString();
+    EXPECT_EQ(JsonLines(QByteArray(run.terminal).replace("\r\n", "\n")).size(), 3);
+
+    // --quiet: no progress on a terminal either.
+    run = RunOnTerminal(runner, exportArgs + QStringList{Arg("--quiet")}, false);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_FALSE(run.terminal.contains("done")) << run.terminal.toStdString();
 }
 
 } // namespace
