@@ -63,6 +63,27 @@ QMap<QString, QByteArray> Snapshot(const QString& folder) {
     return files;
 }
 
+// `lumora ARGS | head -1`, run by bash: lumora's own exit status, and the line head let through.
+int PipedToHead(const LumoraRunner& runner, const QStringList& args, QByteArray& first) {
+    QProcess process;
+    runner.prepare(process, args);
+    const QStringList lumoraArgs = process.arguments();
+    process.setArguments(QStringList{QStringLiteral("-c"),
+                                     QStringLiteral("\"$0\" \"$@\" | head -1; exit ${PIPESTATUS[0]}"),
+                                     QStringLiteral(LUMORA_PROGRAM)} +
+                         lumoraArgs);
+    process.setProgram(QStringLiteral("bash"));
+    process.start();
+    process.closeWriteChannel();
+    if (!process.waitForFinished(180000)) {
+        ADD_FAILURE() << "lumora did not finish";
+        process.kill();
+        process.waitForFinished();
+    }
+    first = process.readAllStandardOutput();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
 class LumoraProcess : public ::testing::Test {
 protected:
     LumoraRun lumora(const QStringList& args, const QByteArray& input = {}) const {
@@ -568,6 +589,27 @@ TEST_F(LumoraUpdate, SigintStopsTheRunAndKeepsWhatWasDone) {
     EXPECT_FALSE(projectEntry().value(u"updated").toString().isEmpty());
 }
 
+// A reader that goes after the first line stops the run as a signal does: the results so far are
+// saved, the project is stamped, and the status is 141.
+TEST_F(LumoraUpdate, APipeClosedEarlyStopsTheRunWithItsResultsSaved) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Headed", pages() + address("/slow.html") + '\n'));
+    QByteArray first;
+    EXPECT_EQ(
+        PipedToHead(runner, {Arg("--json"), Arg("update"), Arg("Headed"), Arg("--threads"), Arg("2")}, first),
+        128 + SIGPIPE);
+    const QList<QJsonObject> lines = JsonLines(first);
+    ASSERT_EQ(lines.size(), 1);
+    const RecordList records = LoadRecords(urlsFile("00000000"));
+    ASSERT_EQ(records.size(), kPages + 1);
+    int captured = 0;
+    for (const QByteArray& record : records)
+        captured += ReadUrlFlag(record, UrlFlag::OutcomeDigit) == '7';
+    EXPECT_GE(captured, 1);
+    // The slow page holds its worker until the stop: it never got its capture.
+    EXPECT_NE(ReadUrlFlag(records[kPages], UrlFlag::OutcomeDigit), '7');
+    EXPECT_FALSE(projectEntry().value(u"updated").isNull());
+}
+
 // True when the process holds an flock on the file, as /proc/locks lists it
 // ("1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF").
 bool HoldsFlock(qint64 pid, const QString& file) {
@@ -629,22 +671,12 @@ TEST_F(LumoraProcess, APipeClosedEarlyStopsTheCheckWithWhatItHasSaved) {
     for (int n = 0; n < 40; ++n)
         addresses += server.url(QStringLiteral("/p%1.html").arg(n)).toEncoded() + '\n';
     ASSERT_NO_FATAL_FAILURE(MakeProject("Piped", addresses));
-    // `lumora --json check Piped | head -1`, run by bash, which tells lumora's own status.
-    QProcess process;
-    runner.prepare(process, {Arg("--json"), Arg("check"), Arg("Piped"), Arg("--threads"), Arg("1")});
-    const QStringList lumoraArgs = process.arguments();
-    process.setArguments(QStringList{Arg("-c"), Arg("\"$0\" \"$@\" | head -1; exit ${PIPESTATUS[0]}"),
-                                     QStringLiteral(LUMORA_PROGRAM)} +
-                         lumoraArgs);
-    process.setProgram(QStringLiteral("bash"));
-    process.start();
-    process.closeWriteChannel();
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 128 + SIGPIPE) << process.readAllStandardError().toStdString();
-    const QList<QJsonObject> first = JsonLines(process.readAllStandardOutput());
-    ASSERT_EQ(first.size(), 1);
-    EXPECT_EQ(first[0].value(u"status").toInt(), 200);
+    QByteArray first;
+    EXPECT_EQ(
+        PipedToHead(runner, {Arg("--json"), Arg("check"), Arg("Piped"), Arg("--threads"), Arg("1")}, first),
+        128 + SIGPIPE);
+    ASSERT_EQ(JsonLines(first).size(), 1);
+    EXPECT_EQ(JsonLines(first)[0].value(u"status").toInt(), 200);
     const RecordList urls = LoadRecords(urlsFile("00000000"));
     ASSERT_EQ(urls.size(), 40);
     int checked = 0;
