@@ -55,6 +55,11 @@ _lumora_titles() {
     done < <("$program" "${args[@]}" 2>/dev/null)
 }
 
+# Sets COMPREPLY to what compgen offers, one a line: names with spaces stay whole.
+_lumora_compgen() {
+    mapfile -t COMPREPLY < <(compgen "$@")
+}
+
 # Sets COMPREPLY to the lines of $2 that begin with the word $1, quoted for the command line:
 # inside an opening quote the text is taken as it is (readline closes the quote), otherwise
 # spaces and other special characters get a backslash.
@@ -123,14 +128,14 @@ _lumora() {
         local values kind=0
         values=$(_lumora_option_values "$option" "$command") || kind=$?
         case $kind in
-        0) COMPREPLY=($(compgen -W "$values" -- "$cur")) ;;
+        0) _lumora_compgen -W "$values" -- "$cur" ;;
         1)
             compopt -o filenames 2>/dev/null
-            COMPREPLY=($(compgen -d -- "$cur"))
+            _lumora_compgen -d -- "$cur"
             ;;
         *)
             compopt -o filenames 2>/dev/null
-            COMPREPLY=($(compgen -f -- "$cur"))
+            _lumora_compgen -f -- "$cur"
             ;;
         esac
         return 0
@@ -143,26 +148,26 @@ _lumora() {
         else
             options="$(_lumora_command_options "$command") $options"
         fi
-        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        _lumora_compgen -W "$options" -- "$cur"
         [[ ${COMPREPLY[*]} == *= ]] && compopt -o nospace 2>/dev/null
         return 0
     fi
 
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W "$_lumora_commands" -- "$cur"))
+        _lumora_compgen -W "$_lumora_commands" -- "$cur"
         return 0
     fi
 
     case $command in
     projects | new) return 0 ;;
     help)
-        ((arguments == 0)) && COMPREPLY=($(compgen -W "$_lumora_commands" -- "$cur"))
+        ((arguments == 0)) && _lumora_compgen -W "$_lumora_commands" -- "$cur"
         return 0
         ;;
     import)
         if ((arguments > 0)); then
             compopt -o filenames 2>/dev/null
-            COMPREPLY=($(compgen -f -- "$cur"))
+            _lumora_compgen -f -- "$cur"
             return 0
         fi
         ;;
