@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -147,7 +146,8 @@ TEST_F(Package, HoldsTheProgramsAndTheirFilesInTheUsualPlaces) {
     }
     // The program folder holds the three programs and the help page, and no test or tool.
     const QString programs = root + u'/' + kProgramFolder;
-    EXPECT_EQ(EntriesUnder(programs), (QStringList{u"kvt"_s, u"kvthelp.html"_s, u"lumora"_s, u"qzupdate"_s}));
+    EXPECT_EQ(EntriesUnder(programs),
+              (QStringList{u"installed.txt"_s, u"kvt"_s, u"kvthelp.html"_s, u"lumora"_s, u"qzupdate"_s}));
     for (const QString& program : {u"kvt"_s, u"lumora"_s, u"qzupdate"_s})
         EXPECT_TRUE(QFileInfo(programs + u'/' + program).isExecutable()) << program.toStdString();
     EXPECT_EQ(test::ReadAll(root + u"/usr/share/varnel-lumora/kvthelp.html"_s),
@@ -242,26 +242,22 @@ TEST_F(UnpackedPackage, LumoraCapturesAPageWithTheWorkerBesideIt) {
     EXPECT_GT(screenshots, 0);
 }
 
-// kvt of the package starts without a display and keeps its data in the user's data folder, since
-// the program folder is not the user's to write. ProgramRun as root, the test starts it as the user
-// "nobody", for whom that holds.
+TEST_F(UnpackedPackage, LumoraKeepsItsDataInTheUsersDataFolder) {
+    environment.insert(u"XDG_DATA_HOME"_s, folder.file(u"xdg"_s));
+    ASSERT_EQ(lumora({u"new"_s, u"Default folder"_s}).code, 0);
+    EXPECT_TRUE(QFile::exists(folder.file(u"xdg/varnel-lumora/Projects/projects.dat"_s)));
+    EXPECT_FALSE(QFile::exists(root + u'/' + kProgramFolder + u"/Projects"_s));
+    const ProgramRun projects = lumora({u"projects"_s});
+    EXPECT_TRUE(projects.out.contains("\tDefault folder\t")) << projects.out.toStdString();
+}
+
+// kvt of the package starts without a display and keeps its data in the user's data folder, not
+// beside the programs, although the test (the package's files unpacked by this user, or root) may
+// write there.
 TEST_F(UnpackedPackage, KvtStartsHeadlessWithItsDataInTheUsersDataFolder) {
     const QString home = folder.file(u"home"_s);
     ASSERT_TRUE(QDir().mkpath(home));
-    QString program = root + u"/usr/bin/kvt"_s;
-    QStringList arguments;
-    if (::geteuid() == 0) {
-        const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
-        ASSERT_FALSE(setpriv.isEmpty()) << "setpriv (util-linux) starts kvt as another user";
-        // nobody walks the test's folders and writes its home.
-        for (QString path = home; path != QDir::tempPath() && path.size() > 1; path = QFileInfo(path).path())
-            QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOther | QFile::ReadOther);
-        QFile::setPermissions(home, QFile::permissions(home) | QFile::WriteOther);
-        arguments = {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, program};
-        program = setpriv;
-    } else {
-        QFile::setPermissions(root + u'/' + kProgramFolder, QFile::ReadOwner | QFile::ExeOwner);
-    }
+    ASSERT_TRUE(QFileInfo(root + u'/' + kProgramFolder).isWritable());
     environment.insert(u"HOME"_s, home);
     environment.insert(u"XDG_DATA_HOME"_s, home + u"/data"_s);
     environment.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
@@ -270,7 +266,7 @@ TEST_F(UnpackedPackage, KvtStartsHeadlessWithItsDataInTheUsersDataFolder) {
 
     QProcess kvt;
     kvt.setProcessEnvironment(environment);
-    kvt.start(program, arguments);
+    kvt.start(root + u"/usr/bin/kvt"_s);
     ASSERT_TRUE(kvt.waitForStarted(20000));
     const QString lock = home + u"/data/varnel-lumora/"_s + kLockFile;
     QDeadlineTimer deadline(120000);
@@ -280,7 +276,7 @@ TEST_F(UnpackedPackage, KvtStartsHeadlessWithItsDataInTheUsersDataFolder) {
     EXPECT_EQ(kvt.state(), QProcess::Running) << "kvt ended: " << kvt.readAllStandardError().toStdString();
     EXPECT_TRUE(QFile::exists(home + u"/data/varnel-lumora/Projects/projects.dat"_s));
     EXPECT_EQ(EntriesUnder(root + u'/' + kProgramFolder),
-              (QStringList{u"kvt"_s, u"kvthelp.html"_s, u"lumora"_s, u"qzupdate"_s}))
+              (QStringList{u"installed.txt"_s, u"kvt"_s, u"kvthelp.html"_s, u"lumora"_s, u"qzupdate"_s}))
         << "nothing is written beside the programs";
 
     // A termination signal ends the window as the session's end does.
@@ -288,8 +284,6 @@ TEST_F(UnpackedPackage, KvtStartsHeadlessWithItsDataInTheUsersDataFolder) {
     ASSERT_TRUE(kvt.waitForFinished(60000));
     EXPECT_EQ(kvt.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(kvt.exitCode(), 0) << kvt.readAllStandardError().toStdString();
-    QFile::setPermissions(root + u'/' + kProgramFolder,
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace
