@@ -182,6 +182,33 @@ TEST_F(Package, HoldsTheProgramsAndTheirFilesInTheUsualPlaces) {
         test::ReadAll(root + u"/usr/share/zsh/vendor-completions/_lumora"_s).startsWith("#compdef lumora\n"));
 }
 
+// dpkg installs the package into a root of its own (without the libraries, which that root lacks)
+// and removes it again without leaving a file behind.
+TEST_F(Package, DpkgInstallsAndRemovesItInAFreshRoot) {
+    const QString root = folder.file(u"dpkg root"_s);
+    ASSERT_TRUE(QDir().mkpath(root + u"/var/lib/dpkg/info"_s));
+    ASSERT_TRUE(QDir().mkpath(root + u"/var/lib/dpkg/updates"_s));
+    folder.write(u"dpkg root/var/lib/dpkg/status"_s, "");
+    QStringList options{u"--root="_s + root, u"--log=/dev/null"_s, u"--force-depends"_s};
+    if (::geteuid() != 0)
+        options.append(u"--force-not-root"_s);
+
+    const ProgramRun install = RunProgram(u"dpkg"_s, options + QStringList{u"--install"_s, deb});
+    ASSERT_EQ(install.code, 0) << install.out.toStdString() << install.err.toStdString();
+    const ProgramRun listed =
+        RunProgram(u"dpkg"_s, options + QStringList{u"--listfiles"_s, u"varnel-lumora"_s});
+    EXPECT_TRUE(listed.out.contains("\n/usr/lib/varnel-lumora/qzupdate\n")) << listed.out.toStdString();
+    EXPECT_TRUE(QFileInfo(root + u"/usr/bin/lumora"_s).isExecutable());
+
+    const ProgramRun remove = RunProgram(u"dpkg"_s, options + QStringList{u"--remove"_s, u"varnel-lumora"_s});
+    ASSERT_EQ(remove.code, 0) << remove.out.toStdString() << remove.err.toStdString();
+    QStringList left;
+    for (const QString& entry : EntriesUnder(root))
+        if (!entry.startsWith(u"var/lib/dpkg/"_s))
+            left.append(entry);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
 TEST_F(Package, CmakeInstallPutsTheSameFilesUnderAPrefix) {
     const QString prefix = folder.file(u"prefix"_s);
     const ProgramRun install = RunProgram(
