@@ -149,7 +149,7 @@ _lumora() {
             options="$(_lumora_command_options "$command") $options"
         fi
         _lumora_compgen -W "$options" -- "$cur"
-        [[ ${COMPREPLY[*]} == *= ]] && compopt -o nospace 2>/dev/null
+        ((${#COMPREPLY[@]} == 1)) && [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         return 0
     fi
 
