@@ -28,7 +28,15 @@ class UrlRows {
 public:
     // One row per record of the list, in list order, all idle.
     void rebuild(const UrlList& list);
-    void clear() { rows_.clear(); }
+    void clear() {
+        rows_.clear();
+        ++generation_;
+    }
+    // Counts the changes of which rows there are and of their order (rebuild, clear, sort): a sort
+    // made from a copy of the rows fits them only while it is unchanged.
+    quint64 generation() const { return generation_; }
+    // Takes the rows of `sorted`, a sorted copy of these rows, as they are now.
+    void adopt(UrlRows sorted);
 
     qsizetype size() const { return static_cast<qsizetype>(rows_.size()); }
     bool isEmpty() const { return rows_.empty(); }
@@ -73,6 +81,7 @@ private:
         bool cleared = false;
     };
     std::vector<Entry> rows_;
+    quint64 generation_ = 0;
 };
 
 // The sort key of a record: its lower-cased address (512), title (256) or status text (40), or a

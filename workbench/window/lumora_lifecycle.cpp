@@ -133,7 +133,7 @@ bool TLumora::SaveCatalogue() {
 }
 
 bool TLumora::CommandMayStart() const {
-    return idle_ && !closing_ && !sessionEnd_.isRequested();
+    return idle_ && !closing_ && !sessionEnd_.isRequested() && !sortingUrls();
 }
 
 void TLumora::RunModal(QDialog& dialog) {

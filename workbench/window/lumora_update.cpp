@@ -135,7 +135,8 @@ void TLumora::StopUpdate() {
 }
 
 bool TLumora::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) {
-    if (updateRunActive_ || SelectedRow(ListViewURLs) < 0)
+    // The rows the run walks keep their order: not while a sort of them is under way.
+    if (updateRunActive_ || sortingUrls() || SelectedRow(ListViewURLs) < 0)
         return false;
     // The URLs not Ok are a selection of their own: the run takes those rows only.
     const UpdateChoice choice = rows == UpdateRows::NotOk ? UpdateChoice{false, true} : dialogChoice;
