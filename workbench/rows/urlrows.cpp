@@ -198,6 +198,12 @@ void UrlRows::sort(UrlColumn column, bool ascending, const UrlList& list) {
     ++generation_;
 }
 
+qsizetype UrlRows::rowOfRecord(qsizetype record) const {
+    const auto found = std::find_if(rows_.begin(), rows_.end(),
+                                    [record](const Entry& entry) { return entry.record == record; });
+    return found == rows_.end() ? -1 : qsizetype(found - rows_.begin());
+}
+
 qsizetype UrlRows::find(const QByteArray& key, const UrlList& list) const {
     if (key.isEmpty())
         return -1;

@@ -72,6 +72,8 @@ public:
     void sort(UrlColumn column, bool ascending, const UrlList& list);
     // The display row of the URL with this key, or -1.
     qsizetype find(const QByteArray& key, const UrlList& list) const;
+    // The display row of the record at this position of the list, or -1; reads no record.
+    qsizetype rowOfRecord(qsizetype record) const;
 
 private:
     struct Entry {

@@ -179,14 +179,16 @@ void TLumora::ListViewURLsColumnClick(int section) {
     // A long list is sorted off this thread: the arrow turns at once, the rows follow with the
     // hourglass off. A click meanwhile drops this sort for its own; each restores its cursor.
     ShowSortArrow(ListViewURLs, section, w.sortPlusURLs != 0);
+    // The remembered URL is found again by its record, without reading a hundred thousand keys.
+    const qsizetype record = urlRows_.recordIndex(row);
     urlSorter_->start(RowsSource::Current, UrlColumnFromCaption(clicked), w.sortPlusURLs != 0,
-                      [this, remembered](std::optional<UrlRows> sorted) {
+                      [this, record](std::optional<UrlRows> sorted) {
                           QGuiApplication::restoreOverrideCursor();
                           if (!sorted || closing_)
                               return;
                           urlRows_.adopt(std::move(*sorted));
-                          const int again = RefreshUrls(remembered);
-                          SelectRow(ListViewURLs, again >= 0 ? again : 0);
+                          RefreshUrls({});
+                          SelectRow(ListViewURLs, int(std::max<qsizetype>(urlRows_.rowOfRecord(record), 0)));
                       });
 }
 
