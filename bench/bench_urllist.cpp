@@ -23,8 +23,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTreeView>
 #include <QTimer>
+#include <QTreeView>
 #include <cstdio>
 #include <limits>
 
@@ -177,8 +177,8 @@ int main(int argc, char** argv) {
         return Sorted{ms, probe.worstMs()};
     };
     const auto* model = static_cast<const UrlListModel*>(window.urlView()->model());
-    std::printf("\n  %-24s %14s %14s %14s %14s\n", "re-sort", "at once: shown", "longest stall",
-                "off: shown", "longest stall");
+    std::printf("\n  %-24s %14s %14s %14s %14s\n", "re-sort", "at once: shown", "longest stall", "off: shown",
+                "longest stall");
     double worstAtOnce = 0;
     double worstOff = 0;
     for (UrlColumn column :
@@ -195,8 +195,8 @@ int main(int argc, char** argv) {
                         after.stallMs);
         }
     }
-    std::printf("  longest stall of all re-sorts: at once %.1f ms, off the thread %.1f ms (%.2fx)\n\n", worstAtOnce,
-                worstOff, worstOff / std::max(worstAtOnce, 0.001));
+    std::printf("  longest stall of all re-sorts: at once %.1f ms, off the thread %.1f ms (%.2fx)\n\n",
+                worstAtOnce, worstOff, worstOff / std::max(worstAtOnce, 0.001));
     std::printf("peak memory since opening: %.1f MiB (%.2fx the list text)\n",
                 (ProcStatusKiB("VmHWM:") - baseKiB) / 1024.0,
                 (ProcStatusKiB("VmHWM:") - baseKiB) * 1024.0 / textBytes);
