@@ -12,6 +12,7 @@
 #include "workbench/window/trayicon.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,6 +210,25 @@ TEST_F(UpdateProjectTest, updateNotOkTakesEveryUrlThatDidNotEndOk) {
 }
 
 // The review view shows the Simple review page in the window's own browser after an update.
+// The end of a run writes the review pages off the window's thread; the run holds the window until
+// they are written, and a page that cannot be written is told before the run's completion.
+TEST_F(UpdateProjectTest, aReviewPageThatCannotBeWrittenAtTheEndIsToldAndTheRunStillEnds) {
+    WriteProjectOf({url("/page0.html"), url("/missing.html")});
+    ASSERT_TRUE(QDir().mkpath(projectFile(u"preview2.html"_qs)));
+    auto window = OpenProject();
+    RunUpdate(*window, 3);
+    std::vector<QString> texts;
+    for (const auto& shown : messages.shown)
+        texts.push_back(shown.text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
+    EXPECT_TRUE(texts[0].contains(projectFile(u"preview2.html"_qs))) << texts[0].toStdString();
+    EXPECT_EQ(texts[1], u"Update completed!     "_qs);
+    EXPECT_TRUE(ReadAll(projectFile(u"preview1.html"_qs)).contains("Page 0"));
+    EXPECT_TRUE(window->isIdle());
+    EXPECT_TRUE(window->CommandMayStart());
+}
+
 TEST_F(UpdateProjectTest, theReviewViewShowsTheNewReviewPage) {
     embeddedReviewBrowser = true;
     WriteProjectOf({url("/page0.html"), url("/page1.html"), url("/missing.html")});

@@ -183,6 +183,9 @@ public:
     // URL row of each page. False when there is no open project folder or a page could not be
     // written (the user has been told which).
     bool GenerateReviews();
+    // The same pages written off the window's thread, without the bar; `then` follows once they are
+    // written (or have failed, which the user has been told).
+    void GenerateReviewsInBackground(std::function<void()> then);
 
     // The update of the open project.
     void Update1Click();

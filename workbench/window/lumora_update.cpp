@@ -195,7 +195,8 @@ bool TLumora::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) 
     return false;
 }
 
-// The run is over: the list is saved once more, then the end steps follow.
+// The run is over: the list is saved once more, then the end steps follow: the project's update
+// time, then the review pages.
 void TLumora::UpdateRunEnded(UpdateRun::End end) {
     if (end == UpdateRun::End::Closing || closing_) {
         setUpdateRunActive(false);
@@ -206,10 +207,15 @@ void TLumora::UpdateRunEnded(UpdateRun::End end) {
             return;
         update_->closeOverlay();
         StampProjectUpdated();
-        GenerateReviews();
-        setUpdateRunActive(false);
-        if (updateDialog_ && updateDialog_->isRunning())
-            UpdateDialogEnded(true);
+        // The pages of a long list take seconds: they are written off this thread while the run
+        // still holds the window.
+        GenerateReviewsInBackground([this] {
+            if (closing_)
+                return;
+            setUpdateRunActive(false);
+            if (updateDialog_ && updateDialog_->isRunning())
+                UpdateDialogEnded(true);
+        });
     });
 }
 
