@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -155,8 +156,16 @@ bool TLumora::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) 
             return row >= 0 && row < qsizetype(notOk->size()) && (*notOk)[size_t(row)];
         };
     } else {
-        host.isSelected = [this](qsizetype row) {
-            return ListViewURLs->selectionModel()->isRowSelected(int(row), QModelIndex());
+        // Taken when the run starts, from the selection's ranges, in one pass: asking the view row
+        // by row costs a walk over every range for each of a hundred thousand rows. The window is
+        // locked while the run goes on, so the selection stays as it was.
+        auto selected = std::make_shared<std::vector<bool>>(std::size_t(urlRows_.size()), false);
+        for (const QItemSelectionRange& range : ListViewURLs->selectionModel()->selection()) {
+            for (int row = std::max(range.top(), 0); row <= range.bottom() && row < urlRows_.size(); ++row)
+                (*selected)[std::size_t(row)] = true;
+        }
+        host.isSelected = [selected](qsizetype row) {
+            return row >= 0 && row < qsizetype(selected->size()) && (*selected)[size_t(row)];
         };
     }
     host.commandFor = [this](qsizetype row) {
