@@ -113,6 +113,8 @@ public:
     // The update run's save of urls.dat: at most once a second, off the GUI thread (failures are
     // told like those of SaveUrlList).
     void SaveUrlListSoon();
+    // True while a background save of the URL list is waiting or running.
+    bool listSavesPending() const;
 
     // The window lock of long commands.
     void LockWindow();

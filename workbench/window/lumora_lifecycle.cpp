@@ -128,6 +128,10 @@ void TLumora::SaveUrlListSoon() {
         update_->saver().request(urlsFile_, urlList_);
 }
 
+bool TLumora::listSavesPending() const {
+    return update_->saver().busy();
+}
+
 bool TLumora::SaveCatalogue() {
     return listFiles_.save(services_.paths.projectsFile(), catalogue_);
 }
