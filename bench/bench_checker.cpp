@@ -168,8 +168,8 @@ Figures WindowCheck(const std::vector<QByteArray>& addresses) {
         form->Btn1->click();
         loop.exec();
         const double seconds = timer.nsecsElapsed() / 1e9;
-        // The list is saved on the GUI thread when the check ends, just before the loop is left:
-        // the timer's next tick shows how long that took.
+        // The list's last save is handed to the background saver when the check ends, just before
+        // the loop is left: the timer's next tick shows how long the GUI thread was held by it.
         const double during = meter.worstMs();
         QTimer::singleShot(50, &loop, &QEventLoop::quit);
         loop.exec();

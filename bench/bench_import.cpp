@@ -1,7 +1,10 @@
-// Imports an HTML file of 100,000 links into a project of 100,000 URLs through the real main
-// window, and prints how long it takes and how much memory it costs next to the file's size. The
-// extraction alone is measured too, in its two designs side by side: scanning the file's UTF-8
-// bytes as they are, and decoding them to UTF-16 first.
+// Imports an HTML file of 100,000 links into a project of 100,000 URLs (sorted by URL) through the
+// real main window, and prints how long it takes, end to end with the list saved, beside Python's
+// bare zlib.decompress of the urls.dat it leaves, and how much memory it costs next to the file's
+// size. Two windows side by side: one that sorts the grown list at once on its own thread (as
+// before) and one that sorts it off that thread; for each, the longest stall of the window's thread
+// during the import. The extraction alone is measured too, in its two designs side by side:
+// scanning the file's UTF-8 bytes as they are, and decoding them to UTF-16 first.
 //   bench_import [link count]
 // With --lines, a text file of that many lines (each address repeated so that there are `distinct`
 // different ones, all different by default) goes through the import alone, into an empty list:
@@ -10,6 +13,8 @@
 
 #include "bench/benchurls.h"
 #include "bench/benchwindow.h"
+#include "bench/pythoninflate.h"
+#include "bench/stallprobe.h"
 #include "browser/webenginesetup.h"
 #include "common/secondscounter.h"
 #include "common/usermessages.h"
@@ -28,10 +33,13 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <malloc.h>
+#include <memory>
 #include <vector>
 
 using namespace lumora;
@@ -201,44 +209,87 @@ int main(int argc, char** argv) {
     WriteProjectField(catalogue, 0, "Benchmark", ProjectField::Title);
     SaveList(projects + QStringLiteral("/projects.dat"), catalogue, gate);
 
-    RecordedMessages messages;
-    WorkbenchServices services = BenchWindowServices(dir.path(), messages);
-    services.dialogs.chooseFiles = [&file](const FileRequest&, QWidget*) {
-        return FileChoice{{file}, {}};
-    };
-    TLumora window(std::move(services));
-    window.Start();
-    window.ShowStarted();
-    window.AppLoadedTimerTimer();
-    SelectRow(window.projectView(), 0);
-    QCoreApplication::processEvents();
+    QFile ini(dir.path() + QStringLiteral("/kvt.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[Window]\nSortColURLs=URL\nSortPlusURLs=1\n");
+    ini.close();
+    const QString urlsFile = projects + QStringLiteral("/00000000/urls.dat");
+    QFile original(urlsFile);
+    original.open(QIODevice::ReadOnly);
+    const QByteArray originalBytes = original.readAll();
+    original.close();
 
-    qint64 longestStallMs = 0;
-    const Figures import = Measure([&] {
-        window.ImportURLsFromFile1Click();
-        // The window's thread goes on while the import runs: the longest gap between two of its turns.
-        QElapsedTimer gap;
-        gap.start();
-        while (window.runningImport() || !window.isIdle()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            longestStallMs = std::max(longestStallMs, gap.restart());
+    struct Imported {
+        qint64 ms = 0;
+        double peakMiB = 0;
+        double stallMs = 0;
+    };
+    // The import through a fresh window over the project as it was at first.
+    const auto importInto = [&](bool sortAtOnce, RecordedMessages& messages, bool report) {
+        QFile restore(urlsFile);
+        restore.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        restore.write(originalBytes);
+        restore.close();
+        WorkbenchServices services = BenchWindowServices(dir.path(), messages);
+        if (sortAtOnce)
+            services.backgroundSortRows = std::numeric_limits<qsizetype>::max();
+        services.dialogs.chooseFiles = [&file](const FileRequest&, QWidget*) {
+            return FileChoice{{file}, {}};
+        };
+        auto window = std::make_unique<TLumora>(std::move(services));
+        window->Start();
+        window->ShowStarted();
+        window->AppLoadedTimerTimer();
+        SelectRow(window->projectView(), 0);
+        QCoreApplication::processEvents();
+        Imported figures;
+        const Figures measured = Measure([&] {
+            bench::StallProbe probe;
+            // The command comes from the event loop, as the user's does.
+            bool started = false;
+            QTimer::singleShot(0, window.get(), [&] {
+                window->ImportURLsFromFile1Click();
+                started = true;
+            });
+            bench::RunEventsUntil([&] {
+                return started && !window->runningImport() && window->isIdle() && !window->sortingUrls();
+            });
+            figures.stallMs = probe.worstMs();
+        });
+        figures.ms = measured.ms;
+        figures.peakMiB = measured.peakMiB;
+        if (report) {
+            // The one save an import makes, on its own: every command that changes this list pays it.
+            const Figures save = Measure([&] { window->SaveUrlList(); });
+            std::printf("  one save of the grown urls.dat alone: %lld ms, peak +%.1f MiB\n",
+                        static_cast<long long>(save.ms), save.peakMiB);
+            std::printf("  URLs now: %lld; message: %s\n", static_cast<long long>(window->urlList().size()),
+                        messages.shown.isEmpty() ? "none" : qPrintable(messages.shown.last().text));
         }
-    });
+        window->EndSession();
+        return figures;
+    };
+    RecordedMessages atOnceMessages;
+    RecordedMessages messages;
+    const Imported atOnce = importInto(true, atOnceMessages, false);
+    const Imported import = importInto(false, messages, false);
+    const double pythonMs = bench::PythonInflateMs(urlsFile, 5);
     std::printf(
-        "import into the open project of %d URLs (collect, records, add, save, list): %lld ms, peak +%.1f "
+        "import into the open project of %d URLs (collect, records, add, rows, save): %lld ms, peak +%.1f "
         "MiB\n",
         count, static_cast<long long>(import.ms), import.peakMiB);
     std::printf(
+        "  beside Python's zlib.decompress of the urls.dat it leaves: %.0f ms; import / Python %.2f\n",
+        pythonMs, pythonMs > 0 ? double(import.ms) / pythonMs : 0.0);
+    std::printf(
         "  of which the %d new records themselves hold %.1f MiB; peak less the records: %.2fx the file\n",
         count, recordsMiB, (import.peakMiB - recordsMiB) / fileMiB);
-    std::printf("  longest turn of the window's thread during the import: %lld ms\n",
-                static_cast<long long>(longestStallMs));
-    // The one save an import makes, on its own: every command that changes this list pays it.
-    const Figures save = Measure([&] { window.SaveUrlList(); });
-    std::printf("  one save of the grown urls.dat alone: %lld ms, peak +%.1f MiB\n",
-                static_cast<long long>(save.ms), save.peakMiB);
-    std::printf("URLs now: %lld; message: %s\n", static_cast<long long>(window.urlList().size()),
-                messages.shown.isEmpty() ? "none" : qPrintable(messages.shown.last().text));
-    window.EndSession();
+    std::printf(
+        "  longest stall of the window's thread: rows sorted off it %.1f ms; sorted at once on it %.1f "
+        "ms (import %lld ms); ratio %.2f\n",
+        import.stallMs, atOnce.stallMs, static_cast<long long>(atOnce.ms),
+        import.stallMs / std::max(atOnce.stallMs, 0.001));
+    RecordedMessages againMessages;
+    importInto(false, againMessages, true);
     return 0;
 }

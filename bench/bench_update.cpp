@@ -7,30 +7,41 @@
 // The designs are interleaved round by round; the medians and their ratios are printed.
 //
 //   bench_update [--pages N] [--rounds R] [--no-chromium] [--processes] [--starts] [--images] [--large]
-//                [--big-project] [--only-images] [--other-worker PROGRAM]
+//                [--big-project] [--only-images] [--other-worker PROGRAM] [--only TEXT]
 //
 //   --processes    adds the update run with each of the worker engine's process layouts
 //   --starts       adds the update run at 10 threads with at most 1, 2 or 3 workers starting at once
 //   --images       captures the pages with each layout, one at a time, and compares the images
 //                  pixel by pixel
 //   --large        larger pages (about 1 MB of text and 40 pictures each)
-//   --big-project  adds the update run in a project of 100,000 URLs (the pages are among them)
+//   --big-project  adds the update run in a project of 100,000 URLs (the pages are among them),
+//                  on its own and as the main window drives it (Update Selected, with the merges,
+//                  the marks of the rows, the selected URL's details, the saves and the end steps on
+//                  the window's thread)
+//   --only TEXT    runs only the designs whose names hold TEXT
 //   --other-worker adds the update run at 5 and 10 threads with another build of qzupdate (an
 //                  earlier one, say), interleaved with this build's, and prints the ratio
 //
 // The workers of this build log every wait for a painted frame; the medians and 99th percentiles
 // of those waits are printed at the end.
+#include "bench/stallprobe.h"
+#include "browser/webenginesetup.h"
 #include "common/apppaths.h"
 #include "common/recordkey.h"
 #include "common/secondscounter.h"
+#include "common/usermessages.h"
 #include "fixturepages.h"
 #include "processmemory.h"
 #include "tests/support/localwebserver.h"
 #include "workbench/store/coalescedsave.h"
+#include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
 #include "workbench/store/savegate.h"
 #include "workbench/update/resultmerge.h"
+#include "workbench/update/updatecommand.h"
 #include "workbench/update/updaterun.h"
+#include "workbench/window/lumora.h"
+#include "workbench/window/lumoraapplication.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,10 +49,12 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTreeView>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -83,31 +96,7 @@ private:
     std::thread thread_;
 };
 
-// How late a 5-ms timer on this thread fires: the longest time the thread was kept from its
-// events.
-class StallProbe {
-public:
-    StallProbe() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(kIntervalMs);
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            worst_ = std::max(worst_, now - last_ - qint64(kIntervalMs) * 1000000);
-            last_ = now;
-        });
-        clock_.start();
-        last_ = 0;
-        timer_.start();
-    }
-    double worstMs() const { return double(worst_) / 1e6; }
-
-private:
-    static constexpr int kIntervalMs = 5;
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 worst_ = 0;
-};
+using bench::StallProbe;
 
 struct Figures {
     double seconds = 0;
@@ -228,6 +217,84 @@ Figures UpdateProject(const AppPaths& paths, const QString& folder, Project proj
     }
     figures.seconds = double(wall.elapsed()) / 1000.0;
     figures.peak = memory.stopNow();
+    return figures;
+}
+
+// The update run of the pages among 100,000 URLs as the main window drives it: Update Selected over
+// the rows of the pages, from the run's start until its end steps (the last save, the project's
+// update time and the review pages) are done; the stall probe watches the window's thread.
+Figures WindowUpdate(const AppPaths& paths, const std::vector<QByteArray>& urls, int threads) {
+    QTemporaryDir data;
+    const QString projectFolder = data.path() + QStringLiteral("/Projects/00000000");
+    QDir().mkpath(projectFolder);
+    const Project project = MakeProject(urls, true);
+    SecondsCounter counter;
+    SaveGate gate(counter);
+    SaveList(projectFolder + QStringLiteral("/urls.dat"), project.list, gate);
+    ProjectCatalogue catalogue{QByteArray(kProjectRecordLength, ' ')};
+    WriteProjectField(catalogue, 0, "benchproject0000000", ProjectField::Key);
+    WriteProjectField(catalogue, 0, "00000000", ProjectField::Folder);
+    WriteProjectField(catalogue, 0, "Benchmark", ProjectField::Title);
+    SaveList(data.path() + QStringLiteral("/Projects/projects.dat"), catalogue, gate);
+    QFile ini(data.path() + QStringLiteral("/kvt.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[Window]\nSortColURLs=URL\nSortPlusURLs=1\n[Update]\nThreadCount=" +
+              QByteArray::number(threads) + "\n[Screenshot]\nScrSize=6\nScrWidth=800\nScrHeight=600\n");
+    ini.close();
+
+    // The workers write only below their own data folder, which is their program folder when that
+    // is writable: a copy of this build's worker makes the scratch folder both.
+    QFile::copy(paths.workerProgram(), data.path() + QStringLiteral("/qzupdate"));
+    RecordedMessages messages;
+    WorkbenchServices services;
+    services.paths = AppPaths::Portable(data.path());
+    services.messages = &messages;
+    services.secretKeyFile = data.path() + QStringLiteral("/secret.key");
+    services.openUrl = [](const QUrl&) {
+        return true;
+    };
+    services.runModal = [](QDialog&) {
+    };
+    services.showReview = [](const QUrl&) {
+    };
+    Figures figures;
+    {
+        TLumora window(std::move(services));
+        window.Start();
+        window.ShowStarted();
+        window.AppLoadedTimerTimer();
+        QItemSelection pages;
+        const UrlRows& rows = window.urlRows();
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            if (project.chosen.count(rows.recordIndex(row))) {
+                const QModelIndex index = window.urlView()->model()->index(int(row), 0);
+                pages.select(index, index);
+            }
+        }
+        window.urlView()->selectionModel()->select(pages, QItemSelectionModel::ClearAndSelect |
+                                                              QItemSelectionModel::Rows);
+        QCoreApplication::processEvents();
+        MemorySampler memory;
+        QElapsedTimer wall;
+        wall.start();
+        {
+            StallProbe probe;
+            if (!window.StartUpdateRun(UpdateChoice{false, true})) {
+                std::fprintf(stderr, "the window's update run did not start\n");
+                std::exit(1);
+            }
+            bench::RunEventsUntil([&] { return !window.updateRunActive(); });
+            figures.stallMs = probe.worstMs();
+        }
+        figures.seconds = double(wall.elapsed()) / 1000.0;
+        figures.peak = memory.stopNow();
+        for (const qsizetype record : project.chosen)
+            figures.complete += UpdateEndedOk(window.urlList()[record]);
+        for (const auto& shown : messages.shown)
+            std::fprintf(stderr, "  the window said: %s\n", qPrintable(shown.text));
+        window.EndSession();
+        window.EndSessionNow();
+    }
     return figures;
 }
 
@@ -421,7 +488,10 @@ std::vector<QByteArray> KeysOf(const UrlList& list) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The window's run needs a window; nothing is shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareWebEngineEnvironment();
+    LumoraApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const auto option = [&](const char* name) {
         return arguments.contains(QLatin1String(name));
@@ -467,6 +537,12 @@ int main(int argc, char** argv) {
     if (option("--big-project")) {
         for (int threads : {5, 10})
             addRun(QStringLiteral("update run, 100,000 URLs, %1 thr.").arg(threads), threads, true, {});
+        for (int threads : {5, 10}) {
+            designs.push_back(
+                {QStringLiteral("window's run, 100,000 URLs, %1 thr.").arg(threads), pages, [&, threads] {
+                     return WindowUpdate(paths, urls, threads);
+                 }});
+        }
     }
     if (option("--starts")) {
         for (int maxStarting : {1, 2, 3})
@@ -499,6 +575,12 @@ int main(int argc, char** argv) {
                 option("--large") ? "large" : "fixture", rounds, QThread::idealThreadCount());
     if (option("--only-images"))
         designs.clear();
+    // --only TEXT keeps the designs whose names hold the text.
+    const qsizetype onlyAt = arguments.indexOf(QStringLiteral("--only"));
+    if (onlyAt >= 0 && onlyAt + 1 < arguments.size()) {
+        const QString only = arguments.at(onlyAt + 1);
+        std::erase_if(designs, [&](const Design& d) { return !d.name.contains(only); });
+    }
     for (int round = 0; round < rounds; ++round) {
         for (Design& design : designs) {
             design.rounds.push_back(design.measure());

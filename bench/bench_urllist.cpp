@@ -1,8 +1,12 @@
 // Opens a project of 100,000 URLs in the real main window and prints how long opening and
-// re-sorting take and how much memory the open project costs.
+// re-sorting take and how much memory the open project costs. The re-sorts by every column run in
+// two windows side by side: one that sorts on its own thread at once (as every list did before) and
+// one that sorts long lists off it; for each, the time until the sorted rows show and the longest
+// stall of the window's thread meanwhile.
 //   bench_urllist [url count]
 
 #include "bench/benchwindow.h"
+#include "bench/stallprobe.h"
 #include "browser/webenginesetup.h"
 #include "common/fixedtext.h"
 #include "common/secondscounter.h"
@@ -19,8 +23,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <cstdio>
+#include <limits>
 
 using namespace lumora;
 
@@ -109,6 +115,16 @@ int main(int argc, char** argv) {
     ini.write("[Window]\nSortColURLs=URL\nSortPlusURLs=1\n");
     ini.close();
 
+    // The first window sorts every list at once on its thread; the second sorts long lists off it.
+    RecordedMessages atOnceMessages;
+    WorkbenchServices atOnceServices = BenchWindowServices(dir.path(), atOnceMessages);
+    atOnceServices.backgroundSortRows = std::numeric_limits<qsizetype>::max();
+    TLumora atOnce(std::move(atOnceServices));
+    atOnce.Start();
+    atOnce.ShowStarted();
+    atOnce.AppLoadedTimerTimer();
+    atOnce.grab();
+
     RecordedMessages messages;
     WorkbenchServices services = BenchWindowServices(dir.path(), messages);
     TLumora window(std::move(services));
@@ -137,18 +153,50 @@ int main(int argc, char** argv) {
         (afterKiB - baseKiB) / 1024.0, (afterKiB - baseKiB) * 1024.0 / textBytes,
         (peakKiB - baseKiB) / 1024.0, (peakKiB - baseKiB) * 1024.0 / textBytes);
 
+    // A header click from the event loop, as the user's comes, until the sorted rows show.
+    struct Sorted {
+        qint64 ms;
+        double stallMs;
+    };
+    bench::StallProbe probe;
+    const auto clickHeader = [&](TLumora& target, int section) {
+        bool clicked = false;
+        QElapsedTimer shown;
+        shown.start();
+        probe.reset();
+        QTimer::singleShot(0, &target, [&] {
+            target.ListViewURLsColumnClick(section);
+            clicked = true;
+        });
+        qint64 ms = -1;
+        bench::RunEventsUntil([&] {
+            if (clicked && !target.sortingUrls() && ms < 0)
+                ms = shown.elapsed();
+            return ms >= 0;
+        });
+        return Sorted{ms, probe.worstMs()};
+    };
     const auto* model = static_cast<const UrlListModel*>(window.urlView()->model());
+    std::printf("\n  %-24s %14s %14s %14s %14s\n", "re-sort", "at once: shown", "longest stall", "off: shown",
+                "longest stall");
+    double worstAtOnce = 0;
+    double worstOff = 0;
     for (UrlColumn column :
          {UrlColumn::Url, UrlColumn::Title, UrlColumn::Created, UrlColumn::Status, UrlColumn::Updated}) {
         for (int pass = 0; pass < 2; ++pass) {
-            timer.restart();
-            window.ListViewURLsColumnClick(model->sectionOf(column));
-            const qint64 ms = timer.elapsed();
-            std::printf("re-sort by %-10s %-10s %lld ms\n", qPrintable(UrlColumnCaption(column)),
-                        window.settings().window.sortPlusURLs ? "ascending" : "descending",
-                        static_cast<long long>(ms));
+            const Sorted before = clickHeader(atOnce, model->sectionOf(column));
+            const Sorted after = clickHeader(window, model->sectionOf(column));
+            worstAtOnce = std::max(worstAtOnce, before.stallMs);
+            worstOff = std::max(worstOff, after.stallMs);
+            const QByteArray name = UrlColumnCaption(column).toUtf8() + " " +
+                                    (window.settings().window.sortPlusURLs ? "ascending" : "descending");
+            std::printf("  %-24s %11lld ms %11.1f ms %11lld ms %11.1f ms\n", name.constData(),
+                        static_cast<long long>(before.ms), before.stallMs, static_cast<long long>(after.ms),
+                        after.stallMs);
         }
     }
+    std::printf("  longest stall of all re-sorts: at once %.1f ms, off the thread %.1f ms (%.2fx)\n\n",
+                worstAtOnce, worstOff, worstOff / std::max(worstAtOnce, 0.001));
     std::printf("peak memory since opening: %.1f MiB (%.2fx the list text)\n",
                 (ProcStatusKiB("VmHWM:") - baseKiB) / 1024.0,
                 (ProcStatusKiB("VmHWM:") - baseKiB) * 1024.0 / textBytes);
@@ -170,5 +218,6 @@ int main(int argc, char** argv) {
     }
 
     window.EndSession();
+    atOnce.EndSession();
     return 0;
 }

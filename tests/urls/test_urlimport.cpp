@@ -46,6 +46,35 @@ TEST(UrlImport, makesOneRecordPerLinkInTheListsOrderOnItsOwnThread) {
     EXPECT_EQ(progress.last().at(0).toInt(), UrlImport::kProgressMaximum);
 }
 
+// A list long enough to be made by several threads: every record holds its own link, in the
+// list's order, with a key of its own taken in that order, and the parts meet without a gap.
+TEST(UrlImport, aLongListIsMadeInPartsThatKeepTheListsOrder) {
+    test::TempFolder folder;
+    QByteArray text;
+    constexpr int kLinks = 30011; // not a multiple of any part count
+    for (int i = kLinks - 1; i >= 0; --i)
+        text += "http://long.test/" + QByteArray::number(i).rightJustified(6, '0') + "\n";
+    UrlImport import({}, "00000003", ListRoom({}));
+    QSignalSpy finished(&import, &UrlImport::finished);
+    import.startFile(folder.write(u"long.txt"_s, text));
+    ASSERT_TRUE(finished.wait(60000));
+    const ImportOutcome outcome = finished.at(0).at(0).value<ImportOutcome>();
+    ASSERT_EQ(outcome.records.size(), kLinks);
+    QByteArray previousKey;
+    for (int i = 0; i < kLinks; ++i) {
+        const QByteArray& record = outcome.records[i];
+        ASSERT_EQ(TrimValue(ReadUrlField(record, UrlField::Url)),
+                  "http://long.test/" + QByteArray::number(i).rightJustified(6, '0'))
+            << i;
+        const QByteArray key = ReadUrlField(record, UrlField::Key);
+        ASSERT_TRUE(IsRecordKey(key)) << i;
+        ASSERT_NE(key, previousKey) << i;
+        previousKey = key;
+        ASSERT_EQ(ReadUrlField(record, UrlField::Created),
+                  ReadUrlField(outcome.records[0], UrlField::Created));
+    }
+}
+
 TEST(UrlImport, aFileThatCannotBeReadFinishesWithNothing) {
     UrlImport import({}, "00000001", ListRoom({}));
     QSignalSpy finished(&import, &UrlImport::finished);

@@ -12,6 +12,7 @@ std::unique_ptr<TLumora> MainWindowTest::MakeWindow() {
     services.messages = &messages;
     services.secretKeyFile = config.file(QStringLiteral("secret.key"));
     services.listLimits = listLimits;
+    services.backgroundSortRows = backgroundSortRows;
     if (!embeddedReviewBrowser) {
         services.showReview = [this](const QUrl& url) {
             reviewShown.append(url);

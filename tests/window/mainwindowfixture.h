@@ -45,6 +45,8 @@ protected:
     std::function<bool(QPrinter&)> answerPrintDialog;
     // What the window's lists may hold.
     ListLimits listLimits;
+    // From how many rows the URL list is sorted off the window's thread.
+    qsizetype backgroundSortRows = WorkbenchServices().backgroundSortRows;
 };
 
 } // namespace lumora::test

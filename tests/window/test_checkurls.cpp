@@ -45,7 +45,9 @@ protected:
         SelectRow(window->urlView(), 0);
         return window;
     }
-    UrlList Saved() const {
+    // The list as the window's last save left it, once its background saves have landed.
+    UrlList Saved(const TLumora& window) const {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.listSavesPending(); }, 30000));
         UrlList list;
         EXPECT_TRUE(LoadList(dataFile(QStringLiteral("Projects/00000000/urls.dat")), list));
         return list;
@@ -108,7 +110,7 @@ TEST_F(CheckUrlsTest, everyStatusReachesItsRowTheRecordAndTheFile) {
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Checking completed!     "));
     EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Information..."));
-    const UrlList saved = Saved();
+    const UrlList saved = Saved(*window);
     ASSERT_EQ(saved.size(), addresses.size());
     for (int n = 0; n < addresses.size(); ++n) {
         EXPECT_EQ(StatusCell(*window, n), cells[n]) << addresses[n].constData();
@@ -195,7 +197,7 @@ TEST_F(CheckUrlsEndTest, stopSavesWhatWasCheckedAndClosesWithoutAMessage) {
     window->urlToolButtons().CheckUrl->click();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(messages.shown.isEmpty());
-    ExpectEndedState(*window, Saved());
+    ExpectEndedState(*window, Saved(*window));
 }
 
 TEST_F(CheckUrlsEndTest, statusesReachTheFileWhileTheCheckStillRuns) {
@@ -222,7 +224,7 @@ TEST_F(CheckUrlsEndTest, statusesReachTheFileWhileTheCheckStillRuns) {
         form->Btn2->click();
     };
     window->urlToolButtons().CheckUrl->click();
-    ExpectEndedState(*window, Saved());
+    ExpectEndedState(*window, Saved(*window));
 }
 
 TEST_F(CheckUrlsEndTest, theProgramEndingDuringACheckKeepsWhatWasChecked) {
@@ -242,7 +244,7 @@ TEST_F(CheckUrlsEndTest, theProgramEndingDuringACheckKeepsWhatWasChecked) {
     // The shutdown follows once the command has returned.
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->isClosing(); }, 5000));
     EXPECT_TRUE(messages.shown.isEmpty());
-    ExpectEndedState(*window, Saved());
+    ExpectEndedState(*window, Saved(*window));
 }
 
 } // namespace

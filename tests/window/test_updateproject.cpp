@@ -12,7 +12,9 @@
 #include "workbench/window/trayicon.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -208,7 +210,67 @@ TEST_F(UpdateProjectTest, updateNotOkTakesEveryUrlThatDidNotEndOk) {
     window->close();
 }
 
+// Update Selected and Start from Selected over a selection of several ranges: the run takes
+// exactly the rows the choice names, in display order.
+TEST_F(UpdateProjectTest, theRunTakesTheRowsOfTheSelectionsRanges) {
+    struct Case {
+        bool startFromSelected;
+        bool updateSelected;
+        std::vector<int> taken;
+    };
+    const Case cases[] = {
+        {false, true, {1, 3, 4}},
+        {true, false, {1, 2, 3, 4, 5}},
+        {true, true, {1, 3, 4}},
+    };
+    std::vector<QByteArray> urls;
+    for (int n = 0; n < 6; ++n)
+        urls.push_back(url(("/page" + std::to_string(n % 5) + ".html").c_str()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.startFromSelected << c.updateSelected);
+        WriteProjectOf(urls);
+        auto window = OpenProject();
+        QItemSelection chosen;
+        for (int row : {1, 3, 4}) {
+            const QModelIndex index = window->urlView()->model()->index(row, 0);
+            chosen.select(index, index);
+        }
+        window->urlView()->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+        ASSERT_TRUE(window->StartUpdateRun(UpdateChoice{c.startFromSelected, c.updateSelected}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->updateRunActive(); }, 120000));
+        std::vector<int> taken;
+        for (int row = 0; row < int(window->urlRows().size()); ++row) {
+            const QByteArray& record = window->urlList()[window->urlRows().recordIndex(row)];
+            if (ReadUrlFlag(record, UrlFlag::OutcomeDigit) != ' ')
+                taken.push_back(row);
+        }
+        EXPECT_EQ(taken, c.taken);
+        window->close();
+        QFile::remove(dataFile(u"Projects/projects.dat"_qs));
+    }
+}
+
 // The review view shows the Simple review page in the window's own browser after an update.
+// The end of a run writes the review pages off the window's thread; the run holds the window until
+// they are written, and a page that cannot be written is told before the run's completion.
+TEST_F(UpdateProjectTest, aReviewPageThatCannotBeWrittenAtTheEndIsToldAndTheRunStillEnds) {
+    WriteProjectOf({url("/page0.html"), url("/missing.html")});
+    ASSERT_TRUE(QDir().mkpath(projectFile(u"preview2.html"_qs)));
+    auto window = OpenProject();
+    RunUpdate(*window, 3);
+    std::vector<QString> texts;
+    for (const auto& shown : messages.shown)
+        texts.push_back(shown.text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
+    EXPECT_TRUE(texts[0].contains(projectFile(u"preview2.html"_qs))) << texts[0].toStdString();
+    EXPECT_EQ(texts[1], u"Update completed!     "_qs);
+    EXPECT_TRUE(ReadAll(projectFile(u"preview1.html"_qs)).contains("Page 0"));
+    EXPECT_TRUE(window->isIdle());
+    EXPECT_TRUE(window->CommandMayStart());
+}
+
 TEST_F(UpdateProjectTest, theReviewViewShowsTheNewReviewPage) {
     embeddedReviewBrowser = true;
     WriteProjectOf({url("/page0.html"), url("/page1.html"), url("/missing.html")});

@@ -6,7 +6,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPixmap>
@@ -154,6 +156,88 @@ TEST_F(UrlListTest, StatusSortAndThreeClicksKeepTheSelectedUrl) {
     auto again = StartWindow();
     again->AppLoadedTimerTimer();
     EXPECT_EQ(Column(*again, UrlColumn::Title, 0), QStringLiteral("<b>Ok</b> page"));
+}
+
+// What the view shows after a header click: the addresses in order, the selected one, the arrow.
+struct SortShown {
+    QStringList urls;
+    QString selected;
+    Qt::SortOrder arrow;
+    bool operator==(const SortShown&) const = default;
+};
+
+// A list sorted off the window's thread shows the same rows in the same order, keeps the same URL
+// selected and shows the same arrow as one sorted at once, click after click; while it is sorted
+// the view keeps its rows and the window takes no command.
+TEST_F(UrlListTest, ABackgroundSortShowsWhatASortAtOnceShows) {
+    WriteStatesProject();
+    const UrlColumn clicks[] = {UrlColumn::Status,  UrlColumn::Status, UrlColumn::Status, UrlColumn::Created,
+                                UrlColumn::Updated, UrlColumn::Title,  UrlColumn::Url,    UrlColumn::Url};
+    const auto clickAll = [&](bool background) {
+        std::vector<SortShown> shown;
+        backgroundSortRows = background ? 1 : 1000000;
+        // Both windows start from the same settings: the first one's sort is not kept.
+        QFile::remove(dataFile(QStringLiteral("kvt.ini")));
+        auto window = StartWindow();
+        window->AppLoadedTimerTimer();
+        const auto* model = static_cast<const UrlListModel*>(window->urlView()->model());
+        SelectRow(window->urlView(), 3); // http://ok.test/
+        for (UrlColumn column : clicks) {
+            const QStringList before = Urls(*window);
+            ClickHeader(window->urlView(), model->sectionOf(column));
+            EXPECT_EQ(window->sortingUrls(), background);
+            if (window->sortingUrls()) {
+                EXPECT_EQ(Urls(*window), before) << "the rows move only once they are sorted";
+                EXPECT_FALSE(window->CommandMayStart());
+                EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !window->sortingUrls(); }, 30000));
+            }
+            EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+            EXPECT_TRUE(window->CommandMayStart());
+            shown.push_back({Urls(*window), Column(*window, UrlColumn::Url, SelectedRow(window->urlView())),
+                             window->urlView()->header()->sortIndicatorOrder()});
+        }
+        window->close();
+        return shown;
+    };
+    const std::vector<SortShown> atOnce = clickAll(false);
+    const std::vector<SortShown> inBackground = clickAll(true);
+    ASSERT_EQ(atOnce.size(), inBackground.size());
+    for (size_t click = 0; click < atOnce.size(); ++click) {
+        SCOPED_TRACE(click);
+        EXPECT_EQ(inBackground[click].urls, atOnce[click].urls);
+        EXPECT_EQ(inBackground[click].selected, QStringLiteral("http://ok.test/"));
+        EXPECT_EQ(inBackground[click].selected, atOnce[click].selected);
+        EXPECT_EQ(inBackground[click].arrow, atOnce[click].arrow);
+    }
+    EXPECT_EQ(atOnce[0].urls.first(), QStringLiteral("http://never.test/"));
+}
+
+// A project opened while the old one's rows are being sorted: that sort is dropped, the new
+// project's rows show in the new order, and no update run starts on rows about to move.
+TEST_F(UrlListTest, ASortOfRowsThatChangedMeanwhileIsDropped) {
+    WriteStatesProject();
+    WriteProject(folder.path(), {FixtureKey(101), "00000001", "Second", "", "01/01/2020 10:00:00", ""},
+                 {MakeUrlRecord({FixtureKey(10), "http://b.second.test/", "B", "200"}),
+                  MakeUrlRecord({FixtureKey(11), "http://c.second.test/", "C", "404"}),
+                  MakeUrlRecord({FixtureKey(12), "http://a.second.test/", "A", ""})});
+    backgroundSortRows = 1;
+    auto window = StartWindow();
+    window->AppLoadedTimerTimer();
+    const int states = window->openProjectRow();
+    const auto* model = static_cast<const UrlListModel*>(window->urlView()->model());
+    ClickHeader(window->urlView(), model->sectionOf(UrlColumn::Title));
+    ASSERT_TRUE(window->sortingUrls());
+    EXPECT_FALSE(window->StartUpdateRun(UpdateChoice{}));
+    EXPECT_FALSE(window->updateRunActive());
+
+    SelectRow(window->projectView(), states == 0 ? 1 : 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->sortingUrls(); }, 30000));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Urls(*window), (QStringList{u"http://a.second.test/"_qs, u"http://b.second.test/"_qs,
+                                          u"http://c.second.test/"_qs}));
+    EXPECT_EQ(window->urlView()->model()->rowCount(), 3);
+    EXPECT_TRUE(window->CommandMayStart());
 }
 
 TEST_F(UrlListTest, ARunningUrlIsGreenWithTheArrows) {

@@ -7,6 +7,7 @@
 #include "workbench/store/records.h"
 
 #include <QStringBuilder>
+#include <algorithm>
 
 namespace lumora {
 
@@ -75,6 +76,12 @@ void UrlRows::rebuild(const UrlList& list) {
     rows_.reserve(static_cast<std::size_t>(list.size()));
     for (qsizetype i = 0; i < list.size(); ++i)
         rows_.push_back({static_cast<qint32>(i), '0'});
+    ++generation_;
+}
+
+void UrlRows::adopt(UrlRows sorted) {
+    rows_ = std::move(sorted.rows_);
+    generation_ = std::max(generation_, sorted.generation_) + 1;
 }
 
 QByteArray UrlRows::row(qsizetype row, const UrlList& list) const {
@@ -188,6 +195,13 @@ void UrlRows::sort(UrlColumn column, bool ascending, const UrlList& list) {
     for (std::size_t position : keys.order(ascending))
         sorted.push_back(rows_[position]);
     rows_ = std::move(sorted);
+    ++generation_;
+}
+
+qsizetype UrlRows::rowOfRecord(qsizetype record) const {
+    const auto found = std::find_if(rows_.begin(), rows_.end(),
+                                    [record](const Entry& entry) { return entry.record == record; });
+    return found == rows_.end() ? -1 : qsizetype(found - rows_.begin());
 }
 
 qsizetype UrlRows::find(const QByteArray& key, const UrlList& list) const {

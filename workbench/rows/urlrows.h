@@ -28,7 +28,15 @@ class UrlRows {
 public:
     // One row per record of the list, in list order, all idle.
     void rebuild(const UrlList& list);
-    void clear() { rows_.clear(); }
+    void clear() {
+        rows_.clear();
+        ++generation_;
+    }
+    // Counts the changes of which rows there are and of their order (rebuild, clear, sort): a sort
+    // made from a copy of the rows fits them only while it is unchanged.
+    quint64 generation() const { return generation_; }
+    // Takes the rows of `sorted`, a sorted copy of these rows, as they are now.
+    void adopt(UrlRows sorted);
 
     qsizetype size() const { return static_cast<qsizetype>(rows_.size()); }
     bool isEmpty() const { return rows_.empty(); }
@@ -64,6 +72,8 @@ public:
     void sort(UrlColumn column, bool ascending, const UrlList& list);
     // The display row of the URL with this key, or -1.
     qsizetype find(const QByteArray& key, const UrlList& list) const;
+    // The display row of the record at this position of the list, or -1; reads no record.
+    qsizetype rowOfRecord(qsizetype record) const;
 
 private:
     struct Entry {
@@ -73,6 +83,7 @@ private:
         bool cleared = false;
     };
     std::vector<Entry> rows_;
+    quint64 generation_ = 0;
 };
 
 // The sort key of a record: its lower-cased address (512), title (256) or status text (40), or a

@@ -1,5 +1,7 @@
 #include "workbench/urls/urlimport.h"
 
+#include "common/recordkey.h"
+#include "common/timestamp.h"
 #include "workbench/store/records.h"
 #include "workbench/urls/documentlinks.h"
 #include "workbench/urls/filelinks.h"
@@ -7,7 +9,9 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace lumora {
 
@@ -15,6 +19,9 @@ namespace {
 
 // Collecting the links is the long part; making the records takes the rest of the bar.
 constexpr int kScanShare = 700;
+// A list of this many records or more is made by several threads, at most this many.
+constexpr qsizetype kRecordsPerPart = 8192;
+constexpr int kMostParts = 4;
 
 } // namespace
 
@@ -77,6 +84,10 @@ void UrlImport::run(qint64 size, const Collect& collect) {
         outcome.tooLarge = true;
     } else {
         LinkList list;
+        // The first key waits for the clock to move on (as every new key does); that wait goes on
+        // while the links are collected.
+        RecordKeySequence keys;
+        std::thread firstKey([&keys] { keys.next(); });
         const ScanProgress progress = [this, size, &list, &outcome, mostLinks](qint64 done) {
             report(int(kScanShare * std::clamp<qint64>(done, 0, std::max<qint64>(size, 1)) /
                        std::max<qint64>(size, 1)));
@@ -85,36 +96,79 @@ void UrlImport::run(qint64 size, const Collect& collect) {
             return !cancelled_.load() && !outcome.tooLarge;
         };
         outcome.readable = collect(list, progress);
+        firstKey.join();
         outcome.skipped = list.skipped();
         if (!cancelled_.load() && !outcome.tooLarge)
-            makeRecords(list, outcome);
+            makeRecords(list, outcome, keys);
     }
     report(kProgressMaximum);
     QMetaObject::invokeMethod(
         this, [this, outcome = std::move(outcome)] { Q_EMIT finished(outcome); }, Qt::QueuedConnection);
 }
 
-// The whole list is checked against the room before the first record is made.
-void UrlImport::makeRecords(LinkList& list, ImportOutcome& outcome) {
+namespace {
+
+// Runs work(from, to, first) over 0..count in parts, each on a thread of its own for a long list;
+// the first part runs on the calling thread.
+void InParts(qsizetype count, const std::function<void(qsizetype from, qsizetype to, bool first)>& work) {
+    const int parts =
+        count < kRecordsPerPart ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, kMostParts);
+    const qsizetype partSize = (count + parts - 1) / parts;
+    std::vector<std::thread> helpers;
+    for (int part = 1; part < parts; ++part)
+        helpers.emplace_back(work, part * partSize, std::min(count, (part + 1) * partSize), false);
+    work(0, std::min(count, partSize), true);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+} // namespace
+
+// The whole list is checked against the room before the first record is made. The keys are taken
+// in list order; a long list's addresses and records are then made by several threads, each its
+// own part of the list, and whatever a cancel left unmade cuts the list after the last record made
+// in order.
+void UrlImport::makeRecords(LinkList& list, ImportOutcome& outcome, RecordKeySequence& keys) {
     QList<QByteArray> addresses;
     {
         const QStringList links = list.sorted();
         list = LinkList();
-        addresses.reserve(links.size());
-        for (const QString& link : links) {
-            addresses.append(TrimSpacesAndControls(link).toUtf8());
-            if (!room_.take(kUrlFixedLength + addresses.last().size())) {
-                outcome.tooLarge = true;
-                return;
-            }
+        addresses.resize(links.size());
+        QByteArray* address = addresses.data();
+        const QString* link = links.constData();
+        InParts(links.size(), [&](qsizetype from, qsizetype to, bool) {
+            for (qsizetype i = from; i < to; ++i)
+                address[i] = TrimSpacesAndControls(link[i]).toUtf8();
+        });
+    }
+    for (const QByteArray& address : std::as_const(addresses)) {
+        if (!room_.take(kUrlFixedLength + address.size())) {
+            outcome.tooLarge = true;
+            return;
         }
     }
-    outcome.records.reserve(addresses.size());
-    UrlRecordMaker maker(folderName_);
-    for (qsizetype i = 0; i < addresses.size() && !cancelled_.load(); ++i) {
-        outcome.records.append(maker.make(std::exchange(addresses[i], {})));
-        if (i % 1024 == 0)
-            report(kScanShare + int((kProgressMaximum - kScanShare) * i / addresses.size()));
+    const qsizetype count = addresses.size();
+    QList<QByteArray> recordKeys;
+    recordKeys.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        recordKeys.append(keys.next());
+    const QByteArray stamp = NewTimeStamp();
+    outcome.records.resize(count);
+    QByteArray* records = outcome.records.data();
+    QByteArray* addressOf = addresses.data();
+    const QByteArray* keyOf = recordKeys.constData();
+    InParts(count, [&](qsizetype from, qsizetype to, bool reports) {
+        for (qsizetype i = from; i < to && !cancelled_.load(); ++i) {
+            records[i] = BuildUrlRecord(std::exchange(addressOf[i], {}), keyOf[i], folderName_, stamp);
+            if (reports && i % 1024 == 0)
+                report(kScanShare +
+                       int((kProgressMaximum - kScanShare) * (i - from) / std::max<qsizetype>(to - from, 1)));
+        }
+    });
+    if (cancelled_.load()) {
+        const auto unmade = std::find_if(outcome.records.cbegin(), outcome.records.cend(),
+                                         [](const QByteArray& record) { return record.isEmpty(); });
+        outcome.records.resize(unmade - outcome.records.cbegin());
     }
 }
 

@@ -52,6 +52,7 @@ struct ImportOutcome;
 struct ImportResult;
 struct PageLinks;
 class UrlListModel;
+class UrlRowsSorter;
 class UpdateSession;
 class UserMessages;
 
@@ -78,6 +79,9 @@ struct WorkbenchServices {
     DesktopDialogs dialogs;
     // What a list may hold and still be opened: no command saves a larger one. Tests lower them.
     ListLimits listLimits;
+    // A header click or an import sorts a URL list of at least this many rows off the window's
+    // thread; a shorter one is sorted at once. Tests lower it.
+    qsizetype backgroundSortRows = 20000;
 };
 
 // The main window: the project list at the bottom, the URL manager or the review view above it,
@@ -109,6 +113,8 @@ public:
     // The update run's save of urls.dat: at most once a second, off the GUI thread (failures are
     // told like those of SaveUrlList).
     void SaveUrlListSoon();
+    // True while a background save of the URL list is waiting or running.
+    bool listSavesPending() const;
 
     // The window lock of long commands.
     void LockWindow();
@@ -179,6 +185,9 @@ public:
     // URL row of each page. False when there is no open project folder or a page could not be
     // written (the user has been told which).
     bool GenerateReviews();
+    // The same pages written off the window's thread, without the bar; `then` follows once they are
+    // written (or have failed, which the user has been told).
+    void GenerateReviewsInBackground(std::function<void()> then);
 
     // The update of the open project.
     void Update1Click();
@@ -225,6 +234,9 @@ public:
     void ListViewURLsColumnClick(int section);
     void PopupMenu1Popup();
     int SortAndRefreshUrls(const QByteArray& key);
+    // True while the URL rows are being sorted off the window's thread: the window is held as by a
+    // command, and the rows keep their order until the sorted ones come.
+    bool sortingUrls() const;
 
     // State the other parts of the window and the tests read.
     const Settings& settings() const { return settings_; }
@@ -341,7 +353,11 @@ private:
                             std::function<void(const ImportResult&)> then);
     // True when the records fit in the open list within the store's limits.
     bool RecordsFit(const RecordList& records) const;
-    void ShowImportedRows();
+    // Rebuilds and sorts the rows after URLs were added, selects the first and calls `shown` once
+    // the rows show (later, for a long list sorted off this thread).
+    void ShowImportedRows(std::function<void()> shown = {});
+    // The view after its rows were sorted: the sort arrow, the rows, the count; the row of the key.
+    int RefreshUrls(const QByteArray& key);
 
     WorkbenchServices services_;
     SessionEnd sessionEnd_;
@@ -361,6 +377,7 @@ private:
     SiteIcons siteIcons_;
     ProjectListModel* projectModel_ = nullptr;
     UrlListModel* urlModel_ = nullptr;
+    UrlRowsSorter* urlSorter_ = nullptr;
 
     // The open project.
     int openProjectRow_ = -1;

@@ -1,11 +1,12 @@
 // The URL check of the open project: the Check URL command and the check window's view of the URL
 // list, which marks the rows being checked, writes every status into its record and has the list
-// saved in the background as the statuses come in.
+// saved in the background as the statuses come in and once more at the end.
 #include "common/timestamp.h"
 #include "workbench/checker/checkplan.h"
 #include "workbench/checker/checkurlsfrm.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
+#include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
 
 #include <QItemSelectionModel>
@@ -69,7 +70,10 @@ CheckUrlsHost TLumora::UrlCheckHost() {
         SaveUrlListSoon();
     };
     host.endCheck = [this] {
-        SaveUrlList();
+        // The last statuses go through the background saver at once: a list of a hundred
+        // thousand URLs takes a while to write, and a later save of the window waits for this one.
+        SaveUrlListSoon();
+        update_->saver().flush();
         for (qsizetype row = 0; row < urlRows_.size(); ++row) {
             if (urlRows_.activityMark(row) == '2') {
                 urlRows_.setActivityMark(row, '0');

@@ -5,6 +5,7 @@
 #include "browser/browsercontrol.h"
 #include "common/usermessages.h"
 #include "workbench/loader/webloaderfrm.h"
+#include "workbench/rows/rowssorter.h"
 #include "workbench/store/listroom.h"
 #include "workbench/urls/urlimport.h"
 #include "workbench/urls/urlrecordedit.h"
@@ -144,10 +145,10 @@ void TLumora::AddImportedRecords(const ImportOutcome& outcome, const QString& li
     }
     const qsizetype before = urlList_.size();
     urlList_.append(outcome.records);
-    ShowImportedRows();
     // A long list takes seconds to compress and write: that happens off this thread, and the
-    // window stays locked until the list has landed. Only a list that landed counts: a failed
-    // save takes the records out again, so that the list in memory is the one on disk.
+    // window stays locked until the list has landed and its rows show. Only a list that landed
+    // counts: a failed save takes the records out again, so that the list in memory is the one
+    // on disk.
     auto failure = std::make_shared<QString>();
     const QString path = urlsFile_;
     const QMetaObject::Connection watch =
@@ -158,7 +159,11 @@ void TLumora::AddImportedRecords(const ImportOutcome& outcome, const QString& li
                 });
     SaveUrlListSoon();
     const qsizetype added = outcome.records.size();
-    update_->whenSaved([this, watch, failure, before, added, path, then = std::move(then)] {
+    // The save and the rows go on side by side; the outcome follows once both are there.
+    auto waiting = std::make_shared<int>(2);
+    const auto bothLanded = [this, waiting, watch, failure, before, added, path, then = std::move(then)] {
+        if (--*waiting > 0)
+            return;
         disconnect(watch);
         if (closing_)
             return;
@@ -173,7 +178,9 @@ void TLumora::AddImportedRecords(const ImportOutcome& outcome, const QString& li
             landed.failure = NotSavedText(*failure);
         }
         then(landed);
-    });
+    };
+    ShowImportedRows(bothLanded);
+    update_->whenSaved(bothLanded);
 }
 
 bool TLumora::RecordsFit(const RecordList& records) const {
@@ -185,13 +192,34 @@ bool TLumora::RecordsFit(const RecordList& records) const {
     return true;
 }
 
-void TLumora::ShowImportedRows() {
-    urlRows_.rebuild(urlList_);
-    SortAndRefreshUrls({});
-    if (!urlRows_.isEmpty()) {
-        SelectRow(ListViewURLs, 0);
-        ListViewURLs->scrollTo(urlModel_->index(0, 0));
+void TLumora::ShowImportedRows(std::function<void()> shown) {
+    const auto selectFirst = [this] {
+        if (!urlRows_.isEmpty()) {
+            SelectRow(ListViewURLs, 0);
+            ListViewURLs->scrollTo(urlModel_->index(0, 0));
+        }
+    };
+    if (urlList_.size() < services_.backgroundSortRows) {
+        urlRows_.rebuild(urlList_);
+        SortAndRefreshUrls({});
+        selectFirst();
+        if (shown)
+            shown();
+        return;
     }
+    // The rows of a long list are built and sorted off this thread; until they come the view
+    // keeps the rows it had, which still name the same records.
+    const WindowSettings& w = settings_.window;
+    urlSorter_->start(RowsSource::Rebuilt, UrlColumnFromCaption(w.sortColURLs), w.sortPlusURLs != 0,
+                      [this, selectFirst, shown = std::move(shown)](std::optional<UrlRows> sorted) {
+                          if (sorted && !closing_) {
+                              urlRows_.adopt(std::move(*sorted));
+                              RefreshUrls({});
+                              selectFirst();
+                          }
+                          if (shown)
+                              shown();
+                      });
 }
 
 // The loader's links: collected and made records on the import's thread, then added and saved

@@ -128,12 +128,16 @@ void TLumora::SaveUrlListSoon() {
         update_->saver().request(urlsFile_, urlList_);
 }
 
+bool TLumora::listSavesPending() const {
+    return update_->saver().busy();
+}
+
 bool TLumora::SaveCatalogue() {
     return listFiles_.save(services_.paths.projectsFile(), catalogue_);
 }
 
 bool TLumora::CommandMayStart() const {
-    return idle_ && !closing_ && !sessionEnd_.isRequested();
+    return idle_ && !closing_ && !sessionEnd_.isRequested() && !sortingUrls();
 }
 
 void TLumora::RunModal(QDialog& dialog) {

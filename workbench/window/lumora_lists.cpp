@@ -1,6 +1,7 @@
 // The two lists of the main window: their models and columns, header clicks and sorting, and the
 // rule that a click on empty space keeps the selection.
 
+#include "workbench/rows/rowssorter.h"
 #include "workbench/window/listcolumns.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
@@ -59,6 +60,7 @@ void TLumora::BuildListViews() {
     projectModel_ = new ProjectListModel(projectRows_, this);
     PrepareView(ListViewPreview, projectModel_, this);
     urlModel_ = new UrlListModel(urlRows_, urlList_, siteIcons_, this);
+    urlSorter_ = new UrlRowsSorter(urlRows_, urlList_, this);
     PrepareView(ListViewURLs, urlModel_, this);
     ListViewURLs->setIconSize(UrlListModel::DecorationSize());
 
@@ -120,6 +122,12 @@ int TLumora::SortAndRefreshUrls(const QByteArray& key) {
     const UrlColumn column = UrlColumnFromCaption(w.sortColURLs);
     if (column != UrlColumn::None)
         urlRows_.sort(column, w.sortPlusURLs != 0, urlList_);
+    return RefreshUrls(key);
+}
+
+int TLumora::RefreshUrls(const QByteArray& key) {
+    const WindowSettings& w = settings_.window;
+    const UrlColumn column = UrlColumnFromCaption(w.sortColURLs);
     ShowSortArrow(ListViewURLs, urlModel_->sectionOf(column), w.sortPlusURLs != 0);
     const int found = static_cast<int>(urlRows_.find(key, urlList_));
     urlModel_->refresh();
@@ -162,9 +170,30 @@ void TLumora::ListViewURLsColumnClick(int section) {
     const QString clicked = UrlColumnCaption(urlModel_->columns()[section]);
     w.sortPlusURLs = NextAscending(clicked, w.sortColURLs, w.sortPlusURLs != 0) ? 1 : 0;
     w.sortColURLs = clicked;
-    const int again = SortAndRefreshUrls(remembered);
-    SelectRow(ListViewURLs, again >= 0 ? again : 0);
-    QGuiApplication::restoreOverrideCursor();
+    if (urlRows_.size() < services_.backgroundSortRows) {
+        const int again = SortAndRefreshUrls(remembered);
+        SelectRow(ListViewURLs, again >= 0 ? again : 0);
+        QGuiApplication::restoreOverrideCursor();
+        return;
+    }
+    // A long list is sorted off this thread: the arrow turns at once, the rows follow with the
+    // hourglass off. A click meanwhile drops this sort for its own; each restores its cursor.
+    ShowSortArrow(ListViewURLs, section, w.sortPlusURLs != 0);
+    // The remembered URL is found again by its record, without reading a hundred thousand keys.
+    const qsizetype record = urlRows_.recordIndex(row);
+    urlSorter_->start(RowsSource::Current, UrlColumnFromCaption(clicked), w.sortPlusURLs != 0,
+                      [this, record](std::optional<UrlRows> sorted) {
+                          QGuiApplication::restoreOverrideCursor();
+                          if (!sorted || closing_)
+                              return;
+                          urlRows_.adopt(std::move(*sorted));
+                          RefreshUrls({});
+                          SelectRow(ListViewURLs, int(std::max<qsizetype>(urlRows_.rowOfRecord(record), 0)));
+                      });
+}
+
+bool TLumora::sortingUrls() const {
+    return urlSorter_ && urlSorter_->busy();
 }
 
 bool TLumora::eventFilter(QObject* watched, QEvent* event) {

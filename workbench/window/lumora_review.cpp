@@ -4,6 +4,7 @@
 #include "common/fixedtext.h"
 #include "common/usermessages.h"
 #include "workbench/review/reviewpages.h"
+#include "workbench/store/backgroundtask.h"
 #include "workbench/store/records.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
@@ -12,6 +13,8 @@
 #include <QProgressBar>
 #include <QTreeView>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace lumora {
 
@@ -35,6 +38,37 @@ bool TLumora::GenerateReviews() {
         return true;
     messages_.error(error);
     return false;
+}
+
+void TLumora::GenerateReviewsInBackground(std::function<void()> then) {
+    if (projectFolder_.isEmpty()) {
+        then();
+        return;
+    }
+    QString title;
+    const int project = SelectedRow(ListViewPreview);
+    if (project >= 0 && project < projectRows_.size())
+        title = QString::fromUtf8(TrimValue(ReadProjectField(projectRows_[project], ProjectField::Title)));
+    // The pages are made from copies: the records behind the rows in display order, and the list
+    // itself, whose records are shared with this thread's list, not copied.
+    std::vector<qsizetype> records;
+    records.reserve(static_cast<std::size_t>(urlRows_.size()));
+    for (qsizetype row = 0; row < urlRows_.size(); ++row)
+        records.push_back(urlRows_.recordIndex(row));
+    auto error = std::make_shared<QString>();
+    RunInBackground(
+        this,
+        [title, folder = projectFolder_, list = urlList_, records = std::move(records), error] {
+            const ReviewInput input = MakeReviewInput(
+                title, folder, qsizetype(records.size()),
+                [&](qsizetype row) -> const QByteArray& { return list[records[std::size_t(row)]]; });
+            return lumora::GenerateReviews(input, {}, error.get());
+        },
+        [this, error, then = std::move(then)](bool written) {
+            if (!written && !closing_)
+                messages_.error(*error);
+            then();
+        });
 }
 
 void TLumora::GeneratePreview1Click() {

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -135,7 +136,8 @@ void TLumora::StopUpdate() {
 }
 
 bool TLumora::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) {
-    if (updateRunActive_ || SelectedRow(ListViewURLs) < 0)
+    // The rows the run walks keep their order: not while a sort of them is under way.
+    if (updateRunActive_ || sortingUrls() || SelectedRow(ListViewURLs) < 0)
         return false;
     // The URLs not Ok are a selection of their own: the run takes those rows only.
     const UpdateChoice choice = rows == UpdateRows::NotOk ? UpdateChoice{false, true} : dialogChoice;
@@ -154,8 +156,16 @@ bool TLumora::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) 
             return row >= 0 && row < qsizetype(notOk->size()) && (*notOk)[size_t(row)];
         };
     } else {
-        host.isSelected = [this](qsizetype row) {
-            return ListViewURLs->selectionModel()->isRowSelected(int(row), QModelIndex());
+        // Taken when the run starts, from the selection's ranges, in one pass: asking the view row
+        // by row costs a walk over every range for each of a hundred thousand rows. The window is
+        // locked while the run goes on, so the selection stays as it was.
+        auto selected = std::make_shared<std::vector<bool>>(std::size_t(urlRows_.size()), false);
+        for (const QItemSelectionRange& range : ListViewURLs->selectionModel()->selection()) {
+            for (int row = std::max(range.top(), 0); row <= range.bottom() && row < urlRows_.size(); ++row)
+                (*selected)[std::size_t(row)] = true;
+        }
+        host.isSelected = [selected](qsizetype row) {
+            return row >= 0 && row < qsizetype(selected->size()) && (*selected)[size_t(row)];
         };
     }
     host.commandFor = [this](qsizetype row) {
@@ -194,7 +204,8 @@ bool TLumora::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) 
     return false;
 }
 
-// The run is over: the list is saved once more, then the end steps follow.
+// The run is over: the list is saved once more, then the end steps follow: the project's update
+// time, then the review pages.
 void TLumora::UpdateRunEnded(UpdateRun::End end) {
     if (end == UpdateRun::End::Closing || closing_) {
         setUpdateRunActive(false);
@@ -205,10 +216,15 @@ void TLumora::UpdateRunEnded(UpdateRun::End end) {
             return;
         update_->closeOverlay();
         StampProjectUpdated();
-        GenerateReviews();
-        setUpdateRunActive(false);
-        if (updateDialog_ && updateDialog_->isRunning())
-            UpdateDialogEnded(true);
+        // The pages of a long list take seconds: they are written off this thread while the run
+        // still holds the window.
+        GenerateReviewsInBackground([this] {
+            if (closing_)
+                return;
+            setUpdateRunActive(false);
+            if (updateDialog_ && updateDialog_->isRunning())
+                UpdateDialogEnded(true);
+        });
     });
 }
 
