@@ -168,10 +168,13 @@ int main(int argc, char** argv) {
         if (Median(theirs) <= 0) {
             std::printf("ripgrep (rg) could not be run\n");
         } else {
-            std::printf("phrase nowhere, not case sensitive: search %.3f s (%lld found), rg -F -i -l %.3f s "
-                        "(%lld found); search/rg %.2f (goal: at most 1.00)\n",
-                        Median(ours), static_cast<long long>(ourFound), Median(theirs),
-                        static_cast<long long>(theirFound), Median(ours) / Median(theirs));
+            const double ratio = Median(ours) / Median(theirs);
+            std::printf(
+                "search %d texts for a phrase found nowhere, not case sensitive: %.3f s (%lld found); "
+                "anchor rg -F -i -l over the same files: %.3f s (%lld found); ratio %.2fx (goal: at "
+                "most 1.00x): %s\n",
+                count, Median(ours), static_cast<long long>(ourFound), Median(theirs),
+                static_cast<long long>(theirFound), ratio, ratio <= 1.0 ? "met" : "not met");
         }
     }
     // Reads into a buffer against a mapping, one thread, the phrase nowhere.
