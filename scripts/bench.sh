@@ -4,7 +4,7 @@
 # anchor).
 #   scripts/bench.sh [url count]
 # LUMORA_BENCH_CPUS=0,1 runs every benchmark on those processors only (taskset), as on a machine
-# with that many cores.
+# with that many cores; LUMORA_BENCH_ONLY="bench_listcodec bench_open" runs only those benchmarks.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # chromium for the comparison in the update benchmark, ripgrep for the one in the search benchmark.
@@ -20,6 +20,9 @@ if [ -n "${LUMORA_BENCH_CPUS:-}" ]; then
   echo "bench: on processors $LUMORA_BENCH_CPUS only" | tee -a "$log"
 fi
 run() {
+  if [ -n "${LUMORA_BENCH_ONLY:-}" ] && [[ " $LUMORA_BENCH_ONLY " != *" $1 "* ]]; then
+    return 0
+  fi
   local status=0
   "${pin[@]}" "$root/build-bench/bin/$1" "${@:2}" 2>&1 | tee -a "$log" || status=$?
   if [ "$status" -ne 0 ]; then
