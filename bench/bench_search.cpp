@@ -153,9 +153,10 @@ int main(int argc, char** argv) {
             std::printf("\n");
         }
     }
-    // The search's own threads beside ripgrep, the phrase nowhere, in turns.
-    {
-        const QString phrase = QStringLiteral("Zebra Crossing");
+    // The search's own threads beside ripgrep, the phrase nowhere, in turns: one with a letter the
+    // texts never hold, and one of common letters only, each of them a candidate to look at.
+    for (const char* nowherePhrase : {"Zebra Crossing", "Garden Informations"}) {
+        const QString phrase = QString::fromUtf8(nowherePhrase);
         std::vector<double> ours, theirs;
         qsizetype ourFound = 0;
         qsizetype theirFound = 0;
@@ -167,15 +168,14 @@ int main(int argc, char** argv) {
         }
         if (Median(theirs) <= 0) {
             std::printf("ripgrep (rg) could not be run\n");
-        } else {
-            const double ratio = Median(ours) / Median(theirs);
-            std::printf(
-                "search %d texts for a phrase found nowhere, not case sensitive: %.3f s (%lld found); "
-                "anchor rg -F -i -l over the same files: %.3f s (%lld found); ratio %.2fx (goal: at "
-                "most 1.00x): %s\n",
-                count, Median(ours), static_cast<long long>(ourFound), Median(theirs),
-                static_cast<long long>(theirFound), ratio, ratio <= 1.0 ? "met" : "not met");
+            break;
         }
+        const double ratio = Median(ours) / Median(theirs);
+        std::printf("search %d texts for \"%s\", found nowhere, not case sensitive: %.3f s (%lld found); "
+                    "anchor rg -F -i -l over the same files: %.3f s (%lld found); ratio %.2fx (goal: at most "
+                    "1.00x): %s\n",
+                    count, nowherePhrase, Median(ours), static_cast<long long>(ourFound), Median(theirs),
+                    static_cast<long long>(theirFound), ratio, ratio <= 1.0 ? "met" : "not met");
     }
     // Reads into a buffer against a mapping, one thread, the phrase nowhere.
     const PhraseMatcher nowhere(QStringLiteral("Zebra Crossing"), false);
