@@ -1,5 +1,6 @@
 // Saves and opens the URL list with the list codec (libdeflate) at every level, beside zlib at its
-// default level, and prints a table of level, time and file size; saves the list to disk against
+// default level and beside the save before the pieces (the whole text, one call), and prints a table
+// of level, time and file size; saves the list to disk against
 // the goal of a second; then opens the urls.dat of a 100,000-URL project beside Python's bare
 // zlib.decompress of the same file.
 //   bench_listcodec [record count]
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <libdeflate.h>
 #include <malloc.h>
 #include <vector>
 #include <zlib.h>
@@ -84,6 +86,22 @@ QByteArray ZlibEncode(const RecordList& list) {
     return out;
 }
 
+// The whole text made first, then one libdeflate call at the level.
+bool WholeTextEncode(const RecordList& list, int level, QByteArray& packed) {
+    const QByteArray text = ListText(list);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+    if (!compressor)
+        return false;
+    QByteArray out(qsizetype(libdeflate_zlib_compress_bound(compressor, size_t(text.size()))),
+                   Qt::Uninitialized);
+    const size_t size = libdeflate_zlib_compress(compressor, text.constData(), size_t(text.size()),
+                                                 out.data(), size_t(out.size()));
+    libdeflate_free_compressor(compressor);
+    out.truncate(qsizetype(size));
+    packed = out;
+    return size > 0;
+}
+
 struct Codec {
     QString name;
     std::function<bool(QByteArray&)> encode;
@@ -97,7 +115,7 @@ struct Codec {
 // round cannot be the fastest and is measured once.
 void SaveTable(const RecordList& list) {
     std::vector<Codec> codecs;
-    codecs.push_back({QStringLiteral("zlib level 6 (anchor)"), [&list](QByteArray& packed) {
+    codecs.push_back({QStringLiteral("zlib level 6"), [&list](QByteArray& packed) {
                           packed = ZlibEncode(list);
                           return !packed.isEmpty();
                       }});
@@ -106,6 +124,10 @@ void SaveTable(const RecordList& list) {
             {QStringLiteral("libdeflate level %1").arg(level), [&list, level](QByteArray& packed) {
                  return EncodeList(list, packed, level);
              }});
+    // The save as it was before the pieces: the whole text at once, compressed in one call.
+    codecs.push_back({QStringLiteral("whole text, one call"), [&list](QByteArray& packed) {
+                          return WholeTextEncode(list, kListCompressionLevel, packed);
+                      }});
     // The codec's level on one thread, to show what the threads give.
     codecs.push_back(
         {QStringLiteral("level %1, 1 thread").arg(kListCompressionLevel), [&list](QByteArray& packed) {
