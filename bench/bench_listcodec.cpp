@@ -1,6 +1,8 @@
 // Saves and opens the URL list with the list codec (libdeflate) at every level, beside zlib at its
-// default level, and prints a table of level, time and file size; then opens the urls.dat of a
-// 100,000-URL project beside Python's bare zlib.decompress of the same file.
+// default level and beside the save before the pieces (the whole text, one call), and prints a table
+// of level, time and file size; saves the list to disk against
+// the goal of a second; then opens the urls.dat of a 100,000-URL project beside Python's bare
+// zlib.decompress of the same file.
 //   bench_listcodec [record count]
 
 #include "bench/benchurls.h"
@@ -8,6 +10,7 @@
 #include "common/secondscounter.h"
 #include "workbench/store/listcodec.h"
 #include "workbench/store/listfile.h"
+#include "workbench/store/piecedeflate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <libdeflate.h>
 #include <malloc.h>
 #include <vector>
 #include <zlib.h>
@@ -82,6 +86,22 @@ QByteArray ZlibEncode(const RecordList& list) {
     return out;
 }
 
+// The whole text made first, then one libdeflate call at the level.
+bool WholeTextEncode(const RecordList& list, int level, QByteArray& packed) {
+    const QByteArray text = ListText(list);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+    if (!compressor)
+        return false;
+    QByteArray out(qsizetype(libdeflate_zlib_compress_bound(compressor, size_t(text.size()))),
+                   Qt::Uninitialized);
+    const size_t size = libdeflate_zlib_compress(compressor, text.constData(), size_t(text.size()),
+                                                 out.data(), size_t(out.size()));
+    libdeflate_free_compressor(compressor);
+    out.truncate(qsizetype(size));
+    packed = out;
+    return size > 0;
+}
+
 struct Codec {
     QString name;
     std::function<bool(QByteArray&)> encode;
@@ -95,7 +115,7 @@ struct Codec {
 // round cannot be the fastest and is measured once.
 void SaveTable(const RecordList& list) {
     std::vector<Codec> codecs;
-    codecs.push_back({QStringLiteral("zlib level 6 (anchor)"), [&list](QByteArray& packed) {
+    codecs.push_back({QStringLiteral("zlib level 6"), [&list](QByteArray& packed) {
                           packed = ZlibEncode(list);
                           return !packed.isEmpty();
                       }});
@@ -104,6 +124,15 @@ void SaveTable(const RecordList& list) {
             {QStringLiteral("libdeflate level %1").arg(level), [&list, level](QByteArray& packed) {
                  return EncodeList(list, packed, level);
              }});
+    // The save as it was before the pieces: the whole text at once, compressed in one call.
+    codecs.push_back({QStringLiteral("whole text, one call"), [&list](QByteArray& packed) {
+                          return WholeTextEncode(list, kListCompressionLevel, packed);
+                      }});
+    // The codec's level on one thread, to show what the threads give.
+    codecs.push_back(
+        {QStringLiteral("level %1, 1 thread").arg(kListCompressionLevel), [&list](QByteArray& packed) {
+             return EncodeList(list, packed, kListCompressionLevel, 1);
+         }});
     for (int round = 0; round < kRuns; ++round) {
         for (Codec& codec : codecs) {
             if (round > 0 && codec.ms.front() > 2 * codecs.front().ms.front())
@@ -113,8 +142,10 @@ void SaveTable(const RecordList& list) {
     }
     const Codec& anchor = codecs.front();
     const double anchorMs = Median(anchor.ms);
-    std::printf("save of %lld records, %.1f MiB of text (text and stream), median of up to %d rounds\n",
-                static_cast<long long>(list.size()), double(ListText(list).size()) / 1048576.0, kRuns);
+    std::printf("save of %lld records, %.1f MiB of text (text and stream, on %d threads unless said), median "
+                "of up to %d rounds\n",
+                static_cast<long long>(list.size()), double(ListText(list).size()) / 1048576.0,
+                CompressionThreads(), kRuns);
     std::printf("%-22s %10s %12s %10s %10s\n", "codec", "ms", "bytes", "size/zlib", "zlib/time");
     int chosen = 0;
     double chosenMs = 0;
@@ -128,15 +159,31 @@ void SaveTable(const RecordList& list) {
                     static_cast<long long>(codec.packed.size()), sizeRatio, anchorMs / ms,
                     readable ? "" : "  (does not read back)");
         const int level = int(i);
-        if (level > 0 && readable && sizeRatio <= kLargestSizeRatio && (chosen == 0 || ms < chosenMs)) {
+        if (level > 0 && level <= 12 && readable && sizeRatio <= kLargestSizeRatio &&
+            (chosen == 0 || ms < chosenMs)) {
             chosen = level;
             chosenMs = ms;
         }
     }
     const double textMs = MedianMs([&list] { ListText(list).size(); });
-    std::printf("of each save, making the text alone: %.1f ms\n", textMs);
+    std::printf("the whole text made at once (no save does this any more): %.1f ms\n", textMs);
     std::printf("fastest level with files at most %.0f%% larger than zlib's: %d (the codec uses %d)\n",
                 (kLargestSizeRatio - 1) * 100, chosen, kListCompressionLevel);
+}
+
+// The save the goal is about: the list compressed, written and synced to disk.
+void SaveFigure(const RecordList& list) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("urls.dat"));
+    SecondsCounter clock;
+    SaveGate gate(clock);
+    bool saved = true;
+    const double ms = MedianMs([&] { saved = SaveList(path, list, gate) && saved; });
+    constexpr double kGoalMs = 1000;
+    std::printf("save the %lld-record list to disk (compress, write, sync): %.1f ms%s; anchor (goal): under "
+                "%.0f ms; ratio %.2fx: %s\n",
+                static_cast<long long>(list.size()), ms, saved ? "" : " (FAILED)", kGoalMs, ms / kGoalMs,
+                saved && ms < kGoalMs ? "met" : "not met");
 }
 
 void OpenFigure(int count) {
@@ -159,8 +206,8 @@ void OpenFigure(int count) {
     const double saveMs = MedianMs([&] { SaveList(path, loaded, gate); });
     const double pythonMs = bench::PythonInflateMs(path, kRuns);
     std::printf(
-        "open the urls.dat of a %d-URL project (%lld records): %.1f ms; python3 zlib.decompress of the "
-        "same file: %.1f ms; ratio %.2fx\n",
+        "open the urls.dat of a %d-URL project (%lld records): %.1f ms; anchor python3 zlib.decompress of "
+        "the same file: %.1f ms; ratio %.2fx\n",
         count, static_cast<long long>(records), openMs, pythonMs, pythonMs > 0 ? openMs / pythonMs : 0.0);
     std::printf("save of the same list to disk (compress, write, sync): %.1f ms\n", saveMs);
     // The list's text is held once at most: the rise while saving is about one text (and the
@@ -186,7 +233,11 @@ void OpenFigure(int count) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 200'000;
-    SaveTable(BenchUrlRecords(count));
+    {
+        const RecordList list = BenchUrlRecords(count);
+        SaveTable(list);
+        SaveFigure(list);
+    }
     OpenFigure(100'000);
     return 0;
 }

@@ -88,10 +88,12 @@ int main(int argc, char** argv) {
     std::sort(ms.begin(), ms.end());
     const double openMs = ms[ms.size() / 2];
     const double pythonMs = bench::PythonInflateMs(urlsFile, kRuns);
+    const double ratio = pythonMs > 0 ? openMs / pythonMs : 0.0;
+    const bool met = pythonMs > 0 && ratio <= 1.0 && openMs < 1000;
     std::printf(
-        "open a %d-URL project in the window: %.1f ms; python3 zlib.decompress of its urls.dat: %.1f ms; "
-        "ratio %.2fx\n",
-        count, openMs, pythonMs, pythonMs > 0 ? openMs / pythonMs : 0.0);
+        "open a %d-URL project in the window: %.1f ms; anchor python3 zlib.decompress of its urls.dat: "
+        "%.1f ms; ratio %.2fx (goal: at most 1.00x and under 1000 ms): %s\n",
+        count, openMs, pythonMs, ratio, met ? "met" : "not met");
     window.EndSession();
     return 0;
 }

@@ -1,7 +1,8 @@
 // Searches a project of 10,000 URLs with 1 MB of saved text each, the texts in the page cache, and
 // prints the time of each kind of search: a phrase the records hold (no text is read), one found
 // early in every text, and one that is nowhere (every byte of every text is read), on one thread
-// and on the search's own number of threads.
+// and on the search's own number of threads; then the phrase that is nowhere, not case sensitive,
+// beside ripgrep's `rg -F -i -l` over the same files, one after the other in each round.
 //   bench_search [url count] [text size in KiB] [rounds]
 
 #include "workbench/search/urlsearch.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -50,6 +52,21 @@ bool MappedFileContains(const QString& fileName, const PhraseMatcher& matcher) {
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Seconds ripgrep takes to list the files that hold the phrase, in any case, as a fixed string;
+// -1 when it cannot be run. `found` gets the number of files it names.
+double RipgrepSeconds(const QString& phrase, const QString& folder, qsizetype& found) {
+    QProcess rg;
+    QElapsedTimer timer;
+    timer.start();
+    rg.start(QStringLiteral("rg"), {QStringLiteral("-F"), QStringLiteral("-i"), QStringLiteral("-l"),
+                                    QStringLiteral("--"), phrase, folder});
+    if (!rg.waitForFinished(600'000) || rg.exitStatus() != QProcess::NormalExit || rg.exitCode() > 1)
+        return -1;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    found = rg.readAllStandardOutput().count('\n');
+    return seconds;
 }
 
 } // namespace
@@ -135,6 +152,30 @@ int main(int argc, char** argv) {
                 std::printf(", %.2f GiB/s", totalGiB / s);
             std::printf("\n");
         }
+    }
+    // The search's own threads beside ripgrep, the phrase nowhere, in turns: one with a letter the
+    // texts never hold, and one of common letters only, each of them a candidate to look at.
+    for (const char* nowherePhrase : {"Zebra Crossing", "Garden Informations"}) {
+        const QString phrase = QString::fromUtf8(nowherePhrase);
+        std::vector<double> ours, theirs;
+        qsizetype ourFound = 0;
+        qsizetype theirFound = 0;
+        for (int round = 0; round < rounds; ++round) {
+            timer.restart();
+            ourFound = FindMatchingRows(rows, PhraseMatcher(phrase, false), UrlSearch::Threads()).size();
+            ours.push_back(timer.nsecsElapsed() / 1e9);
+            theirs.push_back(RipgrepSeconds(phrase, dir.path() + QStringLiteral("/Data"), theirFound));
+        }
+        if (Median(theirs) <= 0) {
+            std::printf("ripgrep (rg) could not be run\n");
+            break;
+        }
+        const double ratio = Median(ours) / Median(theirs);
+        std::printf("search %d texts for \"%s\", found nowhere, not case sensitive: %.3f s (%lld found); "
+                    "anchor rg -F -i -l over the same files: %.3f s (%lld found); ratio %.2fx (goal: at most "
+                    "1.00x): %s\n",
+                    count, nowherePhrase, Median(ours), static_cast<long long>(ourFound), Median(theirs),
+                    static_cast<long long>(theirFound), ratio, ratio <= 1.0 ? "met" : "not met");
     }
     // Reads into a buffer against a mapping, one thread, the phrase nowhere.
     const PhraseMatcher nowhere(QStringLiteral("Zebra Crossing"), false);

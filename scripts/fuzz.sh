@@ -10,9 +10,9 @@ folder="$root/build-fuzz"
 cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DLUMORA_FUZZ=ON -DLUMORA_BUILD_PROGRAMS=OFF -DLUMORA_BUILD_TESTS=OFF -DLUMORA_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
-ninja -C "$folder" fuzz_listfile fuzz_records fuzz_settings
+ninja -C "$folder" fuzz_listfile fuzz_records fuzz_settings fuzz_deflateblocks
 mkdir -p "$folder/findings"
-for target in fuzz_listfile fuzz_records fuzz_settings; do
+for target in fuzz_listfile fuzz_records fuzz_settings fuzz_deflateblocks; do
   corpus="$folder/corpus/$target"
   mkdir -p "$corpus"
   seeds="$root/fuzz/seeds/$target"

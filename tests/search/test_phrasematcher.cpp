@@ -1,6 +1,7 @@
 #include "workbench/search/phrasematcher.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace lumora {
 namespace {
@@ -72,6 +73,46 @@ TEST(PhraseMatcher, findsThePhraseAmongBinaryAndBrokenBytes) {
     EXPECT_EQ(PhraseMatcher(QStringLiteral("world"), false).find(text), 4991);
     EXPECT_EQ(PhraseMatcher(QStringLiteral("world"), true).find(text), -1);
     EXPECT_EQ(PhraseMatcher(QStringLiteral("WORLD"), true).find(text), 4991);
+}
+
+// Against the plainest reading of the rule: the first position at which every character of the
+// phrase stands in one of its forms. Texts of few letters make candidates everywhere, and their
+// lengths put matches at the ends and across every sixteen-byte step.
+TEST(PhraseMatcher, findsTheFirstPositionAPlainScanFinds) {
+    const char* phrases[] = {"a", "ab", "aba", "Bab", "abba", "baab ab", "ÄbÄ", "бaБ", "\nb"};
+    const char* alphabet[] = {"a", "A", "b", "B", " ", "\n", "ä", "Ä", "б", "Б"};
+    std::mt19937 random(11);
+    for (const char* phrase : phrases) {
+        for (const bool caseSensitive : {false, true}) {
+            const PhraseMatcher matcher(QString::fromUtf8(phrase), caseSensitive);
+            const QString wanted = QString::fromUtf8(phrase);
+            for (int round = 0; round < 300; ++round) {
+                QByteArray text;
+                const int pieces = int(random() % 40);
+                for (int i = 0; i < pieces; ++i)
+                    text += alphabet[random() % std::size(alphabet)];
+                qsizetype expected = -1;
+                for (qsizetype at = 0; at < text.size() && expected < 0; ++at) {
+                    // The characters from here on, one by one, each in one of the phrase's forms.
+                    const QString rest = QString::fromUtf8(text.mid(at));
+                    if (!QUtf8StringView(text.left(at)).isValidUtf8())
+                        continue;
+                    if (rest.size() < wanted.size())
+                        continue;
+                    bool all = true;
+                    for (qsizetype c = 0; c < wanted.size() && all; ++c) {
+                        const QChar got = rest.at(c);
+                        const QChar want = wanted.at(c);
+                        all = caseSensitive ? got == want : (got == want.toUpper() || got == want.toLower());
+                    }
+                    if (all)
+                        expected = at;
+                }
+                EXPECT_EQ(matcher.find(text), expected)
+                    << phrase << (caseSensitive ? " exact" : "") << " in " << text.toHex().constData();
+            }
+        }
+    }
 }
 
 TEST(PhraseMatcher, aVeryLongPhrase) {

@@ -62,9 +62,8 @@ PhraseMatcher::PhraseMatcher(const QString& phrase, bool caseSensitive)
         }
     }
     // Every offset allows one or two bytes (a character's two forms).
-    int rarest = INT_MAX;
-    for (qsizetype j = 0; j < qsizetype(allowed_.size()); ++j) {
-        int score = 0;
+    const auto bytesAt = [this](qsizetype j, int& score) {
+        score = 0;
         int found = 0;
         std::array<char, 2> bytes{};
         for (int b = 0; b < 256; ++b) {
@@ -73,10 +72,28 @@ PhraseMatcher::PhraseMatcher(const QString& phrase, bool caseSensitive)
                 bytes[std::size_t(found++)] = char(b);
             }
         }
+        return std::array<char, 2>{bytes[0], found == 2 ? bytes[1] : bytes[0]};
+    };
+    int rarest = INT_MAX;
+    for (qsizetype j = 0; j < qsizetype(allowed_.size()); ++j) {
+        int score = 0;
+        const std::array<char, 2> bytes = bytesAt(j, score);
         if (score <= rarest) {
             rarest = score;
             rareOffset_ = j;
-            rareBytes_ = {bytes[0], found == 2 ? bytes[1] : bytes[0]};
+            rareBytes_ = bytes;
+        }
+    }
+    secondOffset_ = rareOffset_;
+    secondBytes_ = rareBytes_;
+    int second = INT_MAX;
+    for (qsizetype j = 0; j < qsizetype(allowed_.size()); ++j) {
+        int score = 0;
+        const std::array<char, 2> bytes = bytesAt(j, score);
+        if (j != rareOffset_ && score < second) {
+            second = score;
+            secondOffset_ = j;
+            secondBytes_ = bytes;
         }
     }
 }
@@ -114,9 +131,9 @@ bool PhraseMatcher::matchesAt(const char* at, const char* end) const {
     return true;
 }
 
-// Looks for the rarest offset's bytes sixteen at a time; each place where one of them stands is
-// a candidate, confirmed offset by offset and then character by character, so that the forms of
-// two characters never mix within one.
+// Looks for the bytes of the two rarest offsets sixteen starts at a time; each start where both
+// stand is a candidate, confirmed offset by offset and then character by character, so that the
+// forms of two characters never mix within one.
 qsizetype PhraseMatcher::findFixed(QByteArrayView text) const {
     const qsizetype m = qsizetype(allowed_.size());
     const qsizetype n = text.size();
@@ -130,27 +147,33 @@ qsizetype PhraseMatcher::findFixed(QByteArrayView text) const {
         }
         return matchesAt(text.data() + pos, text.data() + pos + m);
     };
-    // The rare byte of a match starting at pos stands at pos + rareOffset_.
-    const qsizetype first = rareOffset_;
-    const qsizetype last = n - m + rareOffset_;
+    // A match starting at pos has its rare bytes at pos + rareOffset_ and pos + secondOffset_;
+    // sixteen starts are tried at once, the second offset only where the first one's bytes stand.
+    const qsizetype lastStart = n - m;
     const __m128i rare0 = _mm_set1_epi8(rareBytes_[0]);
     const __m128i rare1 = _mm_set1_epi8(rareBytes_[1]);
-    qsizetype at = first;
-    for (; at + 16 <= last + 1; at += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        unsigned mask = unsigned(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, rare0), _mm_cmpeq_epi8(chunk, rare1))));
+    const __m128i second0 = _mm_set1_epi8(secondBytes_[0]);
+    const __m128i second1 = _mm_set1_epi8(secondBytes_[1]);
+    const auto holds = [](const quint8* at, __m128i form0, __m128i form1) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_or_si128(_mm_cmpeq_epi8(chunk, form0), _mm_cmpeq_epi8(chunk, form1));
+    };
+    qsizetype pos = 0;
+    for (; pos + 16 <= lastStart + 1; pos += 16) {
+        unsigned mask = unsigned(_mm_movemask_epi8(holds(data + pos + rareOffset_, rare0, rare1)));
+        if (mask == 0)
+            continue;
+        mask &= unsigned(_mm_movemask_epi8(holds(data + pos + secondOffset_, second0, second1)));
         while (mask) {
-            const qsizetype pos = at + __builtin_ctz(mask) - rareOffset_;
-            if (confirmed(pos))
-                return pos;
+            const qsizetype start = pos + __builtin_ctz(mask);
+            if (confirmed(start))
+                return start;
             mask &= mask - 1;
         }
     }
-    for (; at <= last; ++at) {
-        if ((data[at] == quint8(rareBytes_[0]) || data[at] == quint8(rareBytes_[1])) &&
-            confirmed(at - rareOffset_))
-            return at - rareOffset_;
+    for (; pos <= lastStart; ++pos) {
+        if (allowed_[std::size_t(rareOffset_)].test(data[pos + rareOffset_]) && confirmed(pos))
+            return pos;
     }
     return -1;
 }

@@ -45,11 +45,15 @@ private:
     std::vector<Unit> units_;
     qsizetype longest_ = 0;
     // When every character's forms have the same length: the bytes each offset of a match may
-    // hold, and the offset whose bytes are rarest in text, which the search looks for first.
+    // hold, and the two offsets whose bytes are rarest in text, which the search looks for first.
     bool fixedLength_ = true;
     std::vector<std::bitset<256>> allowed_;
     qsizetype rareOffset_ = 0;
     std::array<char, 2> rareBytes_{};
+    // The next rarest offset (the rarest one again for a phrase of one byte): a candidate must
+    // hold the bytes of both.
+    qsizetype secondOffset_ = 0;
+    std::array<char, 2> secondBytes_{};
 };
 
 } // namespace lumora

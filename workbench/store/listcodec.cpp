@@ -1,13 +1,17 @@
 #include "workbench/store/listcodec.h"
 
+#include "workbench/store/piecedeflate.h"
+
 #define ZLIB_CONST
 #include <QScopeGuard>
 #include <algorithm>
+#include <cstring>
 #include <libdeflate.h>
 #include <limits>
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 #include <zlib.h>
 
 namespace lumora {
@@ -15,6 +19,8 @@ namespace lumora {
 namespace {
 
 constexpr qsizetype kInflateChunk = 256 * 1024;
+// A save compresses the text in pieces of about this size, several at once.
+constexpr qsizetype kSavePiece = qsizetype(4) << 20;
 // The whole text is inflated into one buffer, whose size the stream does not tell: the first guess
 // is this many times the stream's size (records are mostly padding, their text shrinks to about a
 // hundredth), then it grows. Pages of the guess that the text does not reach are never touched.
@@ -26,9 +32,6 @@ struct FreeDecompressor {
     void operator()(libdeflate_decompressor* decompressor) const {
         libdeflate_free_decompressor(decompressor);
     }
-};
-struct FreeCompressor {
-    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
 
 // Cuts text into records as it arrives, at CR LF, CR or LF. A CR at the end of one piece and an LF
@@ -216,29 +219,40 @@ RecordList SplitLines(const QByteArray& text) {
     return splitter.finish();
 }
 
-bool EncodeList(const RecordList& list, QByteArray& packed, int level) {
-    QByteArray text = ListText(list);
-    if (text.isEmpty()) {
+bool EncodeList(const RecordList& list, QByteArray& packed, int level, int threads) {
+    if (list.isEmpty()) {
         packed.clear();
         return true;
     }
-    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
-        libdeflate_alloc_compressor(level));
-    if (!compressor)
-        return false;
-    QByteArray out(static_cast<qsizetype>(
-                       libdeflate_zlib_compress_bound(compressor.get(), static_cast<size_t>(text.size()))),
-                   Qt::Uninitialized);
-    const size_t packedSize =
-        libdeflate_zlib_compress(compressor.get(), text.constData(), static_cast<size_t>(text.size()),
-                                 out.data(), static_cast<size_t>(out.size()));
-    text = QByteArray();
-    if (packedSize == 0)
-        return false;
-    out.resize(static_cast<qsizetype>(packedSize));
-    out.squeeze(); // the room for the worst case goes back at once
-    packed = std::move(out);
-    return true;
+    // The pieces: runs of whole records of about kSavePiece bytes of text.
+    std::vector<qsizetype> starts{0};
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (bytes >= kSavePiece) {
+            starts.push_back(i);
+            bytes = 0;
+        }
+        bytes += list[i].size() + 2;
+    }
+    starts.push_back(list.size());
+    const auto writePiece = [&list, &starts](std::size_t piece, std::vector<char>& text) {
+        const qsizetype first = starts[piece];
+        const qsizetype end = starts[piece + 1];
+        std::size_t size = 0;
+        for (qsizetype i = first; i < end; ++i)
+            size += std::size_t(list[i].size()) + 2;
+        text.resize(size);
+        char* at = text.data();
+        for (qsizetype i = first; i < end; ++i) {
+            const QByteArray& record = list[i];
+            std::memcpy(at, record.constData(), std::size_t(record.size()));
+            at += record.size();
+            *at++ = '\r';
+            *at++ = '\n';
+        }
+    };
+    return DeflatePieces(starts.size() - 1, writePiece, level, threads > 0 ? threads : CompressionThreads(),
+                         packed);
 }
 
 bool DecodeList(const QByteArray& packed, RecordList& list, qint64 maxTextBytes) {

@@ -39,8 +39,11 @@ QByteArray ListText(const RecordList& list);
 // Splits text into records at CR LF, CR or LF; a final line end adds no empty record.
 RecordList SplitLines(const QByteArray& text);
 
-// The file bytes of a list: empty for an empty list. False when the compressor fails.
-bool EncodeList(const RecordList& list, QByteArray& packed, int level = kListCompressionLevel);
+// The file bytes of a list: empty for an empty list. The text is made and compressed in pieces of
+// a few MiB on `threads` threads (0: CompressionThreads()), so it is never held whole; the bytes
+// are the same whatever the number of threads. False when the compressor fails or memory runs out.
+bool EncodeList(const RecordList& list, QByteArray& packed, int level = kListCompressionLevel,
+                int threads = 0);
 
 // Inflates the file bytes as one zlib stream, which must end properly (bytes after its end are
 // ignored), and replaces the list with its lines. Zero bytes give an empty list. A damaged or
