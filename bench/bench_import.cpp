@@ -278,9 +278,12 @@ int main(int argc, char** argv) {
         "import into the open project of %d URLs (collect, records, add, rows, save): %lld ms, peak +%.1f "
         "MiB\n",
         count, static_cast<long long>(import.ms), import.peakMiB);
+    const double ratio = pythonMs > 0 ? double(import.ms) / pythonMs : 0.0;
     std::printf(
-        "  beside Python's zlib.decompress of the urls.dat it leaves: %.0f ms; import / Python %.2f\n",
-        pythonMs, pythonMs > 0 ? double(import.ms) / pythonMs : 0.0);
+        "  import %lld ms beside its anchor, Python's zlib.decompress of the urls.dat it leaves, %.0f "
+        "ms: ratio %.2f (goal: under 2000 ms and at most 1.00: %s)\n",
+        static_cast<long long>(import.ms), pythonMs, ratio,
+        import.ms < 2000 && ratio <= 1.0 ? "met" : "not met");
     std::printf(
         "  of which the %d new records themselves hold %.1f MiB; peak less the records: %.2fx the file\n",
         count, recordsMiB, (import.peakMiB - recordsMiB) / fileMiB);
