@@ -5,6 +5,8 @@
 #include "common/fixedtext.h"
 #include "common/terminationsignals.h"
 #include "common/timestamp.h"
+#include "workbench/history/capturehistory.h"
+#include "workbench/history/image/screenshotchange.h"
 #include "workbench/store/coalescedsave.h"
 #include "workbench/store/records.h"
 #include "workbench/update/resultmerge.h"
@@ -55,6 +57,26 @@ int ChooseRows(CliSession& s, QSet<qsizetype>& chosen, UpdateChoice& choice) {
         return kExitUsage;
     }
     return kExitOk;
+}
+
+// The URLs' earlier captures are kept beside the run; its comparisons end after the last merge.
+std::unique_ptr<CaptureHistory> KeepHistory(CliSession& s, UpdateRunHost& host) {
+    const Settings& settings = s.settings();
+    auto history = std::make_unique<CaptureHistory>(
+        s.projectFolder(), HistoryLimits{settings.historyCaptures, qint64(settings.historyMiB) << 20},
+        MeasureScreenshotChange);
+    QObject::connect(history.get(), &CaptureHistory::problem, [&s](const QString& text) { s.error(text); });
+    AttachHistory(host, *history, [&s](qsizetype row) { return s.urls()[s.rows().recordIndex(row)]; });
+    return history;
+}
+
+void SettleHistory(CaptureHistory& history) {
+    history.finish();
+    if (history.settledNow())
+        return;
+    QEventLoop loop;
+    QObject::connect(&history, &CaptureHistory::settled, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
@@ -117,6 +139,7 @@ int RunUpdate(CliSession& s) {
         return threads;
     };
 
+    const std::unique_ptr<CaptureHistory> history = KeepHistory(s, host);
     RunReport progress(s.streams(), s.options().json, QStringLiteral("update"),
                        UpdateRun::CountRows(host, choice));
     report = &progress;
@@ -156,6 +179,7 @@ int RunUpdate(CliSession& s) {
     progress.showProgress(true);
     loop.exec();
     saver.finish();
+    SettleHistory(*history);
 
     // The end steps of a run, stopped or not: the project's update time, then the review pages.
     WriteProjectField(s.catalogue(), s.projectPosition(), NewTimeStamp(), ProjectField::Updated);
@@ -163,7 +187,13 @@ int RunUpdate(CliSession& s) {
     const bool reviewsWritten = s.writeReviews();
 
     const bool stopped = end == UpdateRun::End::Stopped;
-    progress.finish(stopped);
+    const qsizetype changed = history->changes().changed.size();
+    progress.finish(stopped, QJsonObject{{QStringLiteral("changed"), double(changed)}});
+    if (!s.options().json) {
+        std::fprintf(s.streams().out, "update: %lld URL%s changed\n", qlonglong(changed),
+                     changed == 1 ? "" : "s");
+        std::fflush(s.streams().out);
+    }
     const bool allWell =
         !saveFailed && catalogueSaved && reviewsWritten && !stopped && progress.failed() == 0;
     return allWell ? kExitOk : kExitFailed;

@@ -194,6 +194,8 @@ public:
     bool StartUpdateRun(const UpdateChoice& choice, UpdateRows rows = UpdateRows::ByChoice);
     // The run's end steps: the last save, the project's update time, the review pages.
     void UpdateRunEnded(UpdateRun::End end);
+    // The run keeps the earlier captures of the URLs it updates.
+    void KeepHistoryOfRun(UpdateRunHost& host);
     TUpdatePreviewFrm* updateDialog() const { return updateDialog_; }
     TStopFrm* stopOverlay() const;
 

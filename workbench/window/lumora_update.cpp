@@ -174,6 +174,7 @@ bool TLumora::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) 
     host.threadCount = [this] {
         return settings_.threadCount;
     };
+    KeepHistoryOfRun(host);
 
     if (updateDialog_)
         updateDialog_->startProgress(int(UpdateRun::CountRows(host, choice)));
@@ -204,12 +205,21 @@ void TLumora::UpdateRunEnded(UpdateRun::End end) {
         if (closing_)
             return;
         update_->closeOverlay();
+        if (CaptureHistory* history = update_->history())
+            history->finish();
         StampProjectUpdated();
         GenerateReviews();
         setUpdateRunActive(false);
         if (updateDialog_ && updateDialog_->isRunning())
             UpdateDialogEnded(true);
     });
+}
+
+void TLumora::KeepHistoryOfRun(UpdateRunHost& host) {
+    CaptureHistory& history = update_->beginHistory(
+        projectFolder_, HistoryLimits{settings_.historyCaptures, qint64(settings_.historyMiB) << 20});
+    connect(&history, &CaptureHistory::problem, this, [this](const QString& text) { messages_.error(text); });
+    AttachHistory(host, history, [this](qsizetype row) { return urlList_[urlRows_.recordIndex(row)]; });
 }
 
 void TLumora::MergeUpdateResult(qsizetype row, const QByteArray& block) {
