@@ -1,5 +1,6 @@
 #include "cli/clioptions.h"
 
+#include <QDateTime>
 #include <QHash>
 
 namespace lumora::cli {
@@ -19,14 +20,19 @@ const QHash<QString, QStringList>& CommandOptions() {
         {QStringLiteral("check"), {QStringLiteral("--threads")}},
         {QStringLiteral("review"), {QStringLiteral("--style")}},
         {QStringLiteral("export"), {QStringLiteral("--format"), QStringLiteral("--to")}},
+        {QStringLiteral("changes"), {QStringLiteral("--since")}},
+        {QStringLiteral("history"), {}},
+        {QStringLiteral("diff"),
+         {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--image")}},
     };
     return options;
 }
 
 bool TakesValue(const QString& option) {
-    static const QStringList valued = {QStringLiteral("--data"),    QStringLiteral("--description"),
-                                       QStringLiteral("--threads"), QStringLiteral("--style"),
-                                       QStringLiteral("--format"),  QStringLiteral("--to")};
+    static const QStringList valued = {
+        QStringLiteral("--data"),  QStringLiteral("--description"), QStringLiteral("--threads"),
+        QStringLiteral("--style"), QStringLiteral("--format"),      QStringLiteral("--to"),
+        QStringLiteral("--since"), QStringLiteral("--from"),        QStringLiteral("--image")};
     return valued.contains(option);
 }
 
@@ -43,7 +49,24 @@ ArgumentCount ArgumentsOf(const QString& command) {
         return {1, 1};
     if (command == u"add" || command == u"import")
         return {2, -1};
+    if (command == u"history" || command == u"diff")
+        return {2, 2};
     return {1, 1};
+}
+
+// --since, --from and --image of changes and diff.
+void ApplyHistoryValue(CliOptions& o, const QString& option, const QString& value) {
+    if (option == u"--image") {
+        o.imageFile = value;
+        return;
+    }
+    if (!QDateTime::fromString(value, Qt::ISODate).isValid())
+        o.error = QStringLiteral("%1 takes an ISO 8601 time (2027-01-04T02:30:00+01:00), not \"%2\"")
+                      .arg(option, value);
+    else if (option == u"--since")
+        o.since = value;
+    else
+        o.from = value;
 }
 
 void ApplyValue(CliOptions& o, const QString& option, const QString& value) {
@@ -71,7 +94,10 @@ void ApplyValue(CliOptions& o, const QString& option, const QString& value) {
             o.error = QStringLiteral("--format takes png, jpg, gif, bmp or emf, not \"%1\"").arg(value);
         o.format = value;
     } else if (option == u"--to") {
+        // export's folder, diff's newer capture
         o.exportFolder = value;
+    } else {
+        ApplyHistoryValue(o, option, value);
     }
 }
 
@@ -157,6 +183,9 @@ CliOptions ParseCommandLine(const QStringList& args) {
     given(!o.style.isEmpty(), "--style");
     given(!o.format.isEmpty(), "--format");
     given(!o.exportFolder.isEmpty(), "--to");
+    given(!o.since.isEmpty(), "--since");
+    given(!o.from.isEmpty(), "--from");
+    given(!o.imageFile.isEmpty(), "--image");
     if (!o.error.isEmpty())
         return o;
     const ArgumentCount count = ArgumentsOf(o.command);
@@ -164,6 +193,10 @@ CliOptions ParseCommandLine(const QStringList& args) {
         o.error = QStringLiteral("%1: too few arguments").arg(o.command);
     else if (count.most >= 0 && o.arguments.size() > count.most)
         o.error = QStringLiteral("%1: too many arguments").arg(o.command);
+    else if (o.command == u"diff" && !o.exportFolder.isEmpty() &&
+             !QDateTime::fromString(o.exportFolder, Qt::ISODate).isValid())
+        o.error = QStringLiteral("--to takes an ISO 8601 time (2027-01-04T02:30:00+01:00), not \"%1\"")
+                      .arg(o.exportFolder);
     else if (o.command == u"export" && (o.format.isEmpty() || o.exportFolder.isEmpty()))
         o.error = QStringLiteral("export needs --format and --to");
     else if (o.command == u"update" && int(o.failedOnly) + int(o.notOk) + int(!o.selected.isEmpty()) > 1)

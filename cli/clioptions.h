@@ -30,7 +30,10 @@ struct CliOptions {
     QStringList selected;    // update --selected KEY...
     QString style;           // review --style
     QString format;          // export --format
-    QString exportFolder;    // export --to
+    QString exportFolder;    // export --to; diff --to (the newer capture's time)
+    QString since;           // changes --since: ISO 8601
+    QString from;            // diff --from: ISO 8601
+    QString imageFile;       // diff --image
     QString error;           // what is wrong with the command line; empty when nothing is
 };
 

@@ -28,6 +28,12 @@ int RunLumora(const QStringList& args, CliStreams& streams) {
         return RunReview(session);
     if (c == u"export")
         return RunExport(session);
+    if (c == u"changes")
+        return RunChanges(session);
+    if (c == u"history")
+        return RunHistory(session);
+    if (c == u"diff")
+        return RunDiff(session);
     return RunUpdate(session);
 }
 
