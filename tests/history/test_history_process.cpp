@@ -128,6 +128,18 @@ TEST_F(HistoryProcess, ChangedPagesKeepTheirEarlierCaptureAndTheCommandsTellTheC
     EXPECT_NEAR(regions[0].toObject().value(u"width").toInt(), 200, 2);
     EXPECT_NEAR(regions[0].toObject().value(u"height").toInt(), 100, 2);
 
+    // The page of this update's changes: both URLs, their pictures, the region and the diff.
+    const QByteArray page = ReadAll(project() + QStringLiteral("/changes.html"));
+    EXPECT_TRUE(page.contains(address("/text.html"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(address("/image.html")));
+    EXPECT_FALSE(page.contains(address("/same.html")));
+    EXPECT_FALSE(page.contains("No page changed"));
+    EXPECT_GE(page.count("class=\"region\""), 1);
+    EXPECT_TRUE(page.contains("<span class=\"del\">-The old sentence.</span>")) << page.toStdString();
+    EXPECT_TRUE(page.contains("<span class=\"add\">+The new sentence, and more.</span>"));
+    EXPECT_TRUE(page.contains(QByteArray("src=\"Screenshot/" + keys[1].toLatin1() + ".png\"")));
+    EXPECT_TRUE(page.contains(QByteArray("src=\"History/" + keys[1].toLatin1() + "/")));
+
     // The kept capture: its folder, files and values, and the history's view of it.
     HistoryIndex index;
     ASSERT_EQ(ReadHistoryIndex(history(0), index), IndexRead::Read);
@@ -169,6 +181,7 @@ TEST_F(HistoryProcess, ChangedPagesKeepTheirEarlierCaptureAndTheCommandsTellTheC
                           BytesUnder(project() + QStringLiteral("/History/") + keys[1]);
     ASSERT_EQ(update(), 0);
     EXPECT_TRUE(json({Arg("--json"), Arg("changes"), Arg("Watch")}).isEmpty());
+    EXPECT_TRUE(ReadAll(project() + QStringLiteral("/changes.html")).contains("<p>No page changed</p>"));
     EXPECT_EQ(BytesUnder(project() + QStringLiteral("/History/") + keys[0]) +
                   BytesUnder(project() + QStringLiteral("/History/") + keys[1]),
               before);

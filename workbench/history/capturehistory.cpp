@@ -1,6 +1,7 @@
 #include "workbench/history/capturehistory.h"
 
 #include "common/fixedtext.h"
+#include "workbench/history/changespage.h"
 #include "workbench/store/records.h"
 #include "workbench/update/updaterun.h"
 
@@ -42,31 +43,35 @@ void CaptureHistory::captureMerged(const QByteArray& key, const QByteArray& befo
     ++running_;
     const CaptureValues previous = CaptureValuesOf(before);
     const CaptureValues current = CaptureValuesOf(after);
+    ChangedUrl url{key,          current.captured, {}, {}, TrimValue(ReadUrlField(after, UrlField::Url)),
+                   current.title};
     QPointer<CaptureHistory> self(this);
-    pool_.start([self, folder = projectFolder_, key, previous, current, count = limits_.capturesPerUrl,
+    pool_.start([self, folder = projectFolder_, url, previous, current, count = limits_.capturesPerUrl,
                  measure = measure_] {
-        const KeepOutcome outcome = KeepPreviousCapture(folder, key, previous, current, count, measure);
+        const KeepOutcome outcome = KeepPreviousCapture(folder, url.key, previous, current, count, measure);
         if (self)
             QMetaObject::invokeMethod(
                 self.data(),
-                [self, key, captured = current.captured, outcome] {
+                [self, url, outcome] {
                     if (self)
-                        self->comparedOne(key, captured, outcome);
+                        self->comparedOne(url, outcome);
                 },
                 Qt::QueuedConnection);
     });
 }
 
-void CaptureHistory::comparedOne(const QByteArray& key, const QByteArray& captured,
-                                 const KeepOutcome& outcome) {
+void CaptureHistory::comparedOne(ChangedUrl url, const KeepOutcome& outcome) {
     --running_;
     if (!outcome.problem.isEmpty())
         Q_EMIT problem(outcome.problem);
     if (outcome.compared) {
         ++changes_.compared;
-        if (outcome.changed)
-            changes_.changed.append(ChangedUrl{key, captured, outcome.change});
-        Q_EMIT compared(key, outcome.changed, outcome.change);
+        if (outcome.changed) {
+            url.change = outcome.change;
+            url.keptFolder = outcome.folder;
+            changes_.changed.append(url);
+        }
+        Q_EMIT compared(url.key, outcome.changed, outcome.change);
     }
     settleWhenIdle();
 }
@@ -80,13 +85,31 @@ void CaptureHistory::settleWhenIdle() {
     if (!finishing_ || running_ > 0 || settled_)
         return;
     settled_ = true;
-    if (enabled()) {
-        EnforceProjectLimit(projectFolder_, limits_.projectBytes);
-        if (!WriteUpdateChanges(projectFolder_, changes_))
-            Q_EMIT problem(QStringLiteral("The record of this update's changes could not be written in %1.")
-                               .arg(HistoryRoot(projectFolder_)));
-    }
-    Q_EMIT settled();
+    // The end steps read and write many files: they run on the pool too.
+    QPointer<CaptureHistory> self(this);
+    pool_.start([self, folder = projectFolder_, limits = limits_, changes = changes_, on = enabled()] {
+        QString failure;
+        if (on) {
+            EnforceProjectLimit(folder, limits.projectBytes);
+            if (!WriteUpdateChanges(folder, changes))
+                failure = QStringLiteral("The record of this update's changes could not be written in %1.")
+                              .arg(HistoryRoot(folder));
+        }
+        if (!WriteChangesPage(folder, changes, on))
+            failure = QStringLiteral("The page %1 could not be written.").arg(ChangesPagePath(folder));
+        if (self)
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, failure] {
+                    if (!self)
+                        return;
+                    if (!failure.isEmpty())
+                        Q_EMIT self->problem(failure);
+                    self->ended_ = true;
+                    Q_EMIT self->settled();
+                },
+                Qt::QueuedConnection);
+    });
 }
 
 void AttachHistory(UpdateRunHost& host, CaptureHistory& history,

@@ -17,7 +17,8 @@ struct HistoryLimits {
 
 // The history of one update run over one project: sets each URL's earlier capture aside before
 // its worker writes, compares and keeps it on threads of its own once the new capture is merged,
-// and at the end trims the project's history to its size limit and writes History/changes.json.
+// and at the end trims the project's history to its size limit and writes History/changes.json
+// and the page changes.html.
 // Nothing in it waits on the thread that calls it; settled() tells when all is done.
 class CaptureHistory final : public QObject {
     Q_OBJECT
@@ -35,7 +36,7 @@ public:
     // The run is over: settled() follows once every comparison has ended and the run's record
     // is written.
     void finish();
-    bool settledNow() const { return settled_; }
+    bool settledNow() const { return ended_; }
 
     const UpdateChanges& changes() const { return changes_; }
 
@@ -47,7 +48,7 @@ Q_SIGNALS:
     void settled();
 
 private:
-    void comparedOne(const QByteArray& key, const QByteArray& captured, const KeepOutcome& outcome);
+    void comparedOne(ChangedUrl url, const KeepOutcome& outcome);
     void settleWhenIdle();
 
     QString projectFolder_;
@@ -57,7 +58,8 @@ private:
     UpdateChanges changes_;
     int running_ = 0;
     bool finishing_ = false;
-    bool settled_ = false;
+    bool settled_ = false; // the end steps have begun
+    bool ended_ = false;
 };
 
 // Puts the history into an update run's host: before a row's worker starts its files are set

@@ -88,6 +88,7 @@ CaptureChange MeasureChange(const QString& pending, const QString& projectFolder
                                             CurrentCaptureFile(projectFolder, key, "Screenshot", ".png"));
         change.imageChange = image.imageChange;
         change.regions = image.regions;
+        change.imageSize = image.imageSize;
     }
     change.textAdded = lines.added;
     change.textRemoved = lines.removed;
@@ -204,6 +205,7 @@ KeepOutcome KeepPreviousCapture(const QString& projectFolder, const QByteArray& 
         kept.change = outcome.change;
         index.captures.append(kept);
         outcome.kept = true;
+        outcome.folder = kept.folder;
     }
     TrimToCount(urlFolder, index, maxCaptures);
     if (index.captures.isEmpty() && renamedTo.isEmpty()) {

@@ -35,6 +35,7 @@ struct KeepOutcome {
     bool compared = false; // an earlier capture had been set aside
     bool changed = false;  // it differed from the new one
     bool kept = false;     // a folder was added to the history
+    QString folder;        // its name
     CaptureChange change;  // 0 and 0 when unchanged
     QString problem;       // a damaged index renamed aside, a folder that could not be made
 };

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 // The history of one URL: History/<record key>/ in the project folder holds a folder for each
@@ -18,6 +19,7 @@ struct CaptureChange {
     qint64 textRemoved = 0;
     double imageChange = 0; // fraction of the screenshot's pixels, 0 to 1
     QList<QRect> regions;   // the changed parts of the newer screenshot
+    QSize imageSize;        // of the newer screenshot, which the regions lie in; empty without one
 
     bool operator==(const CaptureChange&) const = default;
 };

@@ -35,6 +35,11 @@ bool Parse(const QByteArray& text, UpdateChanges& changes) {
         url.change.textAdded = qint64(object.value(QStringLiteral("textAdded")).toDouble());
         url.change.textRemoved = qint64(object.value(QStringLiteral("textRemoved")).toDouble());
         url.change.imageChange = object.value(QStringLiteral("imageChange")).toDouble();
+        url.change.imageSize = QSize(object.value(QStringLiteral("imageWidth")).toInt(),
+                                     object.value(QStringLiteral("imageHeight")).toInt());
+        url.keptFolder = object.value(QStringLiteral("keptFolder")).toString();
+        url.url = object.value(QStringLiteral("url")).toString().toUtf8();
+        url.title = object.value(QStringLiteral("title")).toString().toUtf8();
         for (const QJsonValue& box : object.value(QStringLiteral("regions")).toArray()) {
             const QJsonArray b = box.toArray();
             if (b.size() == 4)
@@ -79,6 +84,11 @@ bool WriteUpdateChanges(const QString& projectFolder, const UpdateChanges& chang
             {QStringLiteral("textRemoved"), double(url.change.textRemoved)},
             {QStringLiteral("imageChange"), url.change.imageChange},
             {QStringLiteral("regions"), regions},
+            {QStringLiteral("imageWidth"), url.change.imageSize.width()},
+            {QStringLiteral("imageHeight"), url.change.imageSize.height()},
+            {QStringLiteral("keptFolder"), url.keptFolder},
+            {QStringLiteral("url"), QString::fromUtf8(url.url)},
+            {QStringLiteral("title"), QString::fromUtf8(url.title)},
         });
     }
     const QJsonObject root{{QStringLiteral("run"), changes.run},

@@ -14,6 +14,9 @@ struct ChangedUrl {
     QByteArray key;
     QByteArray captured; // the new capture's time stamp
     CaptureChange change;
+    QString keptFolder; // the earlier capture's folder under History/<key>; empty when not kept
+    QByteArray url;
+    QByteArray title;
 };
 
 struct UpdateChanges {

@@ -86,6 +86,7 @@ CaptureChange CompareScreenshots(const QImage& before, const QImage& after, int 
         }
     }
     change.imageChange = double(changed) / (double(width) * double(height));
+    change.imageSize = b.isNull() ? QSize() : b.size();
     // Each run of changed cells in a row of cells is a box; MergeRegions joins neighbours.
     QList<QRect> boxes;
     for (int cy = 0; cy < cellsY; ++cy) {
