@@ -54,6 +54,8 @@ QJsonObject CaptureJson(const KeptCapture& capture) {
         {QStringLiteral("textRemoved"), double(capture.change.textRemoved)},
         {QStringLiteral("imageChange"), capture.change.imageChange},
         {QStringLiteral("regions"), RegionsJson(capture.change.regions)},
+        {QStringLiteral("imageWidth"), capture.change.imageSize.width()},
+        {QStringLiteral("imageHeight"), capture.change.imageSize.height()},
     };
 }
 
@@ -74,6 +76,8 @@ bool ReadCapture(const QJsonObject& object, KeptCapture& capture) {
     capture.change.textRemoved = qint64(object.value(QStringLiteral("textRemoved")).toDouble());
     capture.change.imageChange = object.value(QStringLiteral("imageChange")).toDouble();
     capture.change.regions = RegionsOf(object.value(QStringLiteral("regions")).toArray());
+    capture.change.imageSize = QSize(object.value(QStringLiteral("imageWidth")).toInt(-1),
+                                     object.value(QStringLiteral("imageHeight")).toInt(-1));
     return true;
 }
 

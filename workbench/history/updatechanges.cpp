@@ -54,6 +54,13 @@ bool Parse(const QByteArray& text, UpdateChanges& changes) {
 
 } // namespace
 
+QSet<QByteArray> ChangedKeys(const UpdateChanges& changes) {
+    QSet<QByteArray> keys;
+    for (const ChangedUrl& url : changes.changed)
+        keys.insert(url.key);
+    return keys;
+}
+
 UpdateChanges ReadUpdateChanges(const QString& projectFolder, QString* renamedTo) {
     UpdateChanges changes;
     const QString path = ChangesPath(projectFolder);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // What the last update run changed: History/changes.json, written at the end of every run (also
@@ -26,6 +27,9 @@ struct UpdateChanges {
 };
 
 inline constexpr char kUpdateChangesFile[] = "changes.json";
+
+// The keys of the changed URLs.
+QSet<QByteArray> ChangedKeys(const UpdateChanges& changes);
 
 // A missing or damaged file gives an empty record (a damaged one is renamed aside, as the index).
 UpdateChanges ReadUpdateChanges(const QString& projectFolder, QString* renamedTo = nullptr);

@@ -71,8 +71,8 @@ const KeyRule kKeys[] = {
     {kUpdate,     u"CreateScr",         Program, &Settings::createScr,                1},
     {kUpdate,     u"CreateThumb",       Program, &Settings::createThumb,              1},
     {kUpdate,     u"ThreadCount",       Program, &Settings::threadCount,              3,   1, 10},
-    {kHistory,    u"Captures",          Program, &Settings::historyCaptures,          10,  0, 1000},
-    {kHistory,    u"ProjectMiB",        Program, &Settings::historyMiB,               1024, 1, 1048576},
+    {kHistory,    u"Captures",          Program, &Settings::historyCaptures,          10,  0, kMostHistoryCaptures},
+    {kHistory,    u"ProjectMiB",        Program, &Settings::historyMiB,               1024, 1, kMostHistoryMiB},
     // The preset then decides the effective width and height (ApplyScreenshotPreset).
     {kScreenshot, u"ScrSize",           Program, &Settings::scrSize,                  2,   1, 6},
     {kScreenshot, u"ScrWidth",          Program, &Settings::scrWidth,                 1024},

@@ -216,6 +216,11 @@ public:
     void CopySCRToClipboard1Click();
     void SaveSCRToFile1Click();
     void Thumbnail1Click();
+    // URL > History...: the captures of the selected URL and their comparison.
+    void BuildHistoryCommands();
+    void History1Click();
+    // The marks of the URLs the last update of the open project changed.
+    void ShowChangeMarks();
     void PopupMenuSCRPopup();
     QMenu* screenshotPopup() const { return PopupMenuSCR; }
     QString screenshotPath() const { return screenshotPath_; }

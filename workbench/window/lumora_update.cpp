@@ -219,6 +219,8 @@ void TLumora::KeepHistoryOfRun(UpdateRunHost& host) {
     CaptureHistory& history = update_->beginHistory(
         projectFolder_, HistoryLimits{settings_.historyCaptures, qint64(settings_.historyMiB) << 20});
     connect(&history, &CaptureHistory::problem, this, [this](const QString& text) { messages_.error(text); });
+    connect(&history, &CaptureHistory::compared, this,
+            [this](const QByteArray& key, bool changed) { urlModel_->setChanged(key, changed); });
     AttachHistory(host, history, [this](qsizetype row) { return urlList_[urlRows_.recordIndex(row)]; });
 }
 
