@@ -29,7 +29,7 @@ figure{margin:0}
                      "480"
                      R"(px;overflow:hidden;border:1px solid #999}
 .shot img{display:block;width:100%}
-.region{position:absolute;border:2px solid #dc0000;box-sizing:border-box}
+.region{position:absolute;outline:2px solid #dc0000}
 pre{background:#f6f6f6;padding:6px;overflow-x:auto}
 .add{color:#070;background:#e6ffe6}.del{color:#a00;background:#ffe6e6}
 </style></head><body>

@@ -40,8 +40,15 @@ void TLumora::History1Click() {
 }
 
 void TLumora::ShowChangeMarks() {
-    urlModel_->setChangedKeys(projectFolder_.isEmpty() ? QSet<QByteArray>()
-                                                       : ChangedKeys(ReadUpdateChanges(projectFolder_)));
+    if (projectFolder_.isEmpty()) {
+        urlModel_->setChangedKeys({});
+        return;
+    }
+    QString renamed;
+    urlModel_->setChangedKeys(ChangedKeys(ReadUpdateChanges(projectFolder_, &renamed)));
+    if (!renamed.isEmpty())
+        messages_.error(u"The record of the last update's changes was damaged; it was renamed to " + renamed +
+                        u'.');
 }
 
 } // namespace lumora

@@ -107,6 +107,7 @@ void THistoryFrm::buildLayout() {
     split->addWidget(diff_);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
+    split->setSizes({400, 160});
     layout->addWidget(list_);
     layout->addLayout(choices);
     layout->addWidget(summary_);
