@@ -2,8 +2,8 @@
 # Builds the benchmarks and prints their figures.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# chromium only for the comparison in the update benchmark.
-"$root/scripts/install-deps.sh" chromium
+# chromium only for the comparison in the update benchmark, dtl for the one of the line diff.
+"$root/scripts/install-deps.sh" chromium libdtl-dev
 "$root/scripts/build.sh" build-bench -DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_TESTS=OFF
 export QT_QPA_PLATFORM=offscreen
 "$root/build-bench/bin/bench_urllist" "$@"
@@ -16,3 +16,4 @@ export QT_QPA_PLATFORM=offscreen
 "$root/build-bench/bin/bench_update"
 "$root/build-bench/bin/bench_checker"
 "$root/build-bench/bin/bench_search"
+"$root/build-bench/bin/bench_linediff"
