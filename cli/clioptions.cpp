@@ -1,57 +1,63 @@
 #include "cli/clioptions.h"
 
 #include <QDateTime>
-#include <QHash>
+#include <QList>
 
 namespace lumora::cli {
 
 namespace {
 
-// The options each command takes besides --data, --wait, --json and --help.
-const QHash<QString, QStringList>& CommandOptions() {
-    static const QHash<QString, QStringList> options = {
-        {QStringLiteral("projects"), {}},
-        {QStringLiteral("new"), {QStringLiteral("--description")}},
-        {QStringLiteral("add"), {}},
-        {QStringLiteral("import"), {}},
-        {QStringLiteral("update"),
+// A command: the options it takes besides --data, --wait, --json, --quiet and --help, and how
+// many arguments it needs (most -1: any number).
+struct CommandSpec {
+    const char* name;
+    QStringList options;
+    int least;
+    int most;
+};
+
+// One line per command.
+const QList<CommandSpec>& Commands() {
+    static const QList<CommandSpec> commands = {
+        {"projects", {}, 0, 0},
+        {"new", {QStringLiteral("--description")}, 1, 1},
+        {"rename", {QStringLiteral("--description")}, 2, 2},
+        {"delete", {QStringLiteral("--yes")}, 1, 1},
+        {"add", {}, 2, -1},
+        {"import", {}, 2, -1},
+        {"remove", {}, 2, -1},
+        {"urls", {QStringLiteral("--status"), QStringLiteral("--csv")}, 1, 1},
+        {"update",
          {QStringLiteral("--threads"), QStringLiteral("--failed-only"), QStringLiteral("--not-ok"),
-          QStringLiteral("--selected")}},
-        {QStringLiteral("check"), {QStringLiteral("--threads")}},
-        {QStringLiteral("review"), {QStringLiteral("--style")}},
-        {QStringLiteral("export"), {QStringLiteral("--format"), QStringLiteral("--to")}},
-        {QStringLiteral("changes"), {QStringLiteral("--since")}},
-        {QStringLiteral("history"), {}},
-        {QStringLiteral("diff"),
-         {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--image")}},
+          QStringLiteral("--selected")},
+         1,
+         1},
+        {"check", {QStringLiteral("--threads")}, 1, 1},
+        {"review", {QStringLiteral("--style")}, 1, 1},
+        {"export", {QStringLiteral("--format"), QStringLiteral("--to"), QStringLiteral("--name")}, 1, 1},
+        {"help", {}, 0, 1},
+        {"changes", {QStringLiteral("--since")}, 1, 1},
+        {"history", {}, 2, 2},
+        {"diff", {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--image")}, 2, 2},
     };
-    return options;
+    return commands;
+}
+
+const CommandSpec* FindCommand(const QString& name) {
+    for (const CommandSpec& spec : Commands()) {
+        if (name == QLatin1String(spec.name))
+            return &spec;
+    }
+    return nullptr;
 }
 
 bool TakesValue(const QString& option) {
     static const QStringList valued = {
         QStringLiteral("--data"),  QStringLiteral("--description"), QStringLiteral("--threads"),
         QStringLiteral("--style"), QStringLiteral("--format"),      QStringLiteral("--to"),
-        QStringLiteral("--since"), QStringLiteral("--from"),        QStringLiteral("--image")};
+        QStringLiteral("--name"),  QStringLiteral("--status"),      QStringLiteral("--since"),
+        QStringLiteral("--from"),  QStringLiteral("--image")};
     return valued.contains(option);
-}
-
-// The arguments each command needs: at least, and at most (-1: any number).
-struct ArgumentCount {
-    int least;
-    int most;
-};
-
-ArgumentCount ArgumentsOf(const QString& command) {
-    if (command == u"projects")
-        return {0, 0};
-    if (command == u"new")
-        return {1, 1};
-    if (command == u"add" || command == u"import")
-        return {2, -1};
-    if (command == u"history" || command == u"diff")
-        return {2, 2};
-    return {1, 1};
 }
 
 // --since, --from and --image of changes and diff.
@@ -96,12 +102,80 @@ void ApplyValue(CliOptions& o, const QString& option, const QString& value) {
     } else if (option == u"--to") {
         // export's folder, diff's newer capture
         o.exportFolder = value;
+    } else if (option == u"--name") {
+        if (value != u"key" && value != u"title")
+            o.error = QStringLiteral("--name takes key or title, not \"%1\"").arg(value);
+        o.nameBy = value;
+    } else if (option == u"--status") {
+        if (value != u"ok" && value != u"errors" && value != u"failed" && value != u"never")
+            o.error = QStringLiteral("--status takes ok, errors, failed or never, not \"%1\"").arg(value);
+        o.outcome = value;
     } else {
         ApplyHistoryValue(o, option, value);
     }
 }
 
+void ApplyWait(CliOptions& o, bool hasValue, const QString& value) {
+    if (!hasValue) {
+        o.waitSeconds = 0;
+        return;
+    }
+    bool number = false;
+    const int seconds = value.toInt(&number);
+    if (!number || seconds < 1)
+        o.error = QStringLiteral("--wait takes a number of seconds from 1, not \"%1\"").arg(value);
+    else
+        o.waitSeconds = seconds;
+}
+
+// Options given before the command are checked once the command is known.
+void CheckOptionsOf(CliOptions& o, const CommandSpec& spec) {
+    const auto given = [&](bool set, const char* name) {
+        if (set && !spec.options.contains(QLatin1String(name)) && o.error.isEmpty())
+            o.error = QStringLiteral("%1 does not take %2").arg(o.command, QLatin1String(name));
+    };
+    given(o.hasDescription, "--description");
+    given(o.threads > 0, "--threads");
+    given(o.failedOnly, "--failed-only");
+    given(o.notOk, "--not-ok");
+    given(!o.selected.isEmpty(), "--selected");
+    given(!o.style.isEmpty(), "--style");
+    given(!o.format.isEmpty(), "--format");
+    given(!o.exportFolder.isEmpty(), "--to");
+    given(!o.nameBy.isEmpty(), "--name");
+    given(!o.outcome.isEmpty(), "--status");
+    given(o.csv, "--csv");
+    given(o.yes, "--yes");
+    given(!o.since.isEmpty(), "--since");
+    given(!o.from.isEmpty(), "--from");
+    given(!o.imageFile.isEmpty(), "--image");
+    if (!o.error.isEmpty())
+        return;
+    if (o.arguments.size() < spec.least)
+        o.error = QStringLiteral("%1: too few arguments").arg(o.command);
+    else if (spec.most >= 0 && o.arguments.size() > spec.most)
+        o.error = QStringLiteral("%1: too many arguments").arg(o.command);
+    else if (o.command == u"diff" && !o.exportFolder.isEmpty() &&
+             !QDateTime::fromString(o.exportFolder, Qt::ISODate).isValid())
+        o.error = QStringLiteral("--to takes an ISO 8601 time (2027-01-04T02:30:00+01:00), not \"%1\"")
+                      .arg(o.exportFolder);
+    else if (o.command == u"export" && (o.format.isEmpty() || o.exportFolder.isEmpty()))
+        o.error = QStringLiteral("export needs --format and --to");
+    else if (o.command == u"update" && int(o.failedOnly) + int(o.notOk) + int(!o.selected.isEmpty()) > 1)
+        o.error = QStringLiteral("update takes only one of --failed-only, --not-ok and --selected");
+    else if (o.command == u"urls" && o.csv && o.json)
+        o.error = QStringLiteral("urls takes only one of --json and --csv");
+    else if (o.command == u"delete" && !o.yes)
+        o.error = QStringLiteral("delete removes the project and all its files: give --yes to confirm");
+    else if (o.command == u"help" && !o.arguments.isEmpty() && !IsCommand(o.arguments.first()))
+        o.error = QStringLiteral("unknown command \"%1\"").arg(o.arguments.first());
+}
+
 } // namespace
+
+bool IsCommand(const QString& command) {
+    return FindCommand(command) != nullptr;
+}
 
 CliOptions ParseCommandLine(const QStringList& args) {
     CliOptions o;
@@ -134,14 +208,22 @@ CliOptions ParseCommandLine(const QStringList& args) {
         }
         if (option == u"--help" || option == u"-h") {
             o.help = true;
+        } else if (option == u"--version") {
+            o.version = true;
         } else if (option == u"--wait") {
-            o.wait = true;
+            ApplyWait(o, hasValue, value);
         } else if (option == u"--json") {
             o.json = true;
+        } else if (option == u"--quiet" || option == u"-q") {
+            o.quiet = true;
         } else if (option == u"--failed-only") {
             o.failedOnly = true;
         } else if (option == u"--not-ok") {
             o.notOk = true;
+        } else if (option == u"--csv") {
+            o.csv = true;
+        } else if (option == u"--yes") {
+            o.yes = true;
         } else if (option == u"--selected") {
             inSelected = true;
             if (hasValue)
@@ -162,45 +244,16 @@ CliOptions ParseCommandLine(const QStringList& args) {
     if (!o.error.isEmpty() || o.help)
         return o;
     if (o.command.isEmpty()) {
-        o.error = QStringLiteral("no command given");
+        if (!o.version)
+            o.error = QStringLiteral("no command given");
         return o;
     }
-    if (!CommandOptions().contains(o.command)) {
+    const CommandSpec* spec = FindCommand(o.command);
+    if (!spec) {
         o.error = QStringLiteral("unknown command \"%1\"").arg(o.command);
         return o;
     }
-    // Options given before the command are checked now that the command is known.
-    const QStringList& allowed = CommandOptions().value(o.command);
-    const auto given = [&](bool set, const char* name) {
-        if (set && !allowed.contains(QLatin1String(name)) && o.error.isEmpty())
-            o.error = QStringLiteral("%1 does not take %2").arg(o.command, QLatin1String(name));
-    };
-    given(o.hasDescription, "--description");
-    given(o.threads > 0, "--threads");
-    given(o.failedOnly, "--failed-only");
-    given(o.notOk, "--not-ok");
-    given(!o.selected.isEmpty(), "--selected");
-    given(!o.style.isEmpty(), "--style");
-    given(!o.format.isEmpty(), "--format");
-    given(!o.exportFolder.isEmpty(), "--to");
-    given(!o.since.isEmpty(), "--since");
-    given(!o.from.isEmpty(), "--from");
-    given(!o.imageFile.isEmpty(), "--image");
-    if (!o.error.isEmpty())
-        return o;
-    const ArgumentCount count = ArgumentsOf(o.command);
-    if (o.arguments.size() < count.least)
-        o.error = QStringLiteral("%1: too few arguments").arg(o.command);
-    else if (count.most >= 0 && o.arguments.size() > count.most)
-        o.error = QStringLiteral("%1: too many arguments").arg(o.command);
-    else if (o.command == u"diff" && !o.exportFolder.isEmpty() &&
-             !QDateTime::fromString(o.exportFolder, Qt::ISODate).isValid())
-        o.error = QStringLiteral("--to takes an ISO 8601 time (2027-01-04T02:30:00+01:00), not \"%1\"")
-                      .arg(o.exportFolder);
-    else if (o.command == u"export" && (o.format.isEmpty() || o.exportFolder.isEmpty()))
-        o.error = QStringLiteral("export needs --format and --to");
-    else if (o.command == u"update" && int(o.failedOnly) + int(o.notOk) + int(!o.selected.isEmpty()) > 1)
-        o.error = QStringLiteral("update takes only one of --failed-only, --not-ok and --selected");
+    CheckOptionsOf(o, *spec);
     return o;
 }
 

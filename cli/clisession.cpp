@@ -11,6 +11,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <cerrno>
+#include <cstring>
 
 namespace lumora::cli {
 
@@ -44,6 +47,46 @@ void CliStreams::message(const QString& text) {
     std::fflush(err);
 }
 
+void CliStreams::note(const QString& text) {
+    if (!quiet)
+        message(text);
+}
+
+bool CliStreams::writeOut(const QByteArray& bytes) {
+    if (outLost())
+        return false;
+    if (progressOpen) {
+        std::fputs("\r\033[K", err);
+        std::fflush(err);
+        progressOpen = false;
+    }
+    errno = 0;
+    const bool written =
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out) == size_t(bytes.size()) &&
+        std::fflush(out) == 0;
+    if (written)
+        return true;
+    if (errno == EPIPE) {
+        if (stopSignal == 0)
+            stopSignal = SIGPIPE;
+        else
+            outFailed = true;
+    } else {
+        outFailed = true;
+        message(QStringLiteral("unable to write the output: %1")
+                    .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (outputLost)
+        outputLost();
+    return false;
+}
+
+bool CliStreams::writeJson(const QJsonObject& object) {
+    QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    line += '\n';
+    return writeOut(line);
+}
+
 MessageAnswer StderrMessages::show(MessageKind kind, const QString& text, const QString&) {
     streams_.message(text.trimmed());
     return kind == MessageKind::Confirmation || kind == MessageKind::WarningConfirmation ? MessageAnswer::No
@@ -61,7 +104,11 @@ void CliSession::error(const QString& text) const {
 }
 
 void CliSession::warning(const QString& text) const {
-    error(QStringLiteral("warning: ") + text);
+    streams_.note(QStringLiteral("warning: ") + text);
+}
+
+void CliSession::note(const QString& text) const {
+    streams_.note(text);
 }
 
 int CliSession::openDataFolder(bool mayCreate) {
@@ -112,17 +159,31 @@ int CliSession::lock() {
                   .arg(Native(paths_.dataFolder), lock_->error()));
         return kExitFailed;
     }
-    if (!options_.wait) {
+    if (options_.waitSeconds < 0) {
         error(
             QStringLiteral("the data folder %1 is in use by kvt or another lumora; close it, or give --wait")
                 .arg(Native(paths_.dataFolder)));
         return kExitLocked;
     }
-    error(QStringLiteral("waiting for kvt or another lumora to let go of %1 ...")
-              .arg(Native(paths_.dataFolder)));
-    lock_ = std::make_unique<SingleInstance>(paths_.instanceLockFile(), true);
+    if (options_.waitSeconds == 0) {
+        note(QStringLiteral("waiting for kvt or another lumora to let go of %1 ...")
+                 .arg(Native(paths_.dataFolder)));
+        lock_ = std::make_unique<SingleInstance>(paths_.instanceLockFile(), true);
+    } else {
+        note(QStringLiteral("waiting up to %1 s for kvt or another lumora to let go of %2 ...")
+                 .arg(options_.waitSeconds)
+                 .arg(Native(paths_.dataFolder)));
+        lock_ = std::make_unique<SingleInstance>(paths_.instanceLockFile(),
+                                                 SingleInstance::WaitLimit{options_.waitSeconds});
+    }
     if (lock_->acquired())
         return kExitOk;
+    if (lock_->heldElsewhere()) {
+        error(QStringLiteral("the data folder %1 is still in use by kvt or another lumora after %2 s")
+                  .arg(Native(paths_.dataFolder))
+                  .arg(options_.waitSeconds));
+        return kExitLocked;
+    }
     error(QStringLiteral("unable to lock the data folder %1: %2")
               .arg(Native(paths_.dataFolder), lock_->error()));
     return kExitFailed;
@@ -204,6 +265,21 @@ int CliSession::openNamedProject(ProjectAccess access) {
     if (const int status = findProject(options().arguments.first(), &position); status != kExitOk)
         return status;
     return openProject(position, forWriting);
+}
+
+int CliSession::openNamedProjectRecord() {
+    if (const int status = openDataFolder(); status != kExitOk)
+        return status;
+    if (const int status = lock(); status != kExitOk)
+        return status;
+    if (const int status = loadCatalogue(true); status != kExitOk)
+        return status;
+    qsizetype position = -1;
+    if (const int status = findProject(options().arguments.first(), &position); status != kExitOk)
+        return status;
+    projectPosition_ = position;
+    projectFolder_ = ProjectFolderPath(paths_.projectsFolder(), catalogue_[position]);
+    return kExitOk;
 }
 
 int CliSession::openProject(qsizetype position, bool forWriting) {

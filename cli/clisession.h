@@ -10,8 +10,11 @@
 #include "workbench/store/settings.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,16 +25,35 @@ class SingleInstance;
 namespace lumora::cli {
 
 // Where a command reads and writes: stdin, stdout (results) and stderr (messages, progress).
+// Everything that goes to stdout goes through writeOut, which notices when nobody reads it any
+// more.
 struct CliStreams {
     FILE* in = stdin;
     FILE* out = stdout;
     FILE* err = stderr;
     // True while a progress line without its line break stands on err.
     bool progressOpen = false;
+    // --quiet: no progress line and no notes, only errors.
+    bool quiet = false;
+    // The signal that stopped the command (SIGPIPE: its reader closed stdout); 0 while none did.
+    int stopSignal = 0;
+    // stdout could not be written for another reason (a full disk): said on err once.
+    bool outFailed = false;
+    // Called once, when stdout is lost; a command that runs long stops on it.
+    std::function<void()> outputLost;
 
     // "lumora: <text>" on a line of its own on err, in place of a progress line that stands there
     // (the next progress shows again below it).
     void message(const QString& text);
+    // The same, unless --quiet: what a command tells that is not an error.
+    void note(const QString& text);
+    // Writes the bytes to out and flushes them, after clearing a progress line that stands on a
+    // terminal; false when out is lost (the bytes and everything later are dropped).
+    bool writeOut(const QByteArray& bytes);
+    // One compact JSON object and a line break.
+    bool writeJson(const QJsonObject& object);
+    bool writeText(const QString& text) { return writeOut(text.toUtf8()); }
+    bool outLost() const { return stopSignal == SIGPIPE || outFailed; }
 };
 
 // Messages of the store's functions, written to stderr.
@@ -73,6 +95,10 @@ public:
     // The opening steps of every command on one project: the data folder, its lock unless the
     // access is Read, the catalogue and the project named by the first argument.
     int openNamedProject(ProjectAccess access);
+    // The opening steps of a command that changes only the catalogue record of the project named
+    // by the first argument (rename, delete): the data folder, its lock, the catalogue and the
+    // project's position in it; the URL list is not read.
+    int openNamedProjectRecord();
 
     bool saveCatalogue();
     bool saveUrls();
@@ -83,6 +109,8 @@ public:
     // "lumora: <text>" on stderr.
     void error(const QString& text) const;
     void warning(const QString& text) const;
+    // The same unless --quiet.
+    void note(const QString& text) const;
 
     const CliOptions& options() const { return options_; }
     CliStreams& streams() { return streams_; }

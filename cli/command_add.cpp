@@ -1,8 +1,9 @@
 // lumora add and lumora import: new URLs into a project, saved in one go.
 #include "cli/commands.h"
-#include "cli/runreport.h"
+#include "cli/inputlines.h"
+#include "cli/jsonlines.h"
+#include "cli/runstop.h"
 #include "common/fixedtext.h"
-#include "common/terminationsignals.h"
 #include "common/urltext.h"
 #include "workbench/store/listcodec.h"
 #include "workbench/store/listroom.h"
@@ -10,11 +11,12 @@
 #include "workbench/urls/urlimport.h"
 #include "workbench/urls/urlrecordedit.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QJsonObject>
 #include <QSet>
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace lumora::cli {
@@ -27,74 +29,44 @@ void TooLarge(CliSession& s) {
                 .arg(s.projectTitle(), ListLimitText()));
 }
 
-// skipped: addresses the project had already; links: what an import skipped and why.
-void PrintAdded(CliSession& s, qsizetype added, qsizetype skipped, const SkipCounts& links = {}) {
+// What an addition tells: with --json a "url" line for each URL added (the last `added` records
+// of the list) and the summary; otherwise one line. total: addresses or links found; skipped:
+// those the project had already, or links an import does not take (links says which).
+void PrintAdded(CliSession& s, qsizetype total, qsizetype added, qsizetype skipped, const QElapsedTimer& took,
+                const SkipCounts& links = {}) {
+    CliStreams& streams = s.streams();
+    const QString& command = s.options().command;
     if (s.options().json) {
-        QJsonObject o;
-        o.insert(QStringLiteral("type"), QStringLiteral("summary"));
-        o.insert(QStringLiteral("command"), s.options().command);
-        o.insert(QStringLiteral("added"), added);
-        o.insert(QStringLiteral("skipped"), skipped + links.total());
-        if (links.total() > 0)
-            o.insert(QStringLiteral("skippedWhy"), links.describe());
-        o.insert(QStringLiteral("urls"), s.urls().size());
-        WriteJsonLine(s.streams().out, o);
+        const UrlList& urls = s.urls();
+        for (qsizetype i = urls.size() - added; i < urls.size() && !streams.outLost(); ++i)
+            streams.writeJson(UrlLine(command, s.projectFolderName(), urls[i]));
+        SummaryCounts counts;
+        counts.total = total;
+        counts.done = added;
+        counts.skipped = skipped;
+        counts.skippedWhy = links.total() > 0 ? links.describe() : QString();
+        counts.urls = urls.size();
+        counts.seconds = double(took.elapsed()) / 1000.0;
+        streams.writeJson(SummaryLine(command, s.projectFolderName(), counts));
     } else if (links.total() > 0) {
-        std::fprintf(s.streams().out, "%s: %lld URLs added to \"%s\", %s\n", qPrintable(s.options().command),
-                     qlonglong(added), qPrintable(s.projectTitle()), qPrintable(links.describe()));
+        streams.writeText(QStringLiteral("%1: %2 URLs added to \"%3\", %4\n")
+                              .arg(command)
+                              .arg(added)
+                              .arg(s.projectTitle(), links.describe()));
     } else {
-        std::fprintf(s.streams().out, "%s: %lld URLs added to \"%s\", %lld skipped\n",
-                     qPrintable(s.options().command), qlonglong(added), qPrintable(s.projectTitle()),
-                     qlonglong(skipped));
+        streams.writeText(QStringLiteral("%1: %2 URLs added to \"%3\", %4 skipped\n")
+                              .arg(command)
+                              .arg(added)
+                              .arg(s.projectTitle())
+                              .arg(skipped));
     }
 }
-
-// The addresses of the command line and of stdin, one at a time, with their source line.
-class AddressSource {
-public:
-    AddressSource(const QStringList& arguments, FILE* in) : arguments_(arguments), in_(in) {}
-    ~AddressSource() { std::free(buffer_); }
-    AddressSource(const AddressSource&) = delete;
-    AddressSource& operator=(const AddressSource&) = delete;
-
-    // False at the end. where: "argument 2" or "line 17".
-    bool next(QByteArray& line, QString& where) {
-        while (index_ < arguments_.size()) {
-            const QString& argument = arguments_[index_++];
-            if (argument == u"-") {
-                readingStdin_ = true;
-                continue;
-            }
-            line = argument.toUtf8();
-            where = QStringLiteral("argument %1").arg(index_);
-            return true;
-        }
-        if (!readingStdin_)
-            return false;
-        const ssize_t length = ::getline(&buffer_, &capacity_, in_);
-        if (length < 0)
-            return false;
-        ++lineNumber_;
-        line = QByteArray(buffer_, qsizetype(length));
-        where = QStringLiteral("line %1").arg(lineNumber_);
-        return true;
-    }
-
-private:
-    const QStringList& arguments_;
-    FILE* in_;
-    qsizetype index_ = 1; // after PROJECT
-    bool readingStdin_ = false;
-    char* buffer_ = nullptr;
-    size_t capacity_ = 0;
-    qint64 lineNumber_ = 0;
-};
 
 // The addresses of the command line and stdin, trimmed and checked. Once a line is refused the
 // rest is only read for its bad lines, and the status says that nothing may be added.
 int ReadAddresses(CliSession& s, QList<QByteArray>& addresses) {
     qsizetype refused = 0;
-    AddressSource source(s.options().arguments, s.streams().in);
+    InputLines source(s.options().arguments, 1, s.streams().in);
     QByteArray line;
     QString where;
     while (source.next(line, where)) {
@@ -108,6 +80,10 @@ int ReadAddresses(CliSession& s, QList<QByteArray>& addresses) {
         }
         if (refused == 0)
             addresses.append(address.toUtf8());
+    }
+    if (!source.readError().isEmpty()) {
+        s.error(QStringLiteral("unable to read stdin: %1; nothing was added").arg(source.readError()));
+        return kExitUsage;
     }
     if (refused == 0)
         return kExitOk;
@@ -124,9 +100,12 @@ int RunAdd(CliSession& s) {
     // All input is read before the project is opened: the data folder's lock is not held while
     // whatever writes to stdin takes its time, and refused input touches no file. Only the
     // addresses are kept: refused input never costs the memory of its records.
+    QElapsedTimer took;
+    took.start();
     QList<QByteArray> addresses;
     if (const int status = ReadAddresses(s, addresses); status != kExitOk)
         return status;
+    const qsizetype total = addresses.size();
     if (const int status = s.openNamedProject(CliSession::ProjectAccess::Write); status != kExitOk)
         return status;
     QSet<QByteArray> known;
@@ -159,13 +138,51 @@ int RunAdd(CliSession& s) {
         if (!s.saveUrls())
             return kExitFailed;
     }
-    PrintAdded(s, fresh.size(), skipped);
+    PrintAdded(s, total, fresh.size(), skipped, took);
     return kExitOk;
 }
 
+namespace {
+
+// stdin whole, for import -: read before the data folder is locked, as add reads its addresses.
+// False, having said why, when it cannot be read or is larger than any list could take.
+bool ReadStdin(CliSession& s, QByteArray& text) {
+    constexpr qint64 kLargest = qint64(1) << 30;
+    char buffer[1 << 16];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, s.streams().in)) > 0) {
+        text.append(buffer, qsizetype(n));
+        if (text.size() > kLargest) {
+            TooLarge(s);
+            return false;
+        }
+    }
+    if (std::ferror(s.streams().in)) {
+        s.error(QStringLiteral("unable to read stdin: %1; nothing was added")
+                    .arg(QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO))));
+        return false;
+    }
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    return true;
+}
+
+} // namespace
+
 int RunImport(CliSession& s) {
+    QElapsedTimer took;
+    took.start();
+    // "-" is stdin, read as text (as a text taken from the clipboard is); a file by its extension.
     const QStringList files = s.options().arguments.mid(1);
+    QByteArray stdinText;
+    bool stdinRead = false;
     for (const QString& file : files) {
+        if (file == u"-") {
+            if (!stdinRead && !ReadStdin(s, stdinText))
+                return kExitUsage;
+            stdinRead = true;
+            continue;
+        }
         const QFileInfo info(file);
         if (!info.isFile() || !info.isReadable()) {
             s.error(QStringLiteral("cannot read the file %1").arg(file));
@@ -175,7 +192,7 @@ int RunImport(CliSession& s) {
     if (const int status = s.openNamedProject(CliSession::ProjectAccess::Write); status != kExitOk)
         return status;
     const ProxyCredentials proxy = ProxyCredentialsOf(s.settings());
-    TerminationSignals signals;
+    RunStop stop(s.streams());
     ListRoom room(s.urls());
     RecordList added;
     SkipCounts skipped;
@@ -183,23 +200,23 @@ int RunImport(CliSession& s) {
         UrlImport job(proxy, s.projectFolderName(), room);
         QEventLoop loop;
         ImportOutcome outcome;
-        bool stopped = false;
         QObject::connect(&job, &UrlImport::finished, &loop, [&](const ImportOutcome& made) {
             outcome = made;
             loop.quit();
         });
-        QObject::connect(&signals, &TerminationSignals::terminationRequested, &loop, [&] {
-            stopped = true;
-            job.cancel();
-        });
-        job.startFile(file);
+        QObject::connect(&stop, &RunStop::stopRequested, &loop, [&] { job.cancel(); });
+        if (file == u"-")
+            job.startText(QString::fromUtf8(stdinText)); // a second "-" finds it again
+        else
+            job.startFile(file);
         loop.exec();
-        if (stopped) {
+        if (stop.requested()) {
             s.error(QStringLiteral("stopped: nothing was added"));
             return kExitFailed;
         }
+        const QString name = file == u"-" ? QStringLiteral("stdin") : file;
         if (!outcome.readable) {
-            s.error(QStringLiteral("cannot read the file %1; nothing was added").arg(file));
+            s.error(QStringLiteral("cannot read the file %1; nothing was added").arg(name));
             return kExitUsage;
         }
         if (outcome.tooLarge) {
@@ -215,8 +232,8 @@ int RunImport(CliSession& s) {
         if (!s.options().json) {
             const QString why =
                 outcome.skipped.total() > 0 ? QStringLiteral(", ") + outcome.skipped.describe() : QString();
-            std::fprintf(s.streams().out, "%s: %lld links%s\n", qPrintable(file),
-                         qlonglong(outcome.records.size()), qPrintable(why));
+            s.streams().writeText(
+                QStringLiteral("%1: %2 links%3\n").arg(name).arg(outcome.records.size()).arg(why));
         }
         skipped.merge(outcome.skipped);
         added.append(std::exchange(outcome.records, {}));
@@ -226,7 +243,7 @@ int RunImport(CliSession& s) {
         if (!s.saveUrls())
             return kExitFailed;
     }
-    PrintAdded(s, added.size(), 0, skipped);
+    PrintAdded(s, added.size() + skipped.total(), added.size(), skipped.total(), took, skipped);
     return kExitOk;
 }
 

@@ -1,7 +1,7 @@
 // lumora changes: the URLs whose page changed in the last update, or since a time.
 #include "cli/commands.h"
 #include "cli/historyurl.h"
-#include "cli/runreport.h"
+#include "cli/jsonlines.h"
 #include "common/fixedtext.h"
 #include "workbench/history/updatechanges.h"
 #include "workbench/store/records.h"
@@ -75,17 +75,18 @@ int RunChanges(CliSession& s) {
                              {QStringLiteral("url"), url},
                              {QStringLiteral("title"),
                               QString::fromUtf8(TrimValue(ReadUrlField(record, UrlField::PageTitle)))},
-                             {QStringLiteral("captured"), TimeValue(changed.captured)}};
+                             {QStringLiteral("captured"), JsonTime(changed.captured)}};
             InsertChange(line, changed.change);
-            WriteJsonLine(s.streams().out, line);
+            s.streams().writeJson(line);
             continue;
         }
-        std::fprintf(s.streams().out, "%s\t%s\t%s\t+%lld\t-%lld\t%.2f%%\n", changed.key.constData(),
-                     url.toUtf8().constData(), qPrintable(IsoTimeOfStamp(changed.captured)),
-                     qlonglong(changed.change.textAdded), qlonglong(changed.change.textRemoved),
-                     changed.change.imageChange * 100.0);
+        s.streams().writeText(
+            QStringLiteral("%1\t%2\t%3\t+%4\t-%5\t%6%\n")
+                .arg(QString::fromLatin1(changed.key), url, IsoTimeOfStamp(changed.captured))
+                .arg(changed.change.textAdded)
+                .arg(changed.change.textRemoved)
+                .arg(changed.change.imageChange * 100.0, 0, 'f', 2));
     }
-    std::fflush(s.streams().out);
     return kExitOk;
 }
 

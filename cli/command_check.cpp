@@ -1,8 +1,8 @@
 // lumora check: the HTTP status of every URL of a project, as the workbench's Check URL takes it.
 #include "cli/commands.h"
 #include "cli/runreport.h"
+#include "cli/runstop.h"
 #include "common/detachedthreads.h"
-#include "common/terminationsignals.h"
 #include "common/timestamp.h"
 #include "workbench/checker/checkplan.h"
 #include "workbench/checker/urlcheck.h"
@@ -23,7 +23,7 @@ int RunCheck(CliSession& s) {
         items.append(CheckItem{row, rows.cellText(row, UrlColumn::Url, urls)});
     const ProxyLogin proxy = ProxyLoginOf(s.settings());
 
-    RunReport report(s.streams(), s.options().json, QStringLiteral("check"), items.size());
+    RunReport report(s, items.size());
     UrlCheck check(s.clock());
     check.setSlotLimit(s.options().threads > 0 ? s.options().threads : UrlCheck::kSlotCount);
     QEventLoop loop;
@@ -31,26 +31,32 @@ int RunCheck(CliSession& s) {
     QObject::connect(&check, &UrlCheck::probeEnded, &loop, [&](qsizetype row, int status) {
         const qsizetype record = rows.recordIndex(row);
         RecordCheckResult(urls, record, status, NewTimeStamp());
-        QJsonObject fields;
-        fields.insert(QStringLiteral("url"), QString::fromUtf8(rows.cellText(row, UrlColumn::Url, urls)));
-        fields.insert(QStringLiteral("key"), QString::fromLatin1(rows.key(row, urls)));
-        // An address that cannot be checked has no status.
-        fields.insert(QStringLiteral("status"), status < 0 ? QJsonValue() : QJsonValue(status));
-        report.urlDone(fields, IsFailedStatus(status));
+        QJsonObject line = UrlLine(s.options().command, s.projectFolderName(), urls[record]);
+        // The check's own outcome: whether the page answered as a reachable one.
+        const bool failed = IsFailedStatus(status);
+        line.insert(QStringLiteral("outcome"), failed ? QStringLiteral("failed") : QStringLiteral("ok"));
+        report.urlDone(line, failed);
     });
     QObject::connect(&check, &UrlCheck::finished, &loop, [&](bool wasStopped) {
         stopped = wasStopped;
         loop.quit();
     });
-    TerminationSignals signals;
-    QObject::connect(&signals, &TerminationSignals::terminationRequested, &check, &UrlCheck::stop);
+    // A stop saves the statuses so far at once, before the probes still out are given up: a
+    // second signal, or a kill, finds them on disk.
+    RunStop stop(s.streams());
+    bool savedAtStop = true;
+    QObject::connect(&stop, &RunStop::stopRequested, &check, [&] {
+        s.note(QStringLiteral("stopping: the statuses so far are saved"));
+        savedAtStop = s.saveUrls();
+        check.stop();
+    });
     report.showProgress(true);
     check.start(items, proxy);
     if (check.isRunning())
         loop.exec();
     // As the window does: the statuses are saved when the check ends, stopped or not.
-    const bool saved = s.saveUrls();
-    report.finish(stopped);
+    const bool saved = s.saveUrls() && savedAtStop;
+    report.finish(stopped || stop.requested());
     // Probes given up by a stop end by themselves, at their time limit at the latest.
     DetachedThreads::AwaitAll((CheckLimits{}.probeSeconds + 5) * 1000);
     return !saved || stopped || report.failed() > 0 ? kExitFailed : kExitOk;

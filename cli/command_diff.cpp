@@ -62,8 +62,7 @@ int RunDiff(CliSession& s) {
     const QByteArray diff =
         UnifiedLineDiff(ReadText(captures[older].textFile), ReadText(captures[newer].textFile),
                         Label(key, captures[older]), Label(key, captures[newer]));
-    std::fwrite(diff.constData(), 1, size_t(diff.size()), s.streams().out);
-    std::fflush(s.streams().out);
+    s.streams().writeOut(diff);
     if (!s.options().imageFile.isEmpty() && !WriteOutlined(s, captures[older], captures[newer]))
         return kExitFailed;
     return kExitOk;

@@ -1,7 +1,7 @@
 // lumora history: the captures of one URL, the current one first.
 #include "cli/commands.h"
 #include "cli/historyurl.h"
-#include "cli/runreport.h"
+#include "cli/jsonlines.h"
 #include "common/fixedtext.h"
 #include "workbench/store/records.h"
 
@@ -32,7 +32,7 @@ int RunHistory(CliSession& s) {
                 {QStringLiteral("key"), key},
                 {QStringLiteral("url"), url},
                 {QStringLiteral("current"), capture.current},
-                {QStringLiteral("captured"), TimeValue(v.captured)},
+                {QStringLiteral("captured"), JsonTime(v.captured)},
                 {QStringLiteral("status"), isNumber && status > 0 ? QJsonValue(status) : QJsonValue()},
                 {QStringLiteral("statusText"), isNumber && status > 0
                                                    ? QJsonValue(QString::fromLatin1(HttpStatusText(v.status)))
@@ -41,7 +41,7 @@ int RunHistory(CliSession& s) {
                 {QStringLiteral("folder"), capture.current ? QJsonValue() : QJsonValue(capture.folder)},
             };
             InsertChange(line, capture.change);
-            WriteJsonLine(s.streams().out, line);
+            s.streams().writeJson(line);
             continue;
         }
         const QString change = capture.change ? QStringLiteral("+%1\t-%2\t%3%")
@@ -49,11 +49,11 @@ int RunHistory(CliSession& s) {
                                                     .arg(capture.change->textRemoved)
                                                     .arg(capture.change->imageChange * 100.0, 0, 'f', 2)
                                               : QStringLiteral("-\t-\t-");
-        std::fprintf(s.streams().out, "%s\t%s\t%s\t%s\t%s\n", qPrintable(IsoTimeOfStamp(v.captured)),
-                     v.status.constData(), v.title.constData(), qPrintable(change),
-                     capture.current ? "current" : qPrintable(capture.folder));
+        s.streams().writeText(QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+                                  .arg(IsoTimeOfStamp(v.captured), QString::fromLatin1(v.status),
+                                       QString::fromUtf8(v.title), change,
+                                       capture.current ? QStringLiteral("current") : capture.folder));
     }
-    std::fflush(s.streams().out);
     return kExitOk;
 }
 

@@ -1,6 +1,6 @@
 // lumora projects and lumora new: the catalogue.
 #include "cli/commands.h"
-#include "cli/runreport.h"
+#include "cli/jsonlines.h"
 #include "common/fixedtext.h"
 #include "workbench/rows/projectrows.h"
 #include "workbench/store/catalogue.h"
@@ -8,7 +8,6 @@
 #include "workbench/store/records.h"
 
 #include <QFileInfo>
-#include <QJsonObject>
 
 namespace lumora::cli {
 
@@ -16,18 +15,6 @@ namespace {
 
 QString Field(const QByteArray& record, ProjectField field) {
     return QString::fromUtf8(TrimValue(ReadProjectField(record, field)));
-}
-
-QJsonObject ProjectObject(const QByteArray& record) {
-    QJsonObject o;
-    o.insert(QStringLiteral("type"), QStringLiteral("project"));
-    o.insert(QStringLiteral("number"), Field(record, ProjectField::Folder));
-    o.insert(QStringLiteral("key"), Field(record, ProjectField::Key));
-    o.insert(QStringLiteral("title"), Field(record, ProjectField::Title));
-    o.insert(QStringLiteral("description"), Field(record, ProjectField::Description));
-    o.insert(QStringLiteral("created"), Field(record, ProjectField::Created));
-    o.insert(QStringLiteral("updated"), Field(record, ProjectField::Updated));
-    return o;
 }
 
 } // namespace
@@ -44,8 +31,9 @@ int RunProjects(CliSession& s) {
     if (column != ProjectColumn::None)
         SortProjectRows(rows, column, w.sortPlusPreview != 0);
     int status = kExitOk;
-    FILE* out = s.streams().out;
     for (const QByteArray& row : rows) {
+        if (s.streams().outLost())
+            break;
         const QByteArray record = row.left(kProjectRecordLength);
         const QString folder = ProjectFolderPath(s.paths().projectsFolder(), record);
         UrlList urls;
@@ -58,17 +46,16 @@ int RunProjects(CliSession& s) {
             count = urls.size();
         }
         if (s.options().json) {
-            QJsonObject o = ProjectObject(record);
-            o.insert(QStringLiteral("urls"), count);
-            WriteJsonLine(out, o);
+            s.streams().writeJson(ProjectLine(s.options().command, record, count));
             continue;
         }
         const QString updated = Field(record, ProjectField::Updated);
-        std::fprintf(out, "%s\t%s\t%s\t%s\t%s\n", qPrintable(Field(record, ProjectField::Folder)),
-                     qPrintable(Field(record, ProjectField::Title)),
-                     count < 0 ? "damaged" : qPrintable(QString::number(count)),
-                     qPrintable(Field(record, ProjectField::Created)),
-                     updated.isEmpty() ? "never" : qPrintable(updated));
+        s.streams().writeText(QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+                                  .arg(Field(record, ProjectField::Folder),
+                                       Field(record, ProjectField::Title),
+                                       count < 0 ? QStringLiteral("damaged") : QString::number(count),
+                                       Field(record, ProjectField::Created),
+                                       updated.isEmpty() ? QStringLiteral("never") : updated));
     }
     return status;
 }
@@ -100,10 +87,11 @@ int RunNew(CliSession& s) {
         return kExitFailed;
     const QByteArray& record = s.catalogue().last();
     if (s.options().json)
-        WriteJsonLine(s.streams().out, ProjectObject(record));
+        s.streams().writeJson(ProjectLine(s.options().command, record, 0));
     else
-        std::fprintf(s.streams().out, "%s\t%s\n", qPrintable(Field(record, ProjectField::Folder)),
-                     qPrintable(Field(record, ProjectField::Title)));
+        s.streams().writeText(
+            QStringLiteral("%1\t%2\n")
+                .arg(Field(record, ProjectField::Folder), Field(record, ProjectField::Title)));
     return kExitOk;
 }
 

@@ -1,11 +1,14 @@
 // lumora review and lumora export: what the pages of a project are made into.
 #include "cli/commands.h"
+#include "cli/exportnames.h"
 #include "cli/runreport.h"
+#include "cli/runstop.h"
 #include "workbench/images/imagewriter.h"
 #include "workbench/images/screenshotfile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 
 namespace lumora::cli {
 
@@ -30,9 +33,22 @@ int RunReview(CliSession& s) {
     if (!s.writeReviews())
         return kExitFailed;
     const int style = StyleNumber(s.options().style, s.settings().previewStyle);
-    std::fprintf(s.streams().out, "%s\n",
-                 qPrintable(QDir::toNativeSeparators(s.projectFolder() +
-                                                     QStringLiteral("/preview%1.html").arg(style))));
+    const auto page = [&](int number) {
+        return QDir::toNativeSeparators(s.projectFolder() + QStringLiteral("/preview%1.html").arg(number));
+    };
+    if (s.options().json) {
+        static const char* const kStyles[] = {"simple", "gallery", "granite"};
+        QJsonObject o;
+        o.insert(QStringLiteral("type"), QStringLiteral("review"));
+        o.insert(QStringLiteral("command"), s.options().command);
+        o.insert(QStringLiteral("project"), QString::fromLatin1(s.projectFolderName()));
+        o.insert(QStringLiteral("style"), QLatin1String(kStyles[style - 1]));
+        o.insert(QStringLiteral("file"), page(style));
+        o.insert(QStringLiteral("files"), QJsonArray{page(1), page(2), page(3)});
+        s.streams().writeJson(o);
+    } else {
+        s.streams().writeText(page(style) + u'\n');
+    }
     return kExitOk;
 }
 
@@ -48,17 +64,26 @@ int RunExport(CliSession& s) {
     const UrlRows& rows = s.rows();
     const UrlList& urls = s.urls();
     QList<qsizetype> withScreenshot;
+    QList<ExportItem> items;
     for (qsizetype row = 0; row < rows.size(); ++row) {
-        const QString key = QString::fromLatin1(rows.key(row, urls));
-        if (!key.isEmpty() &&
-            QFileInfo::exists(s.projectFolder() + QStringLiteral("/Screenshot/") + key + u".png"))
-            withScreenshot.append(row);
+        const QByteArray key = rows.key(row, urls);
+        if (key.isEmpty() || !QFileInfo::exists(s.projectFolder() + QStringLiteral("/Screenshot/") +
+                                                QString::fromLatin1(key) + u".png"))
+            continue;
+        withScreenshot.append(row);
+        QString title = QString::fromUtf8(rows.cellText(row, UrlColumn::Title, urls));
+        if (title.isEmpty())
+            title = QString::fromUtf8(rows.cellText(row, UrlColumn::Url, urls));
+        items.append({key, title});
     }
-    RunReport report(s.streams(), s.options().json, QStringLiteral("export"), withScreenshot.size());
+    const QStringList names = ExportFileNames(items, s.options().nameBy == u"key");
+    RunReport report(s, withScreenshot.size());
+    RunStop stop(s.streams());
     report.showProgress(true);
-    for (qsizetype row : withScreenshot) {
-        const QString key = QString::fromLatin1(rows.key(row, urls));
-        const QString target = folder + u'/' + key + u'.' + s.options().format;
+    for (qsizetype i = 0; i < withScreenshot.size() && !stop.poll(); ++i) {
+        const qsizetype row = withScreenshot[i];
+        const QString key = QString::fromLatin1(items[i].key);
+        const QString target = folder + u'/' + names[i] + u'.' + s.options().format;
         QImage image;
         QString error;
         const bool written =
@@ -67,16 +92,17 @@ int RunExport(CliSession& s) {
             WriteImageFile(image, target, &error); // the type the file name ends in
         if (!written)
             s.error(QStringLiteral("%1: %2").arg(key, error));
-        QJsonObject fields;
-        fields.insert(QStringLiteral("url"), QString::fromUtf8(rows.cellText(row, UrlColumn::Url, urls)));
-        fields.insert(QStringLiteral("key"), key);
-        fields.insert(QStringLiteral("file"), written ? target : QString());
-        report.urlDone(fields, !written);
+        QJsonObject line = UrlLine(s.options().command, s.projectFolderName(), urls[rows.recordIndex(row)]);
+        if (written)
+            line.insert(QStringLiteral("file"), QDir::toNativeSeparators(target));
+        else
+            line.insert(QStringLiteral("error"), error);
+        report.urlDone(line, !written);
     }
-    QJsonObject extra;
-    extra.insert(QStringLiteral("skipped"), rows.size() - withScreenshot.size());
-    report.finish(false, extra);
-    return report.failed() > 0 ? kExitFailed : kExitOk;
+    SummaryCounts counts;
+    counts.skipped = rows.size() - withScreenshot.size();
+    report.finish(stop.requested(), counts);
+    return report.failed() > 0 || stop.requested() ? kExitFailed : kExitOk;
 }
 
 } // namespace lumora::cli

@@ -2,8 +2,8 @@
 // the same workers, merge, saves and end steps.
 #include "cli/commands.h"
 #include "cli/runreport.h"
+#include "cli/runstop.h"
 #include "common/fixedtext.h"
-#include "common/terminationsignals.h"
 #include "common/timestamp.h"
 #include "workbench/history/capturehistory.h"
 #include "workbench/history/image/screenshotchange.h"
@@ -13,7 +13,9 @@
 #include "workbench/update/updatecommand.h"
 #include "workbench/update/updaterun.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QSet>
 
 namespace lumora::cli {
@@ -104,6 +106,7 @@ int RunUpdate(CliSession& s) {
                      });
 
     RunReport* report = nullptr;
+    qsizetype handedOver = 0;
     UpdateRunHost host;
     host.rowCount = [&] {
         return rows.size();
@@ -112,9 +115,22 @@ int RunUpdate(CliSession& s) {
         return chosen.contains(row);
     };
     host.commandFor = [&](qsizetype row) {
-        return UpdateCommandFor(s.projectFolder(), rows.row(row, urls), settings);
+        std::optional<LoadCommand> command =
+            UpdateCommandFor(s.projectFolder(), rows.row(row, urls), settings);
+        // The run goes on without the row; it counts as failed, and says why.
+        if (!command) {
+            const QString why = QStringLiteral("the folders of the project cannot be made in %1")
+                                    .arg(QDir::toNativeSeparators(s.projectFolder()));
+            s.error(QStringLiteral("%1: not updated: %2").arg(QString::fromLatin1(rows.key(row, urls)), why));
+            QJsonObject line =
+                UrlLine(s.options().command, s.projectFolderName(), urls[rows.recordIndex(row)]);
+            line.insert(QStringLiteral("error"), why);
+            report->urlDone(line, true);
+        }
+        return command;
     };
     host.handedOver = [&](qsizetype row) {
+        ++handedOver;
         rows.setActivityMark(row, '1');
     };
     host.merge = [&](qsizetype row, const QByteArray& block) {
@@ -124,28 +140,34 @@ int RunUpdate(CliSession& s) {
         const MergedResult merged = MergeResultIntoRecord(urls, record, block);
         rows.setActivityMark(row, '0');
         saver.request(s.urlsFile(), urls);
-        QJsonObject fields;
-        fields.insert(QStringLiteral("url"),
-                      QString::fromUtf8(TrimValue(ReadUrlField(urls[record], UrlField::Url))));
-        fields.insert(QStringLiteral("key"),
-                      QString::fromLatin1(TrimValue(ReadUrlField(urls[record], UrlField::Key))));
-        fields.insert(QStringLiteral("status"), QString::fromLatin1(TrimValue(merged.httpText)));
-        fields.insert(QStringLiteral("result"), QString::fromLatin1(merged.statusText));
-        fields.insert(QStringLiteral("title"),
-                      QString::fromUtf8(TrimValue(ReadUrlField(urls[record], UrlField::PageTitle))));
-        report->urlDone(fields, merged.failed);
+        report->urlDone(UrlLine(s.options().command, s.projectFolderName(), urls[record]), merged.failed);
     };
     host.threadCount = [threads] {
         return threads;
     };
 
     const std::unique_ptr<CaptureHistory> history = KeepHistory(s, host);
-    RunReport progress(s.streams(), s.options().json, QStringLiteral("update"),
-                       UpdateRun::CountRows(host, choice));
-    report = &progress;
+    const qsizetype total = UpdateRun::CountRows(host, choice);
+    if (total == 0) {
+        s.note(QStringLiteral("nothing to update: no URL of \"%1\" is chosen; nothing was changed")
+                   .arg(s.projectTitle()));
+        RunReport(s, 0).finish(false);
+        return kExitOk;
+    }
     WorkerSlotOptions options;
     options.programFolder = s.paths().programFolder;
     options.dataFolder = s.paths().dataFolder;
+    // Every URL would fail with the reason in the workers' log: a missing worker is named at once.
+    const QFileInfo worker(options.programFolder + QStringLiteral("/qzupdate"));
+    if (!worker.isFile() || !worker.isExecutable()) {
+        s.error(
+            QStringLiteral("the worker program qzupdate is missing or cannot be run: %1 (it belongs beside "
+                           "lumora); nothing was updated")
+                .arg(QDir::toNativeSeparators(worker.filePath())));
+        return kExitFailed;
+    }
+    RunReport progress(s, total);
+    report = &progress;
     // A run at night may meet a machine busy with other work, where ten engines take long to
     // start: a worker is given longer to be found and to take its command than in the window,
     // before its URL counts as failed.
@@ -160,14 +182,13 @@ int RunUpdate(CliSession& s) {
         end = how;
         loop.quit();
     });
-    // SIGINT and SIGTERM stop the run as the Stop button does: no more hand-overs, busy workers
-    // told to quit, their results taken as they stand.
-    TerminationSignals signals;
-    bool stopRequested = false;
-    QObject::connect(&signals, &TerminationSignals::terminationRequested, &run, [&] {
-        if (!stopRequested)
-            s.error(QStringLiteral("stopping: the busy workers are told to quit"));
-        stopRequested = true;
+    // SIGINT, SIGTERM, SIGHUP or a closed stdout stop the run as the Stop button does: no more
+    // hand-overs, busy workers told to quit, their results taken as they stand. What has come so
+    // far is saved at once.
+    RunStop stop(s.streams());
+    QObject::connect(&stop, &RunStop::stopRequested, &run, [&] {
+        s.note(QStringLiteral("stopping: the busy workers are told to quit"));
+        saver.flush();
         run.stop();
     });
     // As in the window: a run whose result blocks cannot be made changes nothing.
@@ -181,21 +202,29 @@ int RunUpdate(CliSession& s) {
     saver.finish();
     SettleHistory(*history);
 
-    // The end steps of a run, stopped or not: the project's update time, then the review pages.
-    WriteProjectField(s.catalogue(), s.projectPosition(), NewTimeStamp(), ProjectField::Updated);
-    const bool catalogueSaved = s.saveCatalogue();
-    const bool reviewsWritten = s.writeReviews();
-
-    const bool stopped = end == UpdateRun::End::Stopped;
-    const qsizetype changed = history->changes().changed.size();
-    progress.finish(stopped, QJsonObject{{QStringLiteral("changed"), double(changed)}});
-    if (!s.options().json) {
-        std::fprintf(s.streams().out, "update: %lld URL%s changed\n", qlonglong(changed),
-                     changed == 1 ? "" : "s");
-        std::fflush(s.streams().out);
+    // The end steps of a run, stopped or not: the project's update time, then the review pages;
+    // a run that handed no URL to a worker updated nothing and leaves the project as it was.
+    const bool stopped = end == UpdateRun::End::Stopped || stop.requested();
+    bool catalogueSaved = true;
+    bool reviewsWritten = true;
+    if (handedOver > 0) {
+        WriteProjectField(s.catalogue(), s.projectPosition(), NewTimeStamp(), ProjectField::Updated);
+        catalogueSaved = s.saveCatalogue();
+        reviewsWritten = s.writeReviews();
+    } else if (!stopped) {
+        s.error(QStringLiteral("no URL of \"%1\" could be given to a worker; the project was not updated")
+                    .arg(s.projectTitle()));
     }
-    const bool allWell =
-        !saveFailed && catalogueSaved && reviewsWritten && !stopped && progress.failed() == 0;
+
+    SummaryCounts counts;
+    counts.changed = history->changes().changed.size();
+    progress.finish(stopped, counts);
+    if (!s.options().json)
+        s.streams().writeText(QStringLiteral("update: %1 URL%2 changed\n")
+                                  .arg(counts.changed)
+                                  .arg(counts.changed == 1 ? QString() : QStringLiteral("s")));
+    const bool allWell = !saveFailed && catalogueSaved && reviewsWritten && !stopped && handedOver > 0 &&
+                         progress.failed() == 0;
     return allWell ? kExitOk : kExitFailed;
 }
 

@@ -40,9 +40,4 @@ void InsertChange(QJsonObject& line, const std::optional<CaptureChange>& change)
     line.insert(QStringLiteral("regions"), regions);
 }
 
-QJsonValue TimeValue(const QByteArray& stamp) {
-    const QString iso = IsoTimeOfStamp(stamp);
-    return iso.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(iso);
-}
-
 } // namespace lumora::cli

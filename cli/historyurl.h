@@ -16,7 +16,4 @@ qsizetype FindUrl(CliSession& s, const QString& urlOrKey);
 // there is no earlier capture to compare with.
 void InsertChange(QJsonObject& line, const std::optional<CaptureChange>& change);
 
-// An ISO 8601 time of a record's stamp, or null.
-QJsonValue TimeValue(const QByteArray& stamp);
-
 } // namespace lumora::cli

@@ -1,40 +1,77 @@
 #include "cli/commands.h"
+#include "common/programversion.h"
+
+#include <QJsonObject>
 
 namespace lumora::cli {
 
+namespace {
+
+struct CommandEntry {
+    const char* name;
+    int (*run)(CliSession&);
+};
+
+// One line per command.
+constexpr CommandEntry kCommands[] = {
+    {"projects", RunProjects}, {"new", RunNew},         {"rename", RunRename},   {"delete", RunDelete},
+    {"add", RunAdd},           {"import", RunImport},   {"remove", RunRemove},   {"urls", RunUrls},
+    {"update", RunUpdate},     {"check", RunCheck},     {"review", RunReview},   {"export", RunExport},
+    {"help", RunHelp},         {"changes", RunChanges}, {"history", RunHistory}, {"diff", RunDiff},
+};
+
+int PrintVersion(const CliOptions& options, CliStreams& streams) {
+    if (options.json) {
+        QJsonObject o;
+        o.insert(QStringLiteral("type"), QStringLiteral("version"));
+        o.insert(QStringLiteral("command"), QStringLiteral("version"));
+        o.insert(QStringLiteral("program"), QStringLiteral("lumora"));
+        o.insert(QStringLiteral("version"), QLatin1String(kFullVersion));
+        streams.writeJson(o);
+    } else {
+        streams.writeText(
+            QStringLiteral("lumora (%1) %2\n").arg(QLatin1String(kProductName), QLatin1String(kFullVersion)));
+    }
+    return kExitOk;
+}
+
+// A command ended by a signal, or by the reader of stdout going away, ends as the shell reports
+// a program the signal killed.
+int FinalStatus(int status, const CliStreams& streams) {
+    if (streams.stopSignal > 0)
+        return kExitSignal + streams.stopSignal;
+    if (streams.outFailed && status == kExitOk)
+        return kExitFailed;
+    return status;
+}
+
+} // namespace
+
 int RunLumora(const QStringList& args, CliStreams& streams) {
     const CliOptions options = ParseCommandLine(args);
+    streams.quiet = options.quiet;
     if (options.help) {
-        std::fputs(qPrintable(UsageText(options.command)), streams.out);
-        return kExitOk;
+        streams.writeText(UsageText(options.command));
+        return FinalStatus(kExitOk, streams);
     }
     if (!options.error.isEmpty()) {
         std::fprintf(streams.err, "lumora: %s\nTry \"lumora --help\".\n", qPrintable(options.error));
         return kExitUsage;
     }
+    if (options.version)
+        return FinalStatus(PrintVersion(options, streams), streams);
     CliSession session(options, streams);
-    const QString& c = options.command;
-    if (c == u"projects")
-        return RunProjects(session);
-    if (c == u"new")
-        return RunNew(session);
-    if (c == u"add")
-        return RunAdd(session);
-    if (c == u"import")
-        return RunImport(session);
-    if (c == u"check")
-        return RunCheck(session);
-    if (c == u"review")
-        return RunReview(session);
-    if (c == u"export")
-        return RunExport(session);
-    if (c == u"changes")
-        return RunChanges(session);
-    if (c == u"history")
-        return RunHistory(session);
-    if (c == u"diff")
-        return RunDiff(session);
-    return RunUpdate(session);
+    for (const CommandEntry& entry : kCommands) {
+        if (options.command == QLatin1String(entry.name))
+            return FinalStatus(entry.run(session), streams);
+    }
+    return kExitUsage; // ParseCommandLine knows no other command
+}
+
+int RunHelp(CliSession& session) {
+    const QStringList& arguments = session.options().arguments;
+    session.streams().writeText(UsageText(arguments.isEmpty() ? QString() : arguments.first()));
+    return kExitOk;
 }
 
 } // namespace lumora::cli

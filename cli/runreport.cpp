@@ -1,9 +1,16 @@
 #include "cli/runreport.h"
 
-#include <QJsonDocument>
 #include <unistd.h>
 
 namespace lumora::cli {
+
+namespace {
+
+bool IsTerminal(FILE* stream) {
+    return ::isatty(fileno(stream)) == 1;
+}
+
+} // namespace
 
 QString DurationText(double seconds) {
     const qint64 s = qint64(seconds + 0.5);
@@ -14,34 +21,28 @@ QString DurationText(double seconds) {
     return QStringLiteral("%1h%2m").arg(s / 3600).arg(s / 60 % 60, 2, 10, QLatin1Char('0'));
 }
 
-RunReport::RunReport(CliStreams& streams, bool json, const QString& command, qsizetype total)
-    : streams_(streams), json_(json), terminal_(::isatty(fileno(streams.err)) == 1), command_(command),
-      total_(total) {
+RunReport::RunReport(CliSession& session, qsizetype total)
+    : session_(session), streams_(session.streams()), json_(session.options().json),
+      // JSON lines on the terminal the progress would share are left alone: a line copied from
+      // the screen is then a whole object.
+      progress_(IsTerminal(streams_.err) && !streams_.quiet && !(json_ && IsTerminal(streams_.out))),
+      command_(session.options().command), total_(total) {
     elapsed_.start();
 }
 
-void WriteJsonLine(FILE* out, const QJsonObject& object) {
-    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    std::fwrite(line.constData(), 1, size_t(line.size()), out);
-    std::fputc('\n', out);
-    std::fflush(out);
-}
-
-void RunReport::urlDone(QJsonObject fields, bool failed) {
+void RunReport::urlDone(QJsonObject line, bool failed) {
     ++done_;
     if (failed)
         ++failed_;
     if (json_) {
-        fields.insert(QStringLiteral("type"), QStringLiteral("url"));
-        fields.insert(QStringLiteral("command"), command_);
-        fields.insert(QStringLiteral("failed"), failed);
-        WriteJsonLine(streams_.out, fields);
+        line.insert(QStringLiteral("failed"), failed);
+        streams_.writeJson(line);
     }
     showProgress();
 }
 
 void RunReport::showProgress(bool force) {
-    if (!terminal_)
+    if (!progress_)
         return;
     const qint64 now = elapsed_.elapsed();
     if (!force && now - lastShown_ < 250 && done_ < total_)
@@ -63,29 +64,30 @@ void RunReport::showProgress(bool force) {
     streams_.progressOpen = true;
 }
 
-void RunReport::finish(bool stopped, const QJsonObject& extra) {
-    if (progressShown_) {
+void RunReport::finish(bool stopped, SummaryCounts counts) {
+    if (progressShown_ && streams_.progressOpen) {
         showProgress(true);
         std::fputc('\n', streams_.err);
         streams_.progressOpen = false;
     }
-    const double seconds = double(elapsed_.elapsed()) / 1000.0;
+    counts.total = total_;
+    counts.done = done_;
+    counts.failed = failed_;
+    counts.stopped = stopped;
+    counts.seconds = double(elapsed_.elapsed()) / 1000.0;
+    if (session_.projectPosition() >= 0)
+        counts.urls = session_.urls().size();
     if (json_) {
-        QJsonObject summary = extra;
-        summary.insert(QStringLiteral("type"), QStringLiteral("summary"));
-        summary.insert(QStringLiteral("command"), command_);
-        summary.insert(QStringLiteral("total"), total_);
-        summary.insert(QStringLiteral("done"), done_);
-        summary.insert(QStringLiteral("failed"), failed_);
-        summary.insert(QStringLiteral("stopped"), stopped);
-        summary.insert(QStringLiteral("seconds"), qRound(seconds * 10) / 10.0);
-        WriteJsonLine(streams_.out, summary);
+        streams_.writeJson(SummaryLine(command_, session_.projectFolderName(), counts));
         return;
     }
-    std::fprintf(streams_.out, "%s: %lld of %lld URLs done, %lld failed, in %s%s\n", qPrintable(command_),
-                 qlonglong(done_), qlonglong(total_), qlonglong(failed_), qPrintable(DurationText(seconds)),
-                 stopped ? " (stopped)" : "");
-    std::fflush(streams_.out);
+    streams_.writeText(
+        QStringLiteral("%1: %2 of %3 URLs done, %4 failed, in %5%6\n")
+            .arg(command_)
+            .arg(done_)
+            .arg(total_)
+            .arg(failed_)
+            .arg(DurationText(counts.seconds), stopped ? QStringLiteral(" (stopped)") : QString()));
 }
 
 } // namespace lumora::cli

@@ -1,26 +1,27 @@
 #pragma once
 
 #include "cli/clisession.h"
+#include "cli/jsonlines.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QString>
-#include <cstdio>
 
 namespace lumora::cli {
 
-// What a run over many URLs tells while it runs and when it ends. With --json: one JSON object a
-// line on stdout for every URL ({"type":"url", ...}) and one summary ({"type":"summary", ...}).
-// Without it: on a terminal a progress line on stderr (done/total, failed, rate, time left), and
-// a summary line on stdout at the end.
+// What a command over many URLs tells while it runs and when it ends. With --json: a "url" line
+// for every URL and a "summary" line at the end (docs/lumora-json.md). Without it: a summary line
+// on stdout at the end. A progress line (done/total, failed, rate, time left) shows on stderr
+// when stderr is a terminal, unless --quiet, and unless JSON lines go to that same terminal; it
+// is cleared before anything is written to stdout.
 class RunReport {
 public:
-    RunReport(CliStreams& streams, bool json, const QString& command, qsizetype total);
+    RunReport(CliSession& session, qsizetype total);
 
-    // One URL is done; fields are written as they are, with "type" and "failed" added.
-    void urlDone(QJsonObject fields, bool failed);
-    // The summary; extra fields are added to the JSON summary.
-    void finish(bool stopped, const QJsonObject& extra = {});
+    // One URL is done: its "url" line with "failed" set.
+    void urlDone(QJsonObject line, bool failed);
+    // The summary; total, done, failed and seconds are the report's own.
+    void finish(bool stopped, SummaryCounts counts = {});
 
     qsizetype done() const { return done_; }
     qsizetype failed() const { return failed_; }
@@ -28,9 +29,10 @@ public:
     void showProgress(bool force = false);
 
 private:
+    CliSession& session_;
     CliStreams& streams_;
     bool json_;
-    bool terminal_;
+    bool progress_;
     QString command_;
     qsizetype total_;
     qsizetype done_ = 0;
@@ -39,9 +41,6 @@ private:
     qint64 lastShown_ = -1000;
     bool progressShown_ = false;
 };
-
-// One compact JSON object and a line break, flushed at once: a line for scripts to read.
-void WriteJsonLine(FILE* out, const QJsonObject& object);
 
 // The text of a duration in seconds: "42s", "3m05s", "2h01m".
 QString DurationText(double seconds);

@@ -5,43 +5,60 @@ namespace lumora::cli {
 
 namespace {
 
-const char* const kProgramUsage = R"(Usage: lumora [--data DIR] [--wait] [--json] COMMAND [ARGUMENTS]
+const char* const kProgramUsage =
+    R"(Usage: lumora [--data DIR] [--wait[=SECONDS]] [--json] [--quiet] COMMAND [ARGUMENTS]
+       lumora --version | lumora help [COMMAND]
 
 The work of the workbench kvt from the command line, on the same data folder.
 
 Commands:
   projects                               list the projects (number, title, URLs, created, updated)
   new TITLE [--description TEXT]         create a project
+  rename PROJECT TITLE [--description TEXT]
+                                         give a project another title (and description)
+  delete PROJECT --yes                   delete a project with its folder and files
   add PROJECT URL... | add PROJECT -     add addresses, from the arguments or one a line on stdin
-  import PROJECT FILE...                 import the links of HTML, MHT or text files
+  import PROJECT FILE...|-               import the links of HTML, MHT or text files (- stdin)
+  urls PROJECT [--status ok|errors|failed|never] [--json | --csv]
+                                         list the URLs: key, address, title, outcome, status, updated
+  remove PROJECT URL-OR-KEY... | remove PROJECT -
+                                         remove URLs and their files
   update PROJECT [--threads N] [--failed-only | --not-ok | --selected KEY...]
                                          capture the pages of the project's URLs
   check PROJECT [--threads N]            check the HTTP status of the project's URLs
   review PROJECT [--style simple|gallery|granite]
                                          write the project's three review pages
-  export PROJECT --format png|jpg|gif|bmp|emf --to DIR
+  export PROJECT --format png|jpg|gif|bmp|emf --to DIR [--name title|key]
                                          write every screenshot of the project into DIR
   changes PROJECT [--since TIME]         the URLs whose page changed in the last update
   history PROJECT URL-OR-KEY             the captures of one URL, the current one first
   diff PROJECT URL-OR-KEY [--from TIME] [--to TIME] [--image FILE]
                                          the text diff of two captures of one URL
+  help [COMMAND]                         this text, or a command's text
 
 PROJECT is a project's number (as "lumora projects" shows it) or its title.
 
 Options:
-  --data DIR   the data folder (kvt.ini, Projects/, TMP/); by default the one kvt uses
-  --wait       when kvt or another lumora holds the data folder, wait for it instead of ending
-  --json       one JSON object a line on stdout: one per URL and a summary at the end
-  -h, --help   this text, or a command's text: lumora COMMAND --help
+  --data DIR        the data folder (kvt.ini, Projects/, TMP/); by default the one kvt uses
+  --wait[=SECONDS]  when kvt or another lumora holds the data folder, wait for it instead of
+                    ending with 3: as long as it takes, or at most SECONDS (then status 3)
+  --json            one JSON object a line on stdout (docs/lumora-json.md)
+  -q, --quiet       no progress line and no notes on stderr; errors are still told
+  --version         the version: lumora (Varnel Lumora) 1.3.190
+  -h, --help        this text, or a command's text: lumora COMMAND --help
 
-On a terminal, update, check and export show a progress line on stderr.
+On a terminal, update, check and export show a progress line on stderr; it is cleared before
+anything is written to stdout, and left out when --json lines go to the same terminal.
 
 Exit status:
-  0  everything was done and every URL went well
-  1  some URLs failed, the run was stopped (SIGINT, SIGTERM), or a file could not be written
-  2  bad usage or bad input (unknown project, ambiguous title, not a data folder, bad
-     addresses): nothing was changed
-  3  the data folder is in use by kvt or another lumora (a command that writes; see --wait)
+  0    everything was done and every URL went well
+  1    some URLs failed, nothing could be captured (qzupdate missing, no URL could be given to
+       a worker), a stopped run, or a file could not be written
+  2    bad usage or bad input (unknown project, ambiguous title, not a data folder, bad
+       addresses, unknown keys, unreadable stdin): nothing was changed
+  3    the data folder is in use by kvt or another lumora (a command that writes; see --wait)
+  128+N  ended by signal N, with what was done so far saved: 129 SIGHUP, 130 SIGINT (Ctrl+C),
+       141 SIGPIPE (stdout closed early, as by "| head -1"), 143 SIGTERM
 )";
 
 QString HistoryUsageText(const QString& command) {
@@ -86,7 +103,9 @@ QString UsageText(const QString& command) {
         return QStringLiteral(
             "Usage: lumora add PROJECT URL...\n       lumora add PROJECT - < FILE\n\n"
             "Adds the addresses to the project, saved in one go. With \"-\" they are read from stdin,\n"
-            "one a line; empty lines are skipped. Spaces and control characters around an address are\n"
+            "one a line (a UTF-8 byte-order mark before the first is dropped); empty lines are\n"
+            "skipped; a read error on stdin adds nothing (exit status 2). Spaces and control characters "
+            "around an address are\n"
             "removed. Only addresses that begin with http://, https://, ftp://, gopher://, res:// or\n"
             "file:// are taken: any other line is reported with its line number and nothing is added\n"
             "(exit status 2). An address the project already holds, or one given twice, is added\n"
@@ -94,10 +113,41 @@ QString UsageText(const QString& command) {
             "records, about 700,000 URLs) is refused the same way.\n");
     if (command == u"import")
         return QStringLiteral(
-            "Usage: lumora import PROJECT FILE...\n\n"
+            "Usage: lumora import PROJECT FILE...\n       lumora import PROJECT - < FILE\n\n"
             "Imports the links of each file as the workbench's Import URL from File does: .htm and\n"
-            ".html as HTML, .mht as a web archive, anything else as text. All files are read first;\n"
-            "the new URLs are then saved in one go. A file that cannot be read changes nothing.\n");
+            ".html as HTML, .mht as a web archive, anything else as text; \"-\" reads stdin as text.\n"
+            "All files are read first; the new URLs are then saved in one go. A file that cannot be\n"
+            "read changes nothing.\n");
+    if (command == u"urls")
+        return QStringLiteral(
+            "Usage: lumora urls PROJECT [--status ok|errors|failed|never] [--json | --csv]\n\n"
+            "Lists the project's URLs in the order of the workbench's URL list: key, address, title,\n"
+            "outcome of the last update (ok, errors, failed, never), HTTP status, status text and\n"
+            "updated time (ISO 8601), tab-separated; --csv as CSV (RFC 4180, with a header line),\n"
+            "--json as \"url\" lines. --status lists only the URLs of that outcome. Reads only:\n"
+            "works beside a running kvt.\n");
+    if (command == u"remove")
+        return QStringLiteral(
+            "Usage: lumora remove PROJECT URL-OR-KEY...\n       lumora remove PROJECT - < FILE\n\n"
+            "Removes the URLs, each given by its key or its address (with \"-\" one a line from\n"
+            "stdin), and their files (icon, screenshots, page data), as the workbench's Delete\n"
+            "Selected URLs does; a project left without URLs loses its review pages. A key or address\n"
+            "that names no URL of the project removes nothing (exit status 2).\n");
+    if (command == u"rename")
+        return QStringLiteral(
+            "Usage: lumora rename PROJECT TITLE [--description TEXT]\n\n"
+            "Gives the project another title (trimmed, at most 128 characters) and, with\n"
+            "--description, another description (at most 256), as the workbench's Rename Project\n"
+            "does. As there, a title another project has is accepted; that title then names\n"
+            "both, and only the number tells them apart.\n");
+    if (command == u"delete")
+        return QStringLiteral(
+            "Usage: lumora delete PROJECT --yes\n\n"
+            "Deletes the project's folder with all its files and then its record, as the\n"
+            "workbench's Delete Project does. --yes is required. A folder that cannot be deleted\n"
+            "keeps its project (exit status 1).\n");
+    if (command == u"help")
+        return QStringLiteral("Usage: lumora help [COMMAND]\n\nThe text of the command, or of lumora.\n");
     if (command == u"update")
         return QStringLiteral(
             "Usage: lumora update PROJECT [--threads N] [--failed-only | --not-ok | --selected KEY...]\n\n"
@@ -108,27 +158,36 @@ QString UsageText(const QString& command) {
             "last update did not end \"Ok\": \"Failed\", \"Has errors\" (a screenshot, thumbnail,\n"
             "source or text file could not be made) or never updated; --selected the URLs with these\n"
             "keys.\n"
-            "SIGINT or SIGTERM stops the run as the Stop button does: busy workers are told to quit\n"
-            "and the results so far are saved (exit status 1). The workers' messages are appended to\n"
-            "TMP/qzupdate.log in the data folder (kvt empties TMP when it closes).\n");
+            "SIGINT, SIGTERM, SIGHUP or a closed stdout stop the run as the Stop button does: busy\n"
+            "workers are told to quit and the results so far are saved (exit status 128 + the\n"
+            "signal's number). A run that can give no URL to a worker (qzupdate missing, the\n"
+            "project's folders cannot be made) says why, leaves the project's update time as it\n"
+            "was and ends with 1; a run with no URL chosen changes nothing and ends with 0. The\n"
+            "workers' messages are appended to TMP/qzupdate.log in the data folder (kvt empties\n"
+            "TMP when it closes).\n");
     if (command == u"check")
         return QStringLiteral(
             "Usage: lumora check PROJECT [--threads N]\n\n"
             "Asks every URL of the project for its HTTP status, as the workbench's Check URL does,\n"
             "with up to N (1 to 10, default 10) requests at a time. 200 and 302 count as reached,\n"
-            "anything else as failed (exit status 1). SIGINT or SIGTERM stops the check; the\n"
-            "statuses so far are saved.\n");
+            "anything else as failed (exit status 1). SIGINT, SIGTERM, SIGHUP or a closed stdout\n"
+            "stop the check; the statuses so far are saved at once (exit status 128 + the signal's\n"
+            "number).\n");
     if (command == u"review")
         return QStringLiteral(
             "Usage: lumora review PROJECT [--style simple|gallery|granite]\n\n"
             "Writes the project's three review pages (preview1.html, preview2.html, preview3.html)\n"
-            "and prints the path of the page of the style given (the settings' style by default).\n");
+            "and prints the path of the page of the style given (the settings' style by default);\n"
+            "with --json a \"review\" line with all three.\n");
     if (command == u"export")
         return QStringLiteral(
-            "Usage: lumora export PROJECT --format png|jpg|gif|bmp|emf --to DIR\n\n"
-            "Writes the screenshot of every URL that has one into DIR (made when missing) as\n"
-            "KEY.FORMAT, in the same formats as the workbench's Save to File. URLs without a\n"
-            "screenshot are skipped; a screenshot that cannot be read or written counts as failed.\n"
+            "Usage: lumora export PROJECT --format png|jpg|gif|bmp|emf --to DIR [--name title|key]\n\n"
+            "Writes the screenshot of every URL that has one into DIR (made when missing), in the\n"
+            "same formats as the workbench's Save to File, named after the page: its title (its\n"
+            "address when it has none) made safe for file names, a space and the end of its key,\n"
+            "as much of it as keeps the names apart (\"Page A 0p0wr0.png\"); --name key names\n"
+            "them KEY.FORMAT. URLs without a screenshot are skipped; a screenshot that cannot be\n"
+            "read or written counts as failed.\n"
             "Reads only from the data folder: works beside a running kvt.\n");
     if (const QString history = HistoryUsageText(command); !history.isEmpty())
         return history;

@@ -16,7 +16,8 @@ AppPaths AppPaths::Locate() {
 }
 
 QString AppPaths::DataFolderFor(const QString& programFolder) {
-    if (::access(QFile::encodeName(programFolder).constData(), W_OK) == 0)
+    if (!QFileInfo::exists(InstalledMarkFor(programFolder)) &&
+        ::access(QFile::encodeName(programFolder).constData(), W_OK) == 0)
         return programFolder;
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))

@@ -6,7 +6,10 @@ namespace lumora {
 
 // Where the programs and their data live. The program folder holds kvt and qzupdate; the data
 // folder holds kvt.ini, Projects/ and TMP/. It is the program folder itself when that is
-// writable (a portable install), otherwise $XDG_DATA_HOME/varnel-lumora.
+// writable (a portable install), otherwise $XDG_DATA_HOME/varnel-lumora. An installed program
+// folder (cmake --install, the Debian package) carries the file "installed.txt" and always keeps
+// the data in $XDG_DATA_HOME/varnel-lumora, even for a user who may write to it (root under /usr,
+// anyone under a prefix of their own).
 // Paths carry no trailing "/".
 struct AppPaths {
     QString programFolder;
@@ -31,6 +34,10 @@ struct AppPaths {
     QString versionListCopy() const { return dataFolder + QStringLiteral("/versions.dat"); }
     QString helpFile() const { return programFolder + QStringLiteral("/kvthelp.html"); }
     QString workerProgram() const { return programFolder + QStringLiteral("/qzupdate"); }
+    // The mark of an installed program folder.
+    static QString InstalledMarkFor(const QString& programFolder) {
+        return programFolder + QStringLiteral("/installed.txt");
+    }
 };
 
 } // namespace lumora

@@ -13,10 +13,11 @@ namespace {
 int g_pipe[2] = {-1, -1};
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// Async-signal-safe: only writes one byte; the notifier does the rest on the UI thread.
-void OnSignal(int) {
+// Async-signal-safe: only writes one byte, the signal's number; the notifier does the rest on the
+// UI thread.
+void OnSignal(int sig) {
     const int saved = errno;
-    const char byte = 1;
+    const char byte = char(sig);
     [[maybe_unused]] const auto written = ::write(g_pipe[1], &byte, 1);
     errno = saved;
 }
@@ -47,10 +48,26 @@ TerminationSignals::~TerminationSignals() {
     }
 }
 
-void TerminationSignals::drain() {
+bool TerminationSignals::readPending() {
+    if (g_pipe[0] < 0)
+        return false;
+    bool any = false;
     char buffer[64];
-    while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {
+    ssize_t n = 0;
+    while ((n = ::read(g_pipe[0], buffer, sizeof buffer)) > 0) {
+        any = true;
+        if (signal_ == 0)
+            signal_ = static_cast<unsigned char>(buffer[0]);
     }
+    return any;
+}
+
+bool TerminationSignals::takePending() {
+    return readPending();
+}
+
+void TerminationSignals::drain() {
+    readPending();
     Q_EMIT terminationRequested();
 }
 

@@ -14,13 +14,21 @@ public:
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 
+    // The first of the signals that came, 0 while none did.
+    int signalNumber() const { return signal_; }
+    // For a loop that runs without the event loop: takes the signals that came meanwhile and tells
+    // whether any did (terminationRequested is not emitted for them).
+    bool takePending();
+
 Q_SIGNALS:
     void terminationRequested();
 
 private:
     void drain();
+    bool readPending();
 
     QSocketNotifier* notifier_ = nullptr;
+    int signal_ = 0;
 };
 
 } // namespace lumora

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and any further packages
-# named as arguments (the benchmarks add chromium). Packages already present are skipped;
+# named as arguments (the benchmarks add chromium, scripts/package.sh the Debian packaging tools). Packages already present are skipped;
 # apt-get update runs only when something is missing.
 set -euo pipefail
 
@@ -17,6 +17,8 @@ packages=(
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   # Independent readers for the image export tests: PDF pages to PNG, EMF to PNG.
   poppler-utils libreoffice-draw-nogui
+  # The shells whose completion of lumora the tests run.
+  bash zsh
 )
 packages+=("$@")
 

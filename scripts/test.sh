@@ -4,7 +4,8 @@
 # window tests under both as well (without leak checks: the platform libraries keep their caches).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+# The package test builds the Debian package of build/ and checks it with lintian.
+"$root/scripts/install-deps.sh" $("$root/scripts/package.sh" --tools)
 
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)

@@ -1,6 +1,9 @@
 #include "tests/cli/lumorarunner.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
+#include <QMap>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace lumora::test {
@@ -56,6 +59,157 @@ LumoraRun LumoraRunner::run(const QStringList& args, const QByteArray& input, in
     return result;
 }
 
+namespace {
+
+enum class Kind { String, Number, Boolean, Time, Array };
+struct Field {
+    const char* name;
+    Kind kind;
+    bool nullable;
+};
+
+// Every field of every type, as docs/lumora-json.md gives them.
+const QMap<QString, QList<Field>>& Schema() {
+    static const QMap<QString, QList<Field>> schema = {
+        {QStringLiteral("project"),
+         {{"type", Kind::String, false},
+          {"command", Kind::String, false},
+          {"project", Kind::String, false},
+          {"key", Kind::String, false},
+          {"title", Kind::String, false},
+          {"description", Kind::String, false},
+          {"created", Kind::Time, true},
+          {"updated", Kind::Time, true},
+          {"urls", Kind::Number, true}}},
+        {QStringLiteral("url"),
+         {{"type", Kind::String, false},
+          {"command", Kind::String, false},
+          {"project", Kind::String, false},
+          {"key", Kind::String, false},
+          {"url", Kind::String, false},
+          {"title", Kind::String, false},
+          {"outcome", Kind::String, false},
+          {"status", Kind::Number, true},
+          {"statusText", Kind::String, true},
+          {"created", Kind::Time, true},
+          {"updated", Kind::Time, true},
+          {"failed", Kind::Boolean, false},
+          {"error", Kind::String, true},
+          {"file", Kind::String, true}}},
+        {QStringLiteral("summary"),
+         {{"type", Kind::String, false},
+          {"command", Kind::String, false},
+          {"project", Kind::String, false},
+          {"total", Kind::Number, false},
+          {"done", Kind::Number, false},
+          {"failed", Kind::Number, false},
+          {"skipped", Kind::Number, false},
+          {"skippedWhy", Kind::String, true},
+          {"stopped", Kind::Boolean, false},
+          {"urls", Kind::Number, false},
+          {"seconds", Kind::Number, false},
+          {"changed", Kind::Number, true}}},
+        {QStringLiteral("change"),
+         {{"type", Kind::String, false},
+          {"command", Kind::String, false},
+          {"project", Kind::String, false},
+          {"key", Kind::String, false},
+          {"url", Kind::String, false},
+          {"title", Kind::String, false},
+          {"captured", Kind::Time, true},
+          {"textAdded", Kind::Number, false},
+          {"textRemoved", Kind::Number, false},
+          {"imageChange", Kind::Number, false},
+          {"regions", Kind::Array, false}}},
+        {QStringLiteral("capture"),
+         {{"type", Kind::String, false},
+          {"command", Kind::String, false},
+          {"project", Kind::String, false},
+          {"key", Kind::String, false},
+          {"url", Kind::String, false},
+          {"current", Kind::Boolean, false},
+          {"captured", Kind::Time, true},
+          {"status", Kind::Number, true},
+          {"statusText", Kind::String, true},
+          {"title", Kind::String, false},
+          {"folder", Kind::String, true},
+          {"textAdded", Kind::Number, true},
+          {"textRemoved", Kind::Number, true},
+          {"imageChange", Kind::Number, true},
+          {"regions", Kind::Array, true}}},
+        {QStringLiteral("review"),
+         {{"type", Kind::String, false},
+          {"command", Kind::String, false},
+          {"project", Kind::String, false},
+          {"style", Kind::String, false},
+          {"file", Kind::String, false},
+          {"files", Kind::Array, false}}},
+        {QStringLiteral("version"),
+         {{"type", Kind::String, false},
+          {"command", Kind::String, false},
+          {"program", Kind::String, false},
+          {"version", Kind::String, false}}},
+    };
+    return schema;
+}
+
+bool IsIsoTime(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}[+-]\\d{2}:\\d{2}$"));
+    return pattern.match(text).hasMatch() && QDateTime::fromString(text, Qt::ISODate).isValid();
+}
+
+} // namespace
+
+void ExpectSchema(const QJsonObject& line) {
+    const std::string text = QJsonDocument(line).toJson(QJsonDocument::Compact).toStdString();
+    const QString type = line.value(u"type").toString();
+    ASSERT_TRUE(Schema().contains(type)) << "unknown type: " << text;
+    for (const Field& field : Schema().value(type)) {
+        const QString name = QLatin1String(field.name);
+        ASSERT_TRUE(line.contains(name)) << field.name << " missing: " << text;
+        const QJsonValue value = line.value(name);
+        if (value.isNull()) {
+            EXPECT_TRUE(field.nullable) << field.name << " is null: " << text;
+            continue;
+        }
+        switch (field.kind) {
+        case Kind::String:
+            EXPECT_TRUE(value.isString()) << field.name << ": " << text;
+            break;
+        case Kind::Number:
+            EXPECT_TRUE(value.isDouble()) << field.name << ": " << text;
+            break;
+        case Kind::Boolean:
+            EXPECT_TRUE(value.isBool()) << field.name << ": " << text;
+            break;
+        case Kind::Time:
+            EXPECT_TRUE(value.isString() && IsIsoTime(value.toString())) << field.name << ": " << text;
+            break;
+        case Kind::Array:
+            EXPECT_TRUE(value.isArray()) << field.name << ": " << text;
+            break;
+        }
+    }
+    if (type == u"url") {
+        static const QStringList outcomes = {QStringLiteral("ok"), QStringLiteral("errors"),
+                                             QStringLiteral("failed"), QStringLiteral("never")};
+        EXPECT_TRUE(outcomes.contains(line.value(u"outcome").toString())) << text;
+        // The text goes with the number: both or neither, the text starting with the number.
+        EXPECT_EQ(line.value(u"status").isNull(), line.value(u"statusText").isNull()) << text;
+        if (!line.value(u"status").isNull())
+            EXPECT_TRUE(line.value(u"statusText")
+                            .toString()
+                            .startsWith(QString::number(line.value(u"status").toInt()) + u' '))
+                << text;
+    }
+    if (line.contains(u"project") && type != u"version")
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}$"))
+                        .match(line.value(u"project").toString())
+                        .hasMatch())
+            << text;
+}
+
 QList<QJsonObject> JsonLines(const QByteArray& out) {
     QList<QJsonObject> objects;
     for (const QByteArray& line : out.split('\n')) {
@@ -65,6 +219,7 @@ QList<QJsonObject> JsonLines(const QByteArray& out) {
         const QJsonDocument document = QJsonDocument::fromJson(line, &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
         EXPECT_TRUE(document.isObject()) << line.toStdString();
+        ExpectSchema(document.object());
         objects.append(document.object());
     }
     return objects;

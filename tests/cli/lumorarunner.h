@@ -34,7 +34,10 @@ private:
     QString configFolder_;
 };
 
-// The JSON objects of the lines, each checked to be one object.
+// Checks one JSON line against the types and fields of docs/lumora-json.md.
+void ExpectSchema(const QJsonObject& line);
+
+// The JSON objects of the lines, each checked to be one object of the schema.
 QList<QJsonObject> JsonLines(const QByteArray& out);
 
 } // namespace lumora::test

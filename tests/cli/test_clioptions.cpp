@@ -34,6 +34,16 @@ TEST(CliOptions, BadCommandLinesNameTheirFault) {
         {"check P --not-ok", "does not take --not-ok"},
         {"projects --bogus", "unknown option"},
         {"projects --data", "needs a value"},
+        {"projects --wait=0", "--wait takes"},
+        {"projects --wait=x", "--wait takes"},
+        {"delete P", "give --yes"},
+        {"urls P --csv --json", "only one of"},
+        {"urls P --status broken", "--status takes"},
+        {"export P --format png --to d --name url", "--name takes"},
+        {"rename P", "too few"},
+        {"remove P", "too few"},
+        {"help nonsense", "unknown command"},
+        {"check P --yes", "does not take --yes"},
     };
     for (const Case& c : cases) {
         const CliOptions o = ParseCommandLine(Args(c.line));
@@ -51,7 +61,10 @@ TEST(CliOptions, OptionsGoAnywhereAndSelectedTakesTheFollowingKeys) {
     EXPECT_EQ(o.threads, 4);
     EXPECT_EQ(o.dataFolder, QStringLiteral("/d"));
     EXPECT_TRUE(o.json);
-    EXPECT_TRUE(o.wait);
+    EXPECT_EQ(o.waitSeconds, 0);
+    EXPECT_EQ(ParseCommandLine(Args("--wait=30 projects")).waitSeconds, 30);
+    EXPECT_EQ(ParseCommandLine(Args("projects")).waitSeconds, -1);
+    EXPECT_TRUE(ParseCommandLine(Args("--version")).error.isEmpty());
 
     const CliOptions add = ParseCommandLine(Args("add P - http://x/ -- --not-an-option"));
     EXPECT_TRUE(add.error.isEmpty()) << add.error.toStdString();
@@ -62,7 +75,8 @@ TEST(CliOptions, OptionsGoAnywhereAndSelectedTakesTheFollowingKeys) {
 TEST(CliOptions, HelpNeedsNothingElseAndEveryCommandHasItsText) {
     EXPECT_TRUE(ParseCommandLine(Args("--help")).help);
     EXPECT_TRUE(ParseCommandLine(Args("update -h")).help);
-    for (const char* command : {"projects", "new", "add", "import", "update", "check", "review", "export"}) {
+    for (const char* command : {"projects", "new", "rename", "delete", "add", "import", "remove", "urls",
+                                "update", "check", "review", "export", "help"}) {
         const QString text = UsageText(QString::fromLatin1(command));
         EXPECT_TRUE(text.startsWith(QStringLiteral("Usage: lumora ") + QLatin1String(command))) << command;
     }

@@ -1,15 +1,18 @@
 // The real lumora, end to end, on scratch data folders and pages served on 127.0.0.1.
 #include "common/fixedtext.h"
+#include "common/secondscounter.h"
 #include "tests/cli/lumorarunner.h"
 #include "tests/support/localwebserver.h"
 #include "tests/support/recordfixtures.h"
 #include "tests/support/tempfolder.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
+#include "workbench/store/savegate.h"
 #include "workbench/store/singleinstance.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -17,13 +20,22 @@
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumora::test {
 namespace {
 
 QString Arg(const char* text) {
     return QString::fromUtf8(text);
+}
+
+bool SaveListForTest(const QString& path, const RecordList& list) {
+    SecondsCounter counter;
+    SaveGate gate(counter);
+    return SaveList(path, list, gate);
 }
 
 RecordList LoadRecords(const QString& path) {
@@ -49,6 +61,27 @@ QMap<QString, QByteArray> Snapshot(const QString& folder) {
             files.insert(path, ReadAll(path));
     }
     return files;
+}
+
+// `lumora ARGS | head -1`, run by bash: lumora's own exit status, and the line head let through.
+int PipedToHead(const LumoraRunner& runner, const QStringList& args, QByteArray& first) {
+    QProcess process;
+    runner.prepare(process, args);
+    const QStringList lumoraArgs = process.arguments();
+    process.setArguments(QStringList{QStringLiteral("-c"),
+                                     QStringLiteral("\"$0\" \"$@\" | head -1; exit ${PIPESTATUS[0]}"),
+                                     QStringLiteral(LUMORA_PROGRAM)} +
+                         lumoraArgs);
+    process.setProgram(QStringLiteral("bash"));
+    process.start();
+    process.closeWriteChannel();
+    if (!process.waitForFinished(180000)) {
+        ADD_FAILURE() << "lumora did not finish";
+        process.kill();
+        process.waitForFinished();
+    }
+    first = process.readAllStandardOutput();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 class LumoraProcess : public ::testing::Test {
@@ -136,7 +169,7 @@ TEST_F(LumoraProcess, NewAddAndProjectsWriteWhatTheWorkbenchReads) {
     ASSERT_EQ(projects.size(), 2);
     EXPECT_EQ(projects[0].value(u"title").toString(), QStringLiteral("Night run"));
     EXPECT_EQ(projects[0].value(u"description").toString(), QStringLiteral("Every night"));
-    EXPECT_EQ(projects[0].value(u"number").toString(), QStringLiteral("00000000"));
+    EXPECT_EQ(projects[0].value(u"project").toString(), QStringLiteral("00000000"));
     EXPECT_EQ(projects[0].value(u"urls").toInt(), 5);
     EXPECT_EQ(projects[0].value(u"updated").toString(), QString());
     EXPECT_EQ(projects[1].value(u"title").toString(), QStringLiteral("Other"));
@@ -280,7 +313,9 @@ TEST_F(LumoraProcess, CheckRecordsTheStatusesAndTellsThemAsJsonLines) {
         EXPECT_FALSE(TrimValue(ReadUrlField(record, UrlField::Updated)).isEmpty());
 }
 
-TEST_F(LumoraProcess, SigtermStopsACheckAndKeepsTheStatusesSoFar) {
+// A signal stops a check: the statuses so far are on disk, and the exit status is the shell's
+// 128 + the signal's number.
+TEST_F(LumoraProcess, ASignalStopsACheckAndKeepsTheStatusesSoFar) {
     LocalWebServer server;
     server.addPage("/ok.html", "<html><title>Ok</title></html>");
     server.addReply("/slow.html", Reply{200, "late", "text/html", {}, 120000});
@@ -288,28 +323,31 @@ TEST_F(LumoraProcess, SigtermStopsACheckAndKeepsTheStatusesSoFar) {
     ASSERT_NO_FATAL_FAILURE(MakeProject("Slow", server.url(QStringLiteral("/ok.html")).toEncoded() + '\n' +
                                                     server.url(QStringLiteral("/slow.html")).toEncoded() +
                                                     '\n'));
-    QProcess process;
-    runner.start(process, {Arg("check"), Arg("Slow"), Arg("--json")});
-    QByteArray out;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            out += process.readAllStandardOutput();
-            return out.contains('\n');
-        },
-        60000));
-    ::kill(pid_t(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(30000));
-    out += process.readAllStandardOutput();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 1);
-    const QList<QJsonObject> lines = JsonLines(out);
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0].value(u"status").toInt(), 200);
-    EXPECT_TRUE(lines[1].value(u"stopped").toBool());
-    const RecordList urls = LoadRecords(urlsFile("00000000"));
-    ASSERT_EQ(urls.size(), 2);
-    EXPECT_EQ(TrimValue(ReadUrlField(urls[0], UrlField::HttpStatus)), "200");
-    EXPECT_EQ(TrimValue(ReadUrlField(urls[1], UrlField::HttpStatus)), "");
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        QProcess process;
+        runner.start(process, {Arg("check"), Arg("Slow"), Arg("--json")});
+        QByteArray out;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                out += process.readAllStandardOutput();
+                return out.contains('\n');
+            },
+            60000));
+        ::kill(pid_t(process.processId()), sig);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        out += process.readAllStandardOutput();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 128 + sig);
+        const QList<QJsonObject> lines = JsonLines(out);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0].value(u"status").toInt(), 200);
+        EXPECT_TRUE(lines[1].value(u"stopped").toBool());
+        const RecordList urls = LoadRecords(urlsFile("00000000"));
+        ASSERT_EQ(urls.size(), 2);
+        EXPECT_EQ(TrimValue(ReadUrlField(urls[0], UrlField::HttpStatus)), "200");
+        EXPECT_EQ(TrimValue(ReadUrlField(urls[1], UrlField::HttpStatus)), "");
+    }
 }
 
 TEST_F(LumoraProcess, ReviewWritesThePagesAndExportWritesEveryScreenshot) {
@@ -339,8 +377,8 @@ TEST_F(LumoraProcess, ReviewWritesThePagesAndExportWritesEveryScreenshot) {
 
     TempFolder out;
     const QString target = out.file(QStringLiteral("shots"));
-    run = lumora(
-        {Arg("export"), Arg("Pictures"), Arg("--format"), Arg("jpg"), Arg("--to"), target, Arg("--json")});
+    run = lumora({Arg("export"), Arg("Pictures"), Arg("--format"), Arg("jpg"), Arg("--to"), target,
+                  Arg("--json"), Arg("--name"), Arg("key")});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     const QList<QJsonObject> lines = JsonLines(run.out);
     ASSERT_EQ(lines.size(), 3);
@@ -354,7 +392,8 @@ TEST_F(LumoraProcess, ReviewWritesThePagesAndExportWritesEveryScreenshot) {
 
     // A damaged screenshot fails alone; the others are written.
     QFile::resize(data.file(QStringLiteral("Projects/00000000/Screenshot/%1.png").arg(keys[0])), 20);
-    run = lumora({Arg("export"), Arg("Pictures"), Arg("--format"), Arg("bmp"), Arg("--to"), target});
+    run = lumora({Arg("export"), Arg("Pictures"), Arg("--format"), Arg("bmp"), Arg("--to"), target,
+                  Arg("--name=key")});
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.out.contains("1 failed")) << run.out.toStdString();
     EXPECT_TRUE(QImage(QStringLiteral("%1/%2.bmp").arg(target, keys[1])).size() == QSize(41, 30));
@@ -427,8 +466,11 @@ TEST_F(LumoraUpdate, ThreeAndTenWorkersCaptureEveryPageAndEndAsTheWindowDoes) {
             urls.insert(line.value(u"url").toString());
             const bool missing = line.value(u"url").toString().endsWith(u"/missing.html");
             EXPECT_EQ(line.value(u"failed").toBool(), missing);
-            EXPECT_EQ(line.value(u"status").toString(),
+            EXPECT_EQ(line.value(u"status").toInt(), missing ? 404 : 200);
+            EXPECT_EQ(line.value(u"statusText").toString(),
                       missing ? QStringLiteral("404 Not Found") : QStringLiteral("200 Ok"));
+            EXPECT_EQ(line.value(u"outcome").toString(),
+                      missing ? QStringLiteral("failed") : QStringLiteral("ok"));
         }
         EXPECT_EQ(urls.size(), kPages + 1);
         EXPECT_EQ(lines.last().value(u"done").toInt(), kPages + 1);
@@ -523,7 +565,7 @@ TEST_F(LumoraUpdate, SigintStopsTheRunAndKeepsWhatWasDone) {
     ASSERT_TRUE(process.waitForFinished(60000));
     out += process.readAllStandardOutput();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.exitCode(), 128 + SIGINT);
     EXPECT_TRUE(process.readAllStandardError().contains("stopping"));
     const QList<QJsonObject> lines = JsonLines(out);
     ASSERT_FALSE(lines.isEmpty());
@@ -545,6 +587,27 @@ TEST_F(LumoraUpdate, SigintStopsTheRunAndKeepsWhatWasDone) {
     EXPECT_GE(captured, 2);
     EXPECT_EQ(captured, reportedPages);
     EXPECT_FALSE(projectEntry().value(u"updated").toString().isEmpty());
+}
+
+// A reader that goes after the first line stops the run as a signal does: the results so far are
+// saved, the project is stamped, and the status is 141.
+TEST_F(LumoraUpdate, APipeClosedEarlyStopsTheRunWithItsResultsSaved) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Headed", pages() + address("/slow.html") + '\n'));
+    QByteArray first;
+    EXPECT_EQ(
+        PipedToHead(runner, {Arg("--json"), Arg("update"), Arg("Headed"), Arg("--threads"), Arg("2")}, first),
+        128 + SIGPIPE);
+    const QList<QJsonObject> lines = JsonLines(first);
+    ASSERT_EQ(lines.size(), 1);
+    const RecordList records = LoadRecords(urlsFile("00000000"));
+    ASSERT_EQ(records.size(), kPages + 1);
+    int captured = 0;
+    for (const QByteArray& record : records)
+        captured += ReadUrlFlag(record, UrlFlag::OutcomeDigit) == '7';
+    EXPECT_GE(captured, 1);
+    // The slow page holds its worker until the stop: it never got its capture.
+    EXPECT_NE(ReadUrlFlag(records[kPages], UrlFlag::OutcomeDigit), '7');
+    EXPECT_FALSE(projectEntry().value(u"updated").isNull());
 }
 
 // True when the process holds an flock on the file, as /proc/locks lists it
@@ -594,6 +657,401 @@ TEST_F(LumoraProcess, ARunningWorkbenchKeepsWritingCommandsOut) {
     ASSERT_TRUE(waiting.waitForFinished(30000));
     EXPECT_EQ(waiting.exitCode(), 0) << waiting.readAllStandardError().toStdString();
     EXPECT_EQ(LoadRecords(urlsFile("00000000")).size(), 2);
+}
+
+// Scripts read lumora's output through pipes that may close early, feed it files with a
+// byte-order mark, and run it beside a kvt left open.
+TEST_F(LumoraProcess, APipeClosedEarlyStopsTheCheckWithWhatItHasSaved) {
+    LocalWebServer server;
+    for (int n = 0; n < 40; ++n)
+        server.addReply("/p" + std::to_string(n) + ".html",
+                        Reply{200, "<html><title>P</title></html>", "text/html", {}, 200});
+    ASSERT_TRUE(server.start());
+    QByteArray addresses;
+    for (int n = 0; n < 40; ++n)
+        addresses += server.url(QStringLiteral("/p%1.html").arg(n)).toEncoded() + '\n';
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Piped", addresses));
+    QByteArray first;
+    EXPECT_EQ(
+        PipedToHead(runner, {Arg("--json"), Arg("check"), Arg("Piped"), Arg("--threads"), Arg("1")}, first),
+        128 + SIGPIPE);
+    ASSERT_EQ(JsonLines(first).size(), 1);
+    EXPECT_EQ(JsonLines(first)[0].value(u"status").toInt(), 200);
+    const RecordList urls = LoadRecords(urlsFile("00000000"));
+    ASSERT_EQ(urls.size(), 40);
+    int checked = 0;
+    for (const QByteArray& record : urls)
+        checked += TrimValue(ReadUrlField(record, UrlField::HttpStatus)) == "200";
+    EXPECT_GE(checked, 1);
+    EXPECT_LT(checked, 40) << "stopped before its end";
+}
+
+TEST_F(LumoraProcess, AddDropsAByteOrderMarkAndRefusesAStdinThatCannotBeRead) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Marked", "http://example.test/0\n"));
+    LumoraRun run = lumora({Arg("add"), Arg("Marked"), Arg("-")},
+                           "\xEF\xBB\xBFhttp://example.test/1\r\nhttp://example.test/2\r\n");
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    RecordList urls = LoadRecords(urlsFile("00000000"));
+    ASSERT_EQ(urls.size(), 3);
+    EXPECT_EQ(Url(urls[1]), "http://example.test/1");
+
+    // A folder as stdin: every read fails. Nothing is added, and the status says so.
+    const QMap<QString, QByteArray> before = Snapshot(data.path());
+    for (const char* command : {"add", "remove", "import"}) {
+        SCOPED_TRACE(command);
+        QProcess process;
+        runner.prepare(process, {Arg(command), Arg("Marked"), Arg("-")});
+        process.setStandardInputFile(config.path());
+        process.start();
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 2);
+        EXPECT_TRUE(process.readAllStandardError().contains("unable to read stdin"));
+    }
+    EXPECT_EQ(Snapshot(data.path()), before);
+
+    // import - takes the links of a text on stdin.
+    run = lumora({Arg("import"), Arg("Marked"), Arg("-")}, "\xEF\xBB\xBFsee https://example.test/3 now\n");
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    urls = LoadRecords(urlsFile("00000000"));
+    ASSERT_EQ(urls.size(), 4);
+    EXPECT_EQ(Url(urls[3]), "https://example.test/3");
+}
+
+TEST_F(LumoraProcess, ALimitedWaitForTheLockEndsWithStatusThree) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Held", "http://example.test/1\n"));
+    auto other = std::make_unique<SingleInstance>(data.file(kLockFile));
+    ASSERT_TRUE(other->acquired());
+    const QMap<QString, QByteArray> before = Snapshot(data.path());
+    QElapsedTimer waited;
+    waited.start();
+    const LumoraRun run = lumora({Arg("--wait=2"), Arg("add"), Arg("Held"), Arg("http://example.test/2")});
+    EXPECT_EQ(run.code, 3);
+    EXPECT_GE(waited.elapsed(), 1900);
+    EXPECT_TRUE(run.err.contains("still in use by kvt or another lumora after 2 s")) << run.err.toStdString();
+    EXPECT_EQ(Snapshot(data.path()), before);
+    EXPECT_EQ(lumora({Arg("--wait=soon"), Arg("projects")}).code, 2);
+}
+
+TEST_F(LumoraProcess, AnUpdateThatCanCaptureNothingSaysWhyAndEndsNonZero) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Nothing", "http://example.test/1\nhttp://example.test/2\n"));
+    const QMap<QString, QByteArray> before = Snapshot(data.path());
+
+    // The worker program is missing beside lumora: named, and nothing changes.
+    TempFolder programs;
+    const QString alone = programs.file(QStringLiteral("lumora"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_PROGRAM), alone));
+    QProcess process;
+    runner.prepare(process, {Arg("update"), Arg("Nothing")});
+    process.setProgram(alone);
+    process.start();
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_TRUE(err.contains("the worker program qzupdate is missing")) << err.toStdString();
+    EXPECT_TRUE(err.contains(QFile::encodeName(programs.file(QStringLiteral("qzupdate")))))
+        << err.toStdString();
+    EXPECT_EQ(Snapshot(data.path()), before);
+
+    // Nothing chosen: said, nothing changed, status 0.
+    LumoraRun run = lumora({Arg("update"), Arg("Nothing"), Arg("--failed-only")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("nothing to update")) << run.err.toStdString();
+    EXPECT_EQ(Snapshot(data.path()), before);
+
+    // No row's load command can be made (a file stands where its folders are to be): every URL
+    // is told as failed, and the project is not stamped.
+    const QString icons = data.file(QStringLiteral("Projects/00000000/Icon"));
+    ASSERT_TRUE(QDir(icons).removeRecursively());
+    ASSERT_TRUE(QFile(icons).open(QIODevice::WriteOnly));
+    run = lumora({Arg("update"), Arg("Nothing"), Arg("--json")});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains("not updated: the folders of the project cannot be made"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("the project was not updated")) << run.err.toStdString();
+    const QList<QJsonObject> lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].value(u"failed").toBool());
+    EXPECT_FALSE(lines[0].value(u"error").toString().isEmpty());
+    EXPECT_EQ(lines[2].value(u"failed").toInt(), 2);
+    run = lumora({Arg("projects"), Arg("--json")});
+    ASSERT_FALSE(JsonLines(run.out).isEmpty());
+    EXPECT_TRUE(JsonLines(run.out).first().value(u"updated").isNull());
+}
+
+TEST_F(LumoraProcess, UrlsListsTheUrlsAsTextCsvAndJson) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Listed", "http://example.test/a\n"));
+    // A record of every outcome, one with a title that needs quoting in CSV.
+    RecordList urls = LoadRecords(urlsFile("00000000"));
+    QByteArray record = urls[0];
+    QList<QByteArray> keys = {FixtureKey(11), FixtureKey(12), FixtureKey(13)};
+    const char outcomes[] = {'7', '3', '0'};
+    for (int i = 0; i < 3; ++i) {
+        UrlList one{record};
+        WriteUrlField(one, 0, keys[i], UrlField::Key);
+        WriteUrlField(one, 0, "http://example.test/" + QByteArray::number(i), UrlField::Url);
+        WriteUrlField(one, 0, i == 0 ? QByteArray("Say \"hi\", world") : QByteArray("T"),
+                      UrlField::PageTitle);
+        WriteUrlField(one, 0, i == 2 ? "404" : "200", UrlField::HttpStatus);
+        WriteUrlField(one, 0, "01/04/2027 02:30:17", UrlField::Updated);
+        one[0][int(UrlFlag::OutcomeDigit) - 1] = outcomes[i];
+        urls.append(one[0]);
+    }
+    ASSERT_TRUE(SaveListForTest(urlsFile("00000000"), urls));
+    const QMap<QString, QByteArray> before = Snapshot(data.path());
+
+    LumoraRun run = lumora({Arg("urls"), Arg("Listed"), Arg("--json")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    QList<QJsonObject> lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 4);
+    QStringList words;
+    for (const QJsonObject& line : lines)
+        words.append(line.value(u"outcome").toString());
+    EXPECT_EQ(words, (QStringList{QStringLiteral("never"), QStringLiteral("ok"), QStringLiteral("errors"),
+                                  QStringLiteral("failed")}));
+    EXPECT_EQ(lines[3].value(u"status").toInt(), 404);
+    EXPECT_EQ(lines[3].value(u"statusText").toString(), QStringLiteral("404 Not Found"));
+    EXPECT_TRUE(lines[3].value(u"updated").toString().startsWith(u"2027-01-04T02:30:17"));
+
+    run = lumora({Arg("urls"), Arg("Listed"), Arg("--status"), Arg("failed")});
+    ASSERT_EQ(run.code, 0);
+    EXPECT_EQ(run.out.count('\n'), 1);
+    EXPECT_TRUE(run.out.startsWith(
+        QByteArray(keys[2] + "\thttp://example.test/2\tT\tfailed\t404\t404 Not Found\t2027-01-04T02:30:17")))
+        << run.out.toStdString();
+
+    run = lumora({Arg("urls"), Arg("Listed"), Arg("--csv"), Arg("--status=ok")});
+    ASSERT_EQ(run.code, 0);
+    const QList<QByteArray> csv = run.out.split('\n');
+    ASSERT_GE(csv.size(), 2);
+    EXPECT_EQ(csv[0], "key,url,title,outcome,status,statusText,updated\r");
+    EXPECT_TRUE(csv[1].startsWith(
+        QByteArray(keys[0] + ",http://example.test/0,\"Say \"\"hi\"\", world\",ok,200,200 Ok,")))
+        << csv[1].toStdString();
+    EXPECT_EQ(lumora({Arg("urls"), Arg("Listed"), Arg("--csv"), Arg("--json")}).code, 2);
+    EXPECT_EQ(Snapshot(data.path()), before);
+}
+
+TEST_F(LumoraProcess, RemoveRenameAndDeleteChangeOnlyWhatTheyName) {
+    ASSERT_NO_FATAL_FAILURE(
+        MakeProject("Kept", "http://example.test/1\nhttp://example.test/2\nhttp://example.test/3\n"));
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Other", "http://example.test/x\n"));
+    const RecordList urls = LoadRecords(urlsFile("00000000"));
+    const QByteArray key1 = TrimValue(ReadUrlField(urls[0], UrlField::Key));
+    const QByteArray key3 = TrimValue(ReadUrlField(urls[2], UrlField::Key));
+    const QString project = data.file(QStringLiteral("Projects/00000000"));
+    for (const QByteArray& key : {key1, key3}) {
+        for (const char* file : {"Screenshot/%1.png", "Data/%1.txt", "Icon/%1.ico"}) {
+            QFile f(project + u'/' + QString::fromLatin1(file).arg(QString::fromLatin1(key)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    }
+    ASSERT_EQ(lumora({Arg("review"), Arg("Kept")}).code, 0);
+
+    // An unknown key removes nothing.
+    QMap<QString, QByteArray> before = Snapshot(data.path());
+    LumoraRun run =
+        lumora({Arg("remove"), Arg("Kept"), QString::fromLatin1(key1), Arg("http://example.test/none")});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.err.contains("nothing was removed")) << run.err.toStdString();
+    EXPECT_EQ(Snapshot(data.path()), before);
+
+    // By key and, from stdin, by address: the records and their files go, nothing else.
+    run = lumora({Arg("remove"), Arg("Kept"), QString::fromLatin1(key1), Arg("-"), Arg("--json")},
+                 "http://example.test/3\n");
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QList<QJsonObject> lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].value(u"key").toString(), QString::fromLatin1(key1));
+    EXPECT_EQ(lines[2].value(u"done").toInt(), 2);
+    EXPECT_EQ(lines[2].value(u"urls").toInt(), 1);
+    QMap<QString, QByteArray> after = Snapshot(data.path());
+    QStringList gone;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!after.contains(it.key()))
+            gone.append(QDir(data.path()).relativeFilePath(it.key()));
+        else if (after.value(it.key()) != it.value())
+            EXPECT_EQ(it.key(), urlsFile("00000000")) << "changed";
+    }
+    gone.sort();
+    const QString k1 = QString::fromLatin1(key1), k3 = QString::fromLatin1(key3);
+    QStringList expected = {
+        u"Projects/00000000/Data/" + k1 + u".txt",       u"Projects/00000000/Data/" + k3 + u".txt",
+        u"Projects/00000000/Icon/" + k1 + u".ico",       u"Projects/00000000/Icon/" + k3 + u".ico",
+        u"Projects/00000000/Screenshot/" + k1 + u".png", u"Projects/00000000/Screenshot/" + k3 + u".png"};
+    expected.sort();
+    EXPECT_EQ(gone, expected);
+    ASSERT_EQ(LoadRecords(urlsFile("00000000")).size(), 1);
+    EXPECT_EQ(Url(LoadRecords(urlsFile("00000000"))[0]), "http://example.test/2");
+
+    // The last URL taken: the review pages go with it.
+    ASSERT_EQ(lumora({Arg("remove"), Arg("Kept"), Arg("http://example.test/2")}).code, 0);
+    EXPECT_FALSE(QFile::exists(project + QStringLiteral("/preview1.html")));
+
+    // Rename: only projects.dat changes; a 200-character title keeps 128.
+    before = Snapshot(data.path());
+    const QString longTitle(200, u'r');
+    run = lumora({Arg("rename"), Arg("Kept"), longTitle, Arg("--json")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(JsonLines(run.out).value(0).value(u"title").toString(), longTitle.left(128));
+    after = Snapshot(data.path());
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!it.key().endsWith(u"Projects/projects.dat"))
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    // Another project's title is taken, as in the window, with a warning.
+    run = lumora({Arg("rename"), Arg("0"), Arg("Other")});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(run.err.contains("another project is titled \"Other\" too")) << run.err.toStdString();
+
+    // Delete needs --yes; then the folder and the record go, the other project stays.
+    before = Snapshot(data.path());
+    EXPECT_EQ(lumora({Arg("delete"), Arg("0")}).code, 2);
+    EXPECT_EQ(Snapshot(data.path()), before);
+    run = lumora({Arg("delete"), Arg("0"), Arg("--yes")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(project));
+    after = Snapshot(data.path());
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.key().contains(u"Projects/00000001/"))
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    run = lumora({Arg("projects")});
+    EXPECT_TRUE(run.out.startsWith("00000001\tOther\t1\t")) << run.out.toStdString();
+    EXPECT_EQ(run.out.count('\n'), 1);
+}
+
+TEST_F(LumoraProcess, ExportNamesFilesAfterThePagesAndVersionAndHelpAnswer) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Named", "http://example.test/a\nhttp://example.test/b\n"));
+    RecordList urls = LoadRecords(urlsFile("00000000"));
+    WriteUrlField(urls, 0, "A/B: \"quoted\"", UrlField::PageTitle);
+    ASSERT_TRUE(SaveListForTest(urlsFile("00000000"), urls));
+    for (const QByteArray& record : urls) {
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        ASSERT_TRUE(picture.save(
+            data.file(QStringLiteral("Projects/00000000/Screenshot/%1.png")
+                          .arg(QString::fromLatin1(TrimValue(ReadUrlField(record, UrlField::Key)))))));
+    }
+    TempFolder out;
+    const LumoraRun run = lumora(
+        {Arg("export"), Arg("Named"), Arg("--format"), Arg("png"), Arg("--to"), out.path(), Arg("--json")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    QStringList files = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 2);
+    const QString key0 = QString::fromLatin1(TrimValue(ReadUrlField(urls[0], UrlField::Key)));
+    QString file0, file1;
+    for (const QString& file : files)
+        (file.startsWith(u"A_B_") ? file0 : file1) = file;
+    EXPECT_TRUE(file0.startsWith(QStringLiteral("A_B_ _quoted_ "))) << file0.toStdString();
+    EXPECT_TRUE(key0.endsWith(file0.mid(14).chopped(4))) << file0.toStdString();
+    EXPECT_TRUE(file1.startsWith(QStringLiteral("http___example.test_b "))) << file1.toStdString();
+    EXPECT_EQ(QImage(out.file(file0)).size(), QSize(20, 10));
+    const QList<QJsonObject> lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].value(u"file").toString().endsWith(u".png"));
+
+    LumoraRun version = lumora({Arg("--version")});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "lumora (Varnel Lumora) 1.3.190\n");
+    version = lumora({Arg("--version"), Arg("--json")});
+    EXPECT_EQ(JsonLines(version.out).value(0).value(u"version").toString(), QStringLiteral("1.3.190"));
+    const LumoraRun help = lumora({Arg("help"), Arg("urls")});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: lumora urls")) << help.out.toStdString();
+    EXPECT_EQ(lumora({Arg("help"), Arg("nonsense")}).code, 2);
+    EXPECT_TRUE(lumora({Arg("--help")}).out.contains("128+N"));
+}
+
+// What lumora writes to a terminal: stdout, stderr or both on one pseudo-terminal.
+struct TerminalRun {
+    int code = -1;
+    QByteArray terminal; // everything written to the terminal
+    QByteArray out;      // stdout, when it was not the terminal
+};
+
+TerminalRun RunOnTerminal(const LumoraRunner& runner, const QStringList& args, bool stdoutToo) {
+    TerminalRun result;
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return result;
+    }
+    QProcess process;
+    runner.prepare(process, args);
+    process.setChildProcessModifier([slave, stdoutToo] {
+        ::dup2(slave, STDERR_FILENO);
+        if (stdoutToo)
+            ::dup2(slave, STDOUT_FILENO);
+    });
+    process.start();
+    process.closeWriteChannel();
+    // Read while it runs: a full terminal buffer would hold the program up.
+    const auto drain = [&] {
+        pollfd ready{master, POLLIN, 0};
+        char buffer[4096];
+        while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            result.terminal.append(buffer, qsizetype(n));
+        }
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            drain();
+            result.out += process.readAllStandardOutput();
+            return process.state() == QProcess::NotRunning;
+        },
+        60000));
+    drain();
+    result.out += process.readAllStandardOutput();
+    result.code = process.exitCode();
+    ::close(slave);
+    ::close(master);
+    return result;
+}
+
+TEST_F(LumoraProcess, ProgressNeverGluesItselfToWhatStdoutCarries) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("Shown", "http://example.test/a\nhttp://example.test/b\n"));
+    for (const QByteArray& record : LoadRecords(urlsFile("00000000"))) {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(
+            data.file(QStringLiteral("Projects/00000000/Screenshot/%1.png")
+                          .arg(QString::fromLatin1(TrimValue(ReadUrlField(record, UrlField::Key)))))));
+    }
+    TempFolder shots;
+    const QStringList exportArgs = {Arg("export"), Arg("Shown"), Arg("--format"),
+                                    Arg("png"),    Arg("--to"),  shots.path()};
+    const QByteArray erase = "\r\033[K";
+
+    // stdout a pipe, stderr the terminal: the progress shows there, the summary goes to the pipe.
+    TerminalRun run = RunOnTerminal(runner, exportArgs, false);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(run.terminal.contains(QByteArray(erase + "export: 2/2 done"))) << run.terminal.toStdString();
+    EXPECT_TRUE(run.out.startsWith("export: 2 of 2 URLs done")) << run.out.toStdString();
+
+    // Both on the terminal: the progress line is cleared before the summary is written, so the
+    // summary starts a line of its own.
+    run = RunOnTerminal(runner, exportArgs, true);
+    EXPECT_EQ(run.code, 0);
+    const qsizetype summary = run.terminal.indexOf("export: 2 of 2 URLs done");
+    ASSERT_GT(summary, 0) << run.terminal.toStdString();
+    EXPECT_TRUE(run.terminal.left(summary).endsWith(erase) || run.terminal.left(summary).endsWith('\n'))
+        << run.terminal.toStdString();
+
+    // JSON lines on the terminal: no progress at all, every line a whole object.
+    run = RunOnTerminal(runner, exportArgs + QStringList{Arg("--json")}, true);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_FALSE(run.terminal.contains("\033[K")) << run.terminal.toStdString();
+    EXPECT_EQ(JsonLines(QByteArray(run.terminal).replace("\r\n", "\n")).size(), 3);
+
+    // --quiet: no progress on a terminal either.
+    run = RunOnTerminal(runner, exportArgs + QStringList{Arg("--quiet")}, false);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_FALSE(run.terminal.contains("done")) << run.terminal.toStdString();
 }
 
 } // namespace

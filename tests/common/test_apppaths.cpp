@@ -30,6 +30,13 @@ TEST(AppPaths, OtherwiseTheDataGoToTheUsersDataFolder) {
     }
 }
 
+TEST(AppPaths, AnInstalledProgramFolderNeverKeepsTheData) {
+    test::TempFolder folder;
+    folder.write(QStringLiteral("installed.txt"), "installed\n");
+    ScopedEnv xdg("XDG_DATA_HOME", "/srv/data");
+    EXPECT_EQ(AppPaths::DataFolderFor(folder.path()), QStringLiteral("/srv/data/varnel-lumora"));
+}
+
 TEST(AppPaths, FilesLieWhereBothProgramsLookForThem) {
     const AppPaths paths{QStringLiteral("/opt/lumora"), QStringLiteral("/home/u/data")};
     EXPECT_EQ(paths.projectsFile(), QStringLiteral("/home/u/data/Projects/projects.dat"));

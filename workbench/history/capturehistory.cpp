@@ -24,8 +24,7 @@ CaptureHistory::CaptureHistory(QString projectFolder, HistoryLimits limits, Imag
     : QObject(parent), projectFolder_(std::move(projectFolder)), limits_(limits),
       measure_(std::move(measure)) {
     pool_.setMaxThreadCount(kComparingThreads);
-    const QDateTime now = QDateTime::currentDateTime();
-    changes_.run = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
+    changes_.run = IsoTime(QDateTime::currentDateTime());
 }
 
 CaptureHistory::~CaptureHistory() {

@@ -2,6 +2,7 @@
 
 #include "workbench/review/reviewstyle.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <QStringBuilder>
 #include <memory>
@@ -108,6 +109,11 @@ bool GenerateReviews(const ReviewInput& input, const ReviewStep& step, QString* 
         }
     }
     return created;
+}
+
+void RemoveReviewPages(const QString& projectFolder) {
+    for (const ReviewStyle* style : kStyles)
+        QFile::remove(projectFolder % QLatin1Char('/') % QLatin1String(style->fileName));
 }
 
 } // namespace lumora

@@ -29,6 +29,9 @@ QByteArray GrayGranitePage(const ReviewInput& input, const ReviewStep& step = {}
 // failed and why.
 bool GenerateReviews(const ReviewInput& input, const ReviewStep& step = {}, QString* error = nullptr);
 
+// Deletes the three pages where they exist: what a project without URLs keeps of them.
+void RemoveReviewPages(const QString& projectFolder);
+
 // The Gallery's two title lines of at most 28 characters each. A line ends at the last space
 // within its first 28 characters; a line without such a space is cut after 28 characters. What
 // is left after the second line is dropped.

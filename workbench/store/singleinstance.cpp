@@ -2,20 +2,69 @@
 
 #include <QFile>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace lumora {
 
+namespace {
+
+void Interrupted(int) {
+}
+
+// A blocking flock of this thread that gives up when the time is over: a timer of this thread
+// sends it SIGALRM, whose handler lets the call return with EINTR.
+int FlockWithin(int fd, int seconds) {
+    struct sigaction quiet {};
+    quiet.sa_handler = Interrupted;
+    sigemptyset(&quiet.sa_mask);
+    quiet.sa_flags = 0; // no SA_RESTART: the flock is to end
+    struct sigaction before {};
+    ::sigaction(SIGALRM, &quiet, &before);
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGALRM;
+    event._sigev_un._tid = static_cast<pid_t>(::gettid());
+    timer_t timer{};
+    int result = -1;
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) == 0) {
+        itimerspec when{};
+        when.it_value.tv_sec = seconds;
+        ::timer_settime(timer, 0, &when, nullptr);
+        result = ::flock(fd, LOCK_EX);
+        const int reason = errno;
+        ::timer_delete(timer);
+        errno = result == 0 ? 0 : (reason == EINTR ? EWOULDBLOCK : reason);
+    }
+    const int reason = errno;
+    ::sigaction(SIGALRM, &before, nullptr);
+    errno = reason;
+    return result;
+}
+
+} // namespace
+
 SingleInstance::SingleInstance(const QString& lockFile, bool wait) {
+    take(lockFile, wait ? 0 : -1);
+}
+
+SingleInstance::SingleInstance(const QString& lockFile, WaitLimit limit) {
+    take(lockFile, limit.seconds > 0 ? limit.seconds : 0);
+}
+
+void SingleInstance::take(const QString& lockFile, int limitSeconds) {
     const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         error_ = QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
-    if (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+    const int locked = limitSeconds > 0 ? FlockWithin(fd, limitSeconds)
+                                        : ::flock(fd, limitSeconds == 0 ? LOCK_EX : LOCK_EX | LOCK_NB);
+    if (locked != 0) {
         const int reason = errno;
         heldElsewhere_ = reason == EWOULDBLOCK;
         error_ = QString::fromLocal8Bit(std::strerror(reason));

@@ -10,6 +10,12 @@ class SingleInstance {
 public:
     // With wait, blocks until the process that holds the lock lets it go.
     explicit SingleInstance(const QString& lockFile, bool wait = false);
+    // Blocks until the process that holds the lock lets it go, for at most this long; when it
+    // does not, heldElsewhere() tells so, as it does without waiting.
+    struct WaitLimit {
+        int seconds;
+    };
+    SingleInstance(const QString& lockFile, WaitLimit limit);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -21,6 +27,9 @@ public:
     QString error() const { return error_; }
 
 private:
+    // limitSeconds: -1 no waiting, 0 waiting as long as it takes.
+    void take(const QString& lockFile, int limitSeconds);
+
     int fd_ = -1;
     bool heldElsewhere_ = false;
     QString error_;

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "common/programversion.h"
+
 #include <QDialog>
 
 namespace lumora {
-
-inline constexpr char kProductName[] = "Varnel Lumora";
-inline constexpr char kVersion[] = "1.3";
-inline constexpr char kBuild[] = "190";
 
 // The caption of the main window: product name and version.
 QString ProgramCaption();

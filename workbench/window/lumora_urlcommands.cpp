@@ -7,6 +7,7 @@
 #include "common/timestamp.h"
 #include "common/usermessages.h"
 #include "workbench/dialogs/urldialog.h"
+#include "workbench/review/reviewpages.h"
 #include "workbench/store/backgroundtask.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/listroom.h"
@@ -114,8 +115,7 @@ void TLumora::ReopenAfterRemoval(int remembered) {
 }
 
 void TLumora::RemoveReviewPages() {
-    for (const char* page : {"preview1.html", "preview2.html", "preview3.html"})
-        QFile::remove(projectFolder_ + QLatin1Char('/') + QLatin1String(page));
+    lumora::RemoveReviewPages(projectFolder_);
 }
 
 void TLumora::OpenURL1Click() {
