@@ -192,6 +192,15 @@ TEST_F(HistoryProcess, ChangedPagesKeepTheirEarlierCaptureAndTheCommandsTellTheC
     const LumoraRun textOut =
         lumora({Arg("changes"), Arg("Watch"), Arg("--since"), Arg("2000-01-01T00:00:00Z")});
     EXPECT_EQ(textOut.out.count('\n'), 2) << textOut.out.toStdString();
+
+    // A URL removed from the project takes its history with it; the other keeps its own.
+    const LumoraRun removed = lumora({Arg("remove"), Arg("Watch"), keys[0]});
+    EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(history(0)));
+    EXPECT_TRUE(QFileInfo::exists(history(1)));
+    EXPECT_EQ(json({Arg("changes"), Arg("Watch"), Arg("--since"), Arg("2000-01-01T00:00:00Z"), Arg("--json")})
+                  .size(),
+              1);
 }
 
 } // namespace
