@@ -19,6 +19,10 @@
 //                  the marks of the rows, the selected URL's details, the saves and the end steps on
 //                  the window's thread)
 //   --only TEXT    runs only the designs whose names hold TEXT
+//   --history      adds the update run at 5 and 10 threads with the capture history on, once with
+//                  the pages as they are and once with every earlier capture's text altered before
+//                  the run (each page then counts as changed: kept, diffed and compared pixel by
+//                  pixel), and prints the ratios to the run without history
 //   --other-worker adds the update run at 5 and 10 threads with another build of qzupdate (an
 //                  earlier one, say), interleaved with this build's, and prints the ratio
 //
@@ -33,6 +37,8 @@
 #include "fixturepages.h"
 #include "processmemory.h"
 #include "tests/support/localwebserver.h"
+#include "workbench/history/capturehistory.h"
+#include "workbench/history/image/screenshotchange.h"
 #include "workbench/store/coalescedsave.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
@@ -145,8 +151,22 @@ Project MakeProject(const std::vector<QByteArray>& urls, bool big) {
 
 // The update run under this program's event loop, as the workbench runs it, with the coalesced
 // saves of the list; the time runs until the last save has landed.
+enum class History { Off, On, EveryPageChanged };
+
+// Alters the current text of every URL: the next update then finds each page changed.
+void AlterEarlierCaptures(const QString& folder, const Project& project) {
+    for (const QByteArray& record : project.list) {
+        QFile text(folder + QStringLiteral("/Data/") +
+                   QString::fromLatin1(ReadUrlField(record, UrlField::Key).trimmed()) +
+                   QStringLiteral(".txt"));
+        if (text.exists() && text.open(QIODevice::Append))
+            text.write("an earlier line\r\n");
+    }
+}
+
 Figures UpdateProject(const AppPaths& paths, const QString& folder, Project project, int threads,
-                      int maxStarting = 0, const QString& workerProgram = {}) {
+                      int maxStarting = 0, const QString& workerProgram = {},
+                      History history = History::Off) {
     const QString urlsFile = folder + QStringLiteral("/urls.dat");
     SecondsCounter clock;
     SaveGate gate(clock);
@@ -192,6 +212,12 @@ Figures UpdateProject(const AppPaths& paths, const QString& folder, Project proj
         return threads;
     };
     const UpdateChoice choice{false, !project.chosen.empty()};
+    // The records carry no capture time: each run keeps its earlier captures under new folder names.
+    CaptureHistory keeper(folder, HistoryLimits{history == History::Off ? 0 : 10, qint64(1024) << 20},
+                          MeasureScreenshotChange);
+    if (history == History::EveryPageChanged)
+        AlterEarlierCaptures(folder, project);
+    AttachHistory(host, keeper, [&](qsizetype row) { return project.list[row]; });
 
     QEventLoop loop;
     QObject::connect(&run, &UpdateRun::finished, &loop, [&] {
@@ -213,6 +239,13 @@ Figures UpdateProject(const AppPaths& paths, const QString& folder, Project proj
             std::exit(1);
         }
         loop.exec();
+        // The run ends when its history has ended too.
+        keeper.finish();
+        if (!keeper.settledNow()) {
+            QEventLoop settling;
+            QObject::connect(&keeper, &CaptureHistory::settled, &settling, &QEventLoop::quit);
+            settling.exec();
+        }
         figures.stallMs = probe.worstMs();
     }
     figures.seconds = double(wall.elapsed()) / 1000.0;
@@ -521,11 +554,12 @@ int main(int argc, char** argv) {
     const QString otherWorker =
         otherAt >= 0 && otherAt + 1 < arguments.size() ? arguments.at(otherAt + 1) : QString();
     const auto addRun = [&](const QString& name, int threads, bool big, const QByteArray& processes,
-                            int maxStarting = 0, const QString& workerProgram = {}) {
-        designs.push_back({name, pages, [&, threads, big, processes, maxStarting, workerProgram] {
+                            int maxStarting = 0, const QString& workerProgram = {},
+                            History history = History::Off) {
+        designs.push_back({name, pages, [&, threads, big, processes, maxStarting, workerProgram, history] {
                                qputenv("LUMORA_ENGINE_PROCESSES", processes);
                                return UpdateProject(paths, folder, MakeProject(urls, big), threads,
-                                                    maxStarting, workerProgram);
+                                                    maxStarting, workerProgram, history);
                            }});
     };
     for (int threads : {3, 5, 10}) {
@@ -533,6 +567,14 @@ int main(int argc, char** argv) {
         if (!otherWorker.isEmpty() && threads != 3)
             addRun(QStringLiteral("update run, %1 threads, other worker").arg(threads), threads, false, {}, 0,
                    otherWorker);
+    }
+    if (option("--history")) {
+        for (int threads : {5, 10}) {
+            addRun(QStringLiteral("update run, %1 threads, history").arg(threads), threads, false, {}, 0, {},
+                   History::On);
+            addRun(QStringLiteral("update run, %1 thr., history, all changed").arg(threads), threads, false,
+                   {}, 0, {}, History::EveryPageChanged);
+        }
     }
     if (option("--big-project")) {
         for (int threads : {5, 10})
@@ -622,6 +664,13 @@ int main(int argc, char** argv) {
         if (run && otherRun)
             std::printf("    update run / other worker at %2d: %.3f\n", threads,
                         PagesPerMinute(*run) / PagesPerMinute(*otherRun));
+        for (const char* history : {"threads, history", "thr., history, all changed"}) {
+            const Design* kept =
+                find(QStringLiteral("update run, %1 %2").arg(threads).arg(QLatin1String(history)));
+            if (run && kept)
+                std::printf("    %s / without at %2d: %.3f\n", history, threads,
+                            PagesPerMinute(*kept) / PagesPerMinute(*run));
+        }
     }
     PrintFrameWaits(frameWaitLog);
     if (option("--images") || option("--only-images")) {

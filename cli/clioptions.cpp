@@ -1,5 +1,6 @@
 #include "cli/clioptions.h"
 
+#include <QDateTime>
 #include <QList>
 
 namespace lumora::cli {
@@ -35,6 +36,9 @@ const QList<CommandSpec>& Commands() {
         {"review", {QStringLiteral("--style")}, 1, 1},
         {"export", {QStringLiteral("--format"), QStringLiteral("--to"), QStringLiteral("--name")}, 1, 1},
         {"help", {}, 0, 1},
+        {"changes", {QStringLiteral("--since")}, 1, 1},
+        {"history", {}, 2, 2},
+        {"diff", {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--image")}, 2, 2},
     };
     return commands;
 }
@@ -48,11 +52,27 @@ const CommandSpec* FindCommand(const QString& name) {
 }
 
 bool TakesValue(const QString& option) {
-    static const QStringList valued = {QStringLiteral("--data"),    QStringLiteral("--description"),
-                                       QStringLiteral("--threads"), QStringLiteral("--style"),
-                                       QStringLiteral("--format"),  QStringLiteral("--to"),
-                                       QStringLiteral("--name"),    QStringLiteral("--status")};
+    static const QStringList valued = {
+        QStringLiteral("--data"),  QStringLiteral("--description"), QStringLiteral("--threads"),
+        QStringLiteral("--style"), QStringLiteral("--format"),      QStringLiteral("--to"),
+        QStringLiteral("--name"),  QStringLiteral("--status"),      QStringLiteral("--since"),
+        QStringLiteral("--from"),  QStringLiteral("--image")};
     return valued.contains(option);
+}
+
+// --since, --from and --image of changes and diff.
+void ApplyHistoryValue(CliOptions& o, const QString& option, const QString& value) {
+    if (option == u"--image") {
+        o.imageFile = value;
+        return;
+    }
+    if (!QDateTime::fromString(value, Qt::ISODate).isValid())
+        o.error = QStringLiteral("%1 takes an ISO 8601 time (2027-01-04T02:30:00+01:00), not \"%2\"")
+                      .arg(option, value);
+    else if (option == u"--since")
+        o.since = value;
+    else
+        o.from = value;
 }
 
 void ApplyValue(CliOptions& o, const QString& option, const QString& value) {
@@ -80,6 +100,7 @@ void ApplyValue(CliOptions& o, const QString& option, const QString& value) {
             o.error = QStringLiteral("--format takes png, jpg, gif, bmp or emf, not \"%1\"").arg(value);
         o.format = value;
     } else if (option == u"--to") {
+        // export's folder, diff's newer capture
         o.exportFolder = value;
     } else if (option == u"--name") {
         if (value != u"key" && value != u"title")
@@ -89,6 +110,8 @@ void ApplyValue(CliOptions& o, const QString& option, const QString& value) {
         if (value != u"ok" && value != u"errors" && value != u"failed" && value != u"never")
             o.error = QStringLiteral("--status takes ok, errors, failed or never, not \"%1\"").arg(value);
         o.outcome = value;
+    } else {
+        ApplyHistoryValue(o, option, value);
     }
 }
 
@@ -123,12 +146,19 @@ void CheckOptionsOf(CliOptions& o, const CommandSpec& spec) {
     given(!o.outcome.isEmpty(), "--status");
     given(o.csv, "--csv");
     given(o.yes, "--yes");
+    given(!o.since.isEmpty(), "--since");
+    given(!o.from.isEmpty(), "--from");
+    given(!o.imageFile.isEmpty(), "--image");
     if (!o.error.isEmpty())
         return;
     if (o.arguments.size() < spec.least)
         o.error = QStringLiteral("%1: too few arguments").arg(o.command);
     else if (spec.most >= 0 && o.arguments.size() > spec.most)
         o.error = QStringLiteral("%1: too many arguments").arg(o.command);
+    else if (o.command == u"diff" && !o.exportFolder.isEmpty() &&
+             !QDateTime::fromString(o.exportFolder, Qt::ISODate).isValid())
+        o.error = QStringLiteral("--to takes an ISO 8601 time (2027-01-04T02:30:00+01:00), not \"%1\"")
+                      .arg(o.exportFolder);
     else if (o.command == u"export" && (o.format.isEmpty() || o.exportFolder.isEmpty()))
         o.error = QStringLiteral("export needs --format and --to");
     else if (o.command == u"update" && int(o.failedOnly) + int(o.notOk) + int(!o.selected.isEmpty()) > 1)

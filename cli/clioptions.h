@@ -37,11 +37,14 @@ struct CliOptions {
     QStringList selected;    // update --selected KEY...
     QString style;           // review --style
     QString format;          // export --format
-    QString exportFolder;    // export --to
+    QString exportFolder;    // export --to; diff --to (the newer capture's time)
     QString nameBy;          // export --name key|title; empty: title
     QString outcome;         // urls --status ok|errors|failed|never; empty: every URL
     bool csv = false;        // urls --csv
     bool yes = false;        // delete --yes
+    QString since;           // changes --since: ISO 8601
+    QString from;            // diff --from: ISO 8601
+    QString imageFile;       // diff --image
     QString error;           // what is wrong with the command line; empty when nothing is
 };
 

@@ -5,6 +5,8 @@
 #include "cli/runstop.h"
 #include "common/fixedtext.h"
 #include "common/timestamp.h"
+#include "workbench/history/capturehistory.h"
+#include "workbench/history/image/screenshotchange.h"
 #include "workbench/store/coalescedsave.h"
 #include "workbench/store/records.h"
 #include "workbench/update/resultmerge.h"
@@ -57,6 +59,26 @@ int ChooseRows(CliSession& s, QSet<qsizetype>& chosen, UpdateChoice& choice) {
         return kExitUsage;
     }
     return kExitOk;
+}
+
+// The URLs' earlier captures are kept beside the run; its comparisons end after the last merge.
+std::unique_ptr<CaptureHistory> KeepHistory(CliSession& s, UpdateRunHost& host) {
+    const Settings& settings = s.settings();
+    auto history = std::make_unique<CaptureHistory>(
+        s.projectFolder(), HistoryLimits{settings.historyCaptures, qint64(settings.historyMiB) << 20},
+        MeasureScreenshotChange);
+    QObject::connect(history.get(), &CaptureHistory::problem, [&s](const QString& text) { s.error(text); });
+    AttachHistory(host, *history, [&s](qsizetype row) { return s.urls()[s.rows().recordIndex(row)]; });
+    return history;
+}
+
+void SettleHistory(CaptureHistory& history) {
+    history.finish();
+    if (history.settledNow())
+        return;
+    QEventLoop loop;
+    QObject::connect(&history, &CaptureHistory::settled, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
@@ -124,6 +146,7 @@ int RunUpdate(CliSession& s) {
         return threads;
     };
 
+    const std::unique_ptr<CaptureHistory> history = KeepHistory(s, host);
     const qsizetype total = UpdateRun::CountRows(host, choice);
     if (total == 0) {
         s.note(QStringLiteral("nothing to update: no URL of \"%1\" is chosen; nothing was changed")
@@ -177,6 +200,7 @@ int RunUpdate(CliSession& s) {
     progress.showProgress(true);
     loop.exec();
     saver.finish();
+    SettleHistory(*history);
 
     // The end steps of a run, stopped or not: the project's update time, then the review pages;
     // a run that handed no URL to a worker updated nothing and leaves the project as it was.
@@ -192,7 +216,13 @@ int RunUpdate(CliSession& s) {
                     .arg(s.projectTitle()));
     }
 
-    progress.finish(stopped);
+    SummaryCounts counts;
+    counts.changed = history->changes().changed.size();
+    progress.finish(stopped, counts);
+    if (!s.options().json)
+        s.streams().writeText(QStringLiteral("update: %1 URL%2 changed\n")
+                                  .arg(counts.changed)
+                                  .arg(counts.changed == 1 ? QString() : QStringLiteral("s")));
     const bool allWell = !saveFailed && catalogueSaved && reviewsWritten && !stopped && handedOver > 0 &&
                          progress.failed() == 0;
     return allWell ? kExitOk : kExitFailed;

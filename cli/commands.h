@@ -17,6 +17,9 @@ int RunCheck(CliSession& session);
 int RunReview(CliSession& session);
 int RunExport(CliSession& session);
 int RunUpdate(CliSession& session);
+int RunChanges(CliSession& session);
+int RunHistory(CliSession& session);
+int RunDiff(CliSession& session);
 int RunHelp(CliSession& session);
 
 // Reads the command line and runs the command; args without the program name. The command's

@@ -91,6 +91,7 @@ QJsonObject SummaryLine(const QString& command, const QByteArray& projectNumber,
     o.insert(QStringLiteral("stopped"), c.stopped);
     o.insert(QStringLiteral("urls"), c.urls);
     o.insert(QStringLiteral("seconds"), qRound(c.seconds * 10) / 10.0);
+    o.insert(QStringLiteral("changed"), c.changed >= 0 ? QJsonValue(c.changed) : QJsonValue());
     return o;
 }
 

@@ -33,6 +33,7 @@ struct SummaryCounts {
     bool stopped = false;
     qint64 urls = 0;
     double seconds = 0;
+    qint64 changed = -1; // update: the URLs whose page changed; -1 (null) for other commands
 };
 QJsonObject SummaryLine(const QString& command, const QByteArray& projectNumber, const SummaryCounts& counts);
 

@@ -30,6 +30,10 @@ Commands:
                                          write the project's three review pages
   export PROJECT --format png|jpg|gif|bmp|emf --to DIR [--name title|key]
                                          write every screenshot of the project into DIR
+  changes PROJECT [--since TIME]         the URLs whose page changed in the last update
+  history PROJECT URL-OR-KEY             the captures of one URL, the current one first
+  diff PROJECT URL-OR-KEY [--from TIME] [--to TIME] [--image FILE]
+                                         the text diff of two captures of one URL
   help [COMMAND]                         this text, or a command's text
 
 PROJECT is a project's number (as "lumora projects" shows it) or its title.
@@ -56,6 +60,31 @@ Exit status:
   128+N  ended by signal N, with what was done so far saved: 129 SIGHUP, 130 SIGINT (Ctrl+C),
        141 SIGPIPE (stdout closed early, as by "| head -1"), 143 SIGTERM
 )";
+
+QString HistoryUsageText(const QString& command) {
+    if (command == u"changes")
+        return QStringLiteral(
+            "Usage: lumora changes PROJECT [--since TIME] [--json]\n\n"
+            "Lists the URLs whose capture changed in the project's last update (tab-separated: key,\n"
+            "address, capture time, text lines added and removed, share of the screenshot changed),\n"
+            "or, with --since (ISO 8601, 2027-01-04T02:30:00+01:00), every change captured since\n"
+            "then. Prints nothing when no page changed. Reads only: works beside a running kvt.\n");
+    if (command == u"history")
+        return QStringLiteral(
+            "Usage: lumora history PROJECT URL-OR-KEY [--json]\n\n"
+            "Lists the captures of one URL, the current one first, then the earlier ones the updates\n"
+            "kept (those that differed from the one after them): capture time, HTTP status, title,\n"
+            "text lines added and removed and share of the screenshot changed against the capture\n"
+            "before it.\n");
+    if (command == u"diff")
+        return QStringLiteral(
+            "Usage: lumora diff PROJECT URL-OR-KEY [--from TIME] [--to TIME] [--image FILE]\n\n"
+            "Prints the difference of the visible text of two captures of one URL in unified format:\n"
+            "by default the capture before the current one and the current one; --from and --to take\n"
+            "the newest capture at or before each time (ISO 8601). --image writes the newer\n"
+            "screenshot with the changed regions outlined in red, as PNG.\n");
+    return {};
+}
 
 } // namespace
 
@@ -160,6 +189,8 @@ QString UsageText(const QString& command) {
             "them KEY.FORMAT. URLs without a screenshot are skipped; a screenshot that cannot be\n"
             "read or written counts as failed.\n"
             "Reads only from the data folder: works beside a running kvt.\n");
+    if (const QString history = HistoryUsageText(command); !history.isEmpty())
+        return history;
     return QString::fromUtf8(kProgramUsage);
 }
 

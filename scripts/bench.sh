@@ -7,8 +7,9 @@
 # with that many cores; LUMORA_BENCH_ONLY="bench_listcodec bench_open" runs only those benchmarks.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# chromium for the comparison in the update benchmark, ripgrep for the one in the search benchmark.
-"$root/scripts/install-deps.sh" chromium ripgrep
+# chromium for the comparison in the update benchmark, ripgrep for the one in the search benchmark,
+# dtl for the one of the line diff.
+"$root/scripts/install-deps.sh" chromium ripgrep libdtl-dev
 "$root/scripts/build.sh" build-bench -DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_TESTS=OFF
 export QT_QPA_PLATFORM=offscreen
 
@@ -50,6 +51,7 @@ run bench_checker
 if [ "$search_count" -gt 0 ]; then
   run bench_search "$search_count"
 fi
+run bench_linediff
 
 echo
 echo "Figures beside their anchors:"

@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libqt6opengl6-dev
   libcurl4-openssl-dev zlib1g-dev libdeflate-dev libsodium-dev libgif-dev libimagequant-dev libuemf-dev
   libgmime-3.0-dev
+  # The line diff of the capture history.
+  libgit2-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
   xvfb xauth dbus-x11 x11-utils
   # Fonts for the scripts of the pages users capture: without them a page's text shows as boxes.

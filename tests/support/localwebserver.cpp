@@ -63,6 +63,12 @@ void LocalWebServer::addReply(const std::string& path, const Reply& reply) {
                   });
 }
 
+void LocalWebServer::addChangingPage(const std::string& path, std::shared_ptr<ChangingPage> page) {
+    m_server->Get(path, [page](const httplib::Request&, httplib::Response& response) {
+        response.set_content(page->get().toStdString(), "text/html; charset=utf-8");
+    });
+}
+
 void LocalWebServer::addRedirect(const std::string& path, int status, const std::string& target) {
     addReply(path, Reply{status, QByteArray("moved"), "text/plain", {{"Location", target}}, 0});
 }

@@ -29,6 +29,23 @@ struct Reply {
     bool needsUserAgent = false;
 };
 
+// A page whose content a test changes while the server runs.
+class ChangingPage {
+public:
+    void set(const QByteArray& body) {
+        std::lock_guard lock(mutex_);
+        body_ = body;
+    }
+    QByteArray get() const {
+        std::lock_guard lock(mutex_);
+        return body_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QByteArray body_;
+};
+
 // An HTTP server on 127.0.0.1 at a free port, serving fixed answers, for the tests that load
 // pages. Answers are added before start(); the server stops when the object goes.
 class LocalWebServer {
@@ -39,6 +56,8 @@ public:
     void addPage(const std::string& path, const QByteArray& body,
                  const std::string& contentType = "text/html; charset=utf-8");
     void addReply(const std::string& path, const Reply& reply);
+    // An HTML page that answers what `page` holds at the time of each request.
+    void addChangingPage(const std::string& path, std::shared_ptr<ChangingPage> page);
     // A redirection answer (301, 302, ...) to the target.
     void addRedirect(const std::string& path, int status, const std::string& target);
     bool start();

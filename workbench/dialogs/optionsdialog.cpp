@@ -151,6 +151,7 @@ void TForm2::BuildLayout() {
     PageControl1->addTab(screenshot, QStringLiteral("Screenshot"));
     PageControl1->addTab(update, QStringLiteral("Update"));
     PageControl1->addTab(proxy, QStringLiteral("Proxy"));
+    PageControl1->addTab(BuildHistoryPage(), QStringLiteral("History"));
 
     Button1 = DialogButton(QStringLiteral("Ok"), this);
     Button2 = DialogButton(QStringLiteral("Cancel"), this);
@@ -185,6 +186,32 @@ void TForm2::BuildLayout() {
     connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
 }
 
+QWidget* TForm2::BuildHistoryPage() {
+    auto* page = new QWidget;
+    HistoryCaptures = new QSpinBox(page);
+    HistoryCaptures->setRange(0, kMostHistoryCaptures);
+    HistoryCaptures->setSpecialValueText(QStringLiteral("None"));
+    HistoryMiB = new QSpinBox(page);
+    HistoryMiB->setRange(1, kMostHistoryMiB);
+    HistoryMiB->setSuffix(QStringLiteral(" MiB"));
+    auto* layout = new QGridLayout(page);
+    layout->addWidget(new QLabel(QStringLiteral("Earlier captures kept per URL:"), page), 0, 0);
+    layout->addWidget(HistoryCaptures, 0, 1);
+    layout->addWidget(new QLabel(QStringLiteral("At most per project:"), page), 1, 0);
+    layout->addWidget(HistoryMiB, 1, 1);
+    layout->setColumnStretch(2, 1);
+    layout->setRowStretch(2, 1);
+    connect(HistoryCaptures, &QSpinBox::valueChanged, this, [this](int value) {
+        settings_.historyCaptures = value;
+        UpdateApply();
+    });
+    connect(HistoryMiB, &QSpinBox::valueChanged, this, [this](int value) {
+        settings_.historyMiB = value;
+        UpdateApply();
+    });
+    return page;
+}
+
 void TForm2::FormCreate() {
     snapshot_ = CaptureSettings::Of(settings_);
     LoadControls();
@@ -205,6 +232,8 @@ void TForm2::LoadControls() {
     UpDown1->setValue(settings_.threadCount);
     CheckBox2->setChecked(settings_.createScr);
     CheckBox3->setChecked(settings_.createThumb);
+    HistoryCaptures->setValue(settings_.historyCaptures);
+    HistoryMiB->setValue(settings_.historyMiB);
     CheckBox1->setChecked(settings_.useProxy);
     EnableProxyBoxes(settings_.useProxy);
     Edit8->setText(settings_.proxyServer);

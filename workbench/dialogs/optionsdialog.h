@@ -60,11 +60,16 @@ public:
     QLabel* Label39 = nullptr;
     QLineEdit* Edit10 = nullptr; // user name
     QLabel* Label40 = nullptr;
-    QLineEdit* Edit11 = nullptr;    // password, shown as "*"
-    QPushButton* Button1 = nullptr; // "Ok"
-    QPushButton* Button2 = nullptr; // "Cancel"
-    QPushButton* Button3 = nullptr; // "Apply"
+    QLineEdit* Edit11 = nullptr; // password, shown as "*"
+    // "History"
+    QSpinBox* HistoryCaptures = nullptr; // earlier captures kept per URL, 0: none
+    QSpinBox* HistoryMiB = nullptr;      // the most the history of a project takes
+    QPushButton* Button1 = nullptr;      // "Ok"
+    QPushButton* Button2 = nullptr;      // "Cancel"
+    QPushButton* Button3 = nullptr;      // "Apply"
 
+    // The "History" page.
+    QWidget* BuildHistoryPage();
     void RadioButtonClick(int choice); // RadioButton1Click to RadioButton6Click
     void Edit1Change();
     void Edit2Change();

@@ -5,8 +5,10 @@
 namespace lumora {
 
 CaptureSettings CaptureSettings::Of(const Settings& s) {
-    return {s.scrSize,  s.scrWidth,    s.scrHeight, s.threadCount, s.createScr,  s.createThumb,
-            s.useProxy, s.proxyServer, s.proxyPort, s.proxyUser,   s.proxyPassw, s.proxyPasswUnreadable};
+    return {s.scrSize,         s.scrWidth,    s.scrHeight,  s.threadCount,
+            s.createScr,       s.createThumb, s.useProxy,   s.proxyServer,
+            s.proxyPort,       s.proxyUser,   s.proxyPassw, s.proxyPasswUnreadable,
+            s.historyCaptures, s.historyMiB};
 }
 
 void CaptureSettings::applyTo(Settings& s) const {
@@ -22,6 +24,8 @@ void CaptureSettings::applyTo(Settings& s) const {
     s.proxyUser = proxyUser;
     s.proxyPassw = proxyPassw;
     s.proxyPasswUnreadable = proxyPasswUnreadable;
+    s.historyCaptures = historyCaptures;
+    s.historyMiB = historyMiB;
 }
 
 QSize ScreenshotPresetSize(int choice, QSize screen) {

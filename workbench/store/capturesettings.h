@@ -5,7 +5,7 @@
 #include <QSize>
 #include <QString>
 
-// The capture settings the Options dialog edits: screenshot size, update and proxy values. They
+// The capture settings the Options dialog edits: screenshot size, update, proxy and history values. They
 // are compared, kept and restored together.
 namespace lumora {
 
@@ -23,6 +23,8 @@ struct CaptureSettings {
     QString proxyPassw;
     // The stored password could not be opened: it stays stored until another one is set.
     bool proxyPasswUnreadable = false;
+    int historyCaptures = 10;
+    int historyMiB = 1024;
 
     bool operator==(const CaptureSettings&) const = default;
 
@@ -34,6 +36,8 @@ inline constexpr int kFewestThreads = 1;
 inline constexpr int kMostThreads = 10;
 inline constexpr int kSmallestScreenshotSide = 1;
 inline constexpr int kLargestScreenshotSide = 2400;
+inline constexpr int kMostHistoryCaptures = 1000;
+inline constexpr int kMostHistoryMiB = 1048576;
 
 // The size of a screenshot preset: 1 to 4 are fixed sizes, 5 is the screen. Choice 6 ("Other")
 // and anything else have no size of their own: an invalid size.

@@ -20,6 +20,7 @@ constexpr QStringView kStyle = u"Style";
 constexpr QStringView kUpdate = u"Update";
 constexpr QStringView kScreenshot = u"Screenshot";
 constexpr QStringView kProxy = u"Proxy";
+constexpr QStringView kHistory = u"History";
 constexpr QStringView kWindow = u"Window";
 
 // Which write operation stores the key.
@@ -70,6 +71,8 @@ const KeyRule kKeys[] = {
     {kUpdate,     u"CreateScr",         Program, &Settings::createScr,                1},
     {kUpdate,     u"CreateThumb",       Program, &Settings::createThumb,              1},
     {kUpdate,     u"ThreadCount",       Program, &Settings::threadCount,              3,   1, 10},
+    {kHistory,    u"Captures",          Program, &Settings::historyCaptures,          10,  0, kMostHistoryCaptures},
+    {kHistory,    u"ProjectMiB",        Program, &Settings::historyMiB,               1024, 1, kMostHistoryMiB},
     // The preset then decides the effective width and height (ApplyScreenshotPreset).
     {kScreenshot, u"ScrSize",           Program, &Settings::scrSize,                  2,   1, 6},
     {kScreenshot, u"ScrWidth",          Program, &Settings::scrWidth,                 1024},

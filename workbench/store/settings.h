@@ -62,6 +62,9 @@ struct Settings {
     bool createScr = true;
     bool createThumb = true;
     int threadCount = 3;
+    // [History]: the earlier captures kept per URL (0: none) and the most the project's history takes
+    int historyCaptures = 10;
+    int historyMiB = 1024;
     // [Screenshot] (effective values after the preset is applied)
     int scrSize = 2;
     int scrWidth = 800;

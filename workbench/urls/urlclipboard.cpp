@@ -38,6 +38,38 @@ bool PutFile(const QString& from, const QString& to, bool link, QString* error) 
     return false;
 }
 
+// Puts a folder and everything in it at `to`, file by file as PutFile does. A missing source is
+// skipped.
+bool PutFolder(const QString& from, const QString& to, bool link, QString* error) {
+    if (from.isEmpty() || !QFileInfo(from).isDir())
+        return true;
+    if (!QDir().mkpath(to)) {
+        *error = QStringLiteral("the folder \"%1\" cannot be made").arg(QDir::toNativeSeparators(to));
+        return false;
+    }
+    const QFileInfoList entries =
+        QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        const QString target = to + u'/' + entry.fileName();
+        const bool put = entry.isDir() ? PutFolder(entry.filePath(), target, link, error)
+                                       : PutFile(entry.filePath(), target, link, error);
+        if (!put)
+            return false;
+    }
+    return true;
+}
+
+// The clipped history folder of a URL, copied into place under its new key.
+void GiveHistory(const QString& from, const QString& to) {
+    if (from.isEmpty() || to.isEmpty() || !QFileInfo(from).isDir())
+        return;
+    if (QFileInfo::exists(to))
+        QDir(to).removeRecursively();
+    QString ignored;
+    // Copies: the clipboard lasts until the program ends and may be pasted again.
+    PutFolder(from, to, false, &ignored);
+}
+
 } // namespace
 
 UrlClipboard::UrlClipboard(QString folder) : folder_(std::move(folder)) {
@@ -73,6 +105,9 @@ bool UrlClipboard::fill(const QString& projectFolder, const RecordList& records,
                          &failure))
                 break;
         }
+        if (failure.isEmpty())
+            PutFolder(UrlHistoryFolder(projectFolder, key), ClipHistoryFolder(folder_, key), linkFiles,
+                      &failure);
     }
     if (failure.isEmpty() && writeRecords(records, &failure))
         return true;
@@ -105,6 +140,7 @@ void UrlClipboard::giveFiles(const QByteArray& oldKey, const QString& projectFol
                              const QByteArray& newKey) const {
     for (const UrlFileKind& kind : kUrlFiles)
         CopyReplacing(ClipFilePath(folder_, oldKey, kind), UrlFilePath(projectFolder, newKey, kind));
+    GiveHistory(ClipHistoryFolder(folder_, oldKey), UrlHistoryFolder(projectFolder, newKey));
 }
 
 } // namespace lumora

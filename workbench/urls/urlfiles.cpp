@@ -2,7 +2,9 @@
 
 #include "common/recordkey.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringBuilder>
 
 namespace lumora {
@@ -26,6 +28,19 @@ void DeleteUrlFiles(const QString& projectFolder, const QByteArray& key) {
         if (!path.isEmpty())
             QFile::remove(path);
     }
+    const QString history = UrlHistoryFolder(projectFolder, key);
+    if (!history.isEmpty() && QFileInfo::exists(history))
+        QDir(history).removeRecursively();
+}
+
+QString UrlHistoryFolder(const QString& projectFolder, const QByteArray& key) {
+    if (!IsRecordKey(key) || projectFolder.isEmpty())
+        return {};
+    return projectFolder % QStringLiteral("/History/") % QString::fromLatin1(key);
+}
+
+QString ClipHistoryFolder(const QString& clipFolder, const QByteArray& key) {
+    return UrlHistoryFolder(clipFolder, key);
 }
 
 } // namespace lumora

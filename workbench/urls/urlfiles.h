@@ -31,7 +31,13 @@ QString UrlFilePath(const QString& projectFolder, const QByteArray& key, const U
 // The same file in the URL clipboard folder, which keeps all files side by side: folder/<key><extension>.
 QString ClipFilePath(const QString& clipFolder, const QByteArray& key, const UrlFileKind& kind);
 
-// Deletes the seven files of the key where they exist.
+// Deletes the seven files of the key where they exist, and the URL's history folder.
 void DeleteUrlFiles(const QString& projectFolder, const QByteArray& key);
+
+// The folder of the URL's earlier captures: projectFolder/History/<key>. Empty when the key is not
+// a record key.
+QString UrlHistoryFolder(const QString& projectFolder, const QByteArray& key);
+// The same folder in the URL clipboard: folder/History/<key>.
+QString ClipHistoryFolder(const QString& clipFolder, const QByteArray& key);
 
 } // namespace lumora

@@ -123,6 +123,7 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     BuildSelectionPanels();
     BuildScreenshotCommands();
     BuildPopupMenus();
+    BuildHistoryCommands();
     ConnectUrlCommands();
     ConnectImports();
     // Keyboard shortcuts follow the enabling rules as they stand when the key is pressed.

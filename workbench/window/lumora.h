@@ -203,6 +203,8 @@ public:
     bool StartUpdateRun(const UpdateChoice& choice, UpdateRows rows = UpdateRows::ByChoice);
     // The run's end steps: the last save, the project's update time, the review pages.
     void UpdateRunEnded(UpdateRun::End end);
+    // The run keeps the earlier captures of the URLs it updates.
+    void KeepHistoryOfRun(UpdateRunHost& host);
     TUpdatePreviewFrm* updateDialog() const { return updateDialog_; }
     TStopFrm* stopOverlay() const;
 
@@ -223,6 +225,11 @@ public:
     void CopySCRToClipboard1Click();
     void SaveSCRToFile1Click();
     void Thumbnail1Click();
+    // URL > History...: the captures of the selected URL and their comparison.
+    void BuildHistoryCommands();
+    void History1Click();
+    // The marks of the URLs the last update of the open project changed.
+    void ShowChangeMarks();
     void PopupMenuSCRPopup();
     QMenu* screenshotPopup() const { return PopupMenuSCR; }
     QString screenshotPath() const { return screenshotPath_; }

@@ -55,6 +55,7 @@ void TLumora::OpenSelectedProject() {
         listFiles_.open(urlsFile_, urlList_);
     }
     siteIcons_.reset(projectFolder_.isEmpty() ? QString() : projectFolder_ + QStringLiteral("/Icon"));
+    ShowChangeMarks();
     Label1->clear();
     lastUrlRow_ = -1;
     ClearSelectionPanels();
@@ -78,6 +79,7 @@ void TLumora::CloseProjectView() {
     urlList_.clear();
     urlRows_.clear();
     urlModel_->refresh();
+    ShowChangeMarks();
     siteIcons_.reset({});
     Label1->clear();
     lastUrlRow_ = -1;

@@ -184,6 +184,7 @@ bool TLumora::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) 
     host.threadCount = [this] {
         return settings_.threadCount;
     };
+    KeepHistoryOfRun(host);
 
     if (updateDialog_)
         updateDialog_->startProgress(int(UpdateRun::CountRows(host, choice)));
@@ -215,6 +216,8 @@ void TLumora::UpdateRunEnded(UpdateRun::End end) {
         if (closing_)
             return;
         update_->closeOverlay();
+        if (CaptureHistory* history = update_->history())
+            history->finish();
         StampProjectUpdated();
         // The pages of a long list take seconds: they are written off this thread while the run
         // still holds the window.
@@ -226,6 +229,15 @@ void TLumora::UpdateRunEnded(UpdateRun::End end) {
                 UpdateDialogEnded(true);
         });
     });
+}
+
+void TLumora::KeepHistoryOfRun(UpdateRunHost& host) {
+    CaptureHistory& history = update_->beginHistory(
+        projectFolder_, HistoryLimits{settings_.historyCaptures, qint64(settings_.historyMiB) << 20});
+    connect(&history, &CaptureHistory::problem, this, [this](const QString& text) { messages_.error(text); });
+    connect(&history, &CaptureHistory::compared, this,
+            [this](const QByteArray& key, bool changed) { urlModel_->setChanged(key, changed); });
+    AttachHistory(host, history, [this](qsizetype row) { return urlList_[urlRows_.recordIndex(row)]; });
 }
 
 void TLumora::MergeUpdateResult(qsizetype row, const QByteArray& block) {

@@ -41,6 +41,7 @@ struct MainMenuActions {
     QAction* CopySCRToClipboard1 = nullptr;
     QAction* SaveSCRToFile1 = nullptr;
     QAction* Thumbnail1 = nullptr;
+    QAction* History1 = nullptr; // URL > History...
     // " Tools "
     QMenu* Tools = nullptr;
     QAction* CheckURL1 = nullptr;
@@ -98,6 +99,7 @@ struct ListPopupActions {
     QAction* CutUrl = nullptr;
     QAction* CopyUrl = nullptr;
     QAction* PasteUrl = nullptr;
+    QAction* History = nullptr;
 };
 
 } // namespace lumora

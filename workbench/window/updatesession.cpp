@@ -1,5 +1,7 @@
 #include "workbench/window/updatesession.h"
 
+#include "workbench/history/image/screenshotchange.h"
+
 namespace lumora {
 
 UpdateSession::UpdateSession(WorkerSlotOptions options, SaveGate& gate, QObject* parent)
@@ -9,6 +11,11 @@ UpdateSession::UpdateSession(WorkerSlotOptions options, SaveGate& gate, QObject*
 void UpdateSession::begin() {
     stopRequested_ = false;
     failed_ = 0;
+}
+
+CaptureHistory& UpdateSession::beginHistory(const QString& projectFolder, HistoryLimits limits) {
+    history_ = std::make_unique<CaptureHistory>(projectFolder, limits, MeasureScreenshotChange);
+    return *history_;
 }
 
 void UpdateSession::requestStop() {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "workbench/dialogs/stopfrm.h"
+#include "workbench/history/capturehistory.h"
 #include "workbench/store/coalescedsave.h"
 #include "workbench/update/updaterun.h"
 
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 namespace lumora {
 
@@ -24,6 +26,11 @@ public:
 
     // A new run: the stop request and the failed count start afresh.
     void begin();
+
+    // The history of the new run over the project in projectFolder; the one of the run before
+    // goes (its comparisons are waited for).
+    CaptureHistory& beginHistory(const QString& projectFolder, HistoryLimits limits);
+    CaptureHistory* history() const { return history_.get(); }
 
     bool stopRequested() const { return stopRequested_; }
     // Marks the stop request; a run under way stops at once (busy workers are told to quit) and
@@ -51,6 +58,7 @@ public:
 
 private:
     UpdateRun run_;
+    std::unique_ptr<CaptureHistory> history_;
     CoalescedListSaver saver_;
     QPointer<TStopFrm> overlay_;
     int failed_ = 0;

@@ -52,6 +52,30 @@ void UrlListModel::refreshRow(int row) {
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
+void UrlListModel::setChangedKeys(QSet<QByteArray> keys) {
+    changedKeys_ = std::move(keys);
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
+}
+
+void UrlListModel::setChanged(const QByteArray& key, bool changed) {
+    const bool was = changedKeys_.contains(key);
+    if (was == changed)
+        return;
+    if (changed)
+        changedKeys_.insert(key);
+    else
+        changedKeys_.remove(key);
+    // The row is not looked up: the view repaints only what it shows.
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
+}
+
+bool UrlListModel::isMarkedChanged(int row) const {
+    return !changedKeys_.isEmpty() && row >= 0 && row < rows_.size() &&
+           changedKeys_.contains(rows_.key(row, list_));
+}
+
 QColor UrlListModel::RowColour(UrlState state) {
     switch (state) {
     case UrlState::Updating:
@@ -80,6 +104,12 @@ QPixmap UrlListModel::decoration(int row) const {
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     StateIcon(rows_.state(row, list_)).paint(&p, QRect(0, 0, 16, 16));
+    if (isMarkedChanged(row)) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 1));
+        p.setBrush(QColor(255, 140, 0));
+        p.drawEllipse(ChangeMarkRect());
+    }
     p.drawImage(QPoint(18, 0), icons_.icon(rows_.key(row, list_)));
     return picture;
 }

@@ -5,6 +5,8 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QRect>
+#include <QSet>
 #include <QSize>
 
 namespace lumora {
@@ -24,6 +26,13 @@ public:
     void refresh();
     void refreshRow(int row);
 
+    // The URLs whose last update changed their page carry a mark on their state image.
+    void setChangedKeys(QSet<QByteArray> keys);
+    void setChanged(const QByteArray& key, bool changed);
+    bool isMarkedChanged(int row) const;
+    // Where the mark lies in the decoration picture.
+    static QRect ChangeMarkRect() { return {10, 9, 7, 7}; }
+
     // The background of a row: light green while updated, light yellow-green while probed, light
     // red when failed; invalid (the view's own colour) otherwise.
     static QColor RowColour(UrlState state);
@@ -42,6 +51,7 @@ private:
     const UrlList& list_;
     SiteIcons& icons_;
     QList<UrlColumn> columns_;
+    QSet<QByteArray> changedKeys_;
 };
 
 } // namespace lumora

@@ -1,0 +1,43 @@
+#include "cli/historyurl.h"
+
+#include "common/fixedtext.h"
+#include "workbench/store/records.h"
+
+#include <QJsonArray>
+
+namespace lumora::cli {
+
+qsizetype FindUrl(CliSession& s, const QString& urlOrKey) {
+    const QByteArray wanted = urlOrKey.trimmed().toUtf8();
+    const UrlList& urls = s.urls();
+    for (qsizetype n = 0; n < urls.size(); ++n) {
+        if (TrimValue(ReadUrlField(urls[n], UrlField::Key)) == wanted)
+            return n;
+    }
+    for (qsizetype n = 0; n < urls.size(); ++n) {
+        if (TrimValue(ReadUrlField(urls[n], UrlField::Url)) == wanted)
+            return n;
+    }
+    s.error(QStringLiteral("\"%1\" holds no URL with the key or address %2").arg(s.projectTitle(), urlOrKey));
+    return -1;
+}
+
+void InsertChange(QJsonObject& line, const std::optional<CaptureChange>& change) {
+    if (!change) {
+        for (const char* name : {"textAdded", "textRemoved", "imageChange", "regions"})
+            line.insert(QLatin1String(name), QJsonValue::Null);
+        return;
+    }
+    QJsonArray regions;
+    for (const QRect& r : change->regions)
+        regions.append(QJsonObject{{QStringLiteral("x"), r.x()},
+                                   {QStringLiteral("y"), r.y()},
+                                   {QStringLiteral("width"), r.width()},
+                                   {QStringLiteral("height"), r.height()}});
+    line.insert(QStringLiteral("textAdded"), double(change->textAdded));
+    line.insert(QStringLiteral("textRemoved"), double(change->textRemoved));
+    line.insert(QStringLiteral("imageChange"), change->imageChange);
+    line.insert(QStringLiteral("regions"), regions);
+}
+
+} // namespace lumora::cli

@@ -1,0 +1,141 @@
+#include "workbench/history/capturehistory.h"
+
+#include "common/fixedtext.h"
+#include "workbench/history/changespage.h"
+#include "workbench/store/records.h"
+#include "workbench/update/updaterun.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <memory>
+
+namespace lumora {
+
+namespace {
+
+// Hashing and comparing are mostly disk and memory work: two at a time keep pace with ten workers.
+constexpr int kComparingThreads = 2;
+
+} // namespace
+
+CaptureHistory::CaptureHistory(QString projectFolder, HistoryLimits limits, ImageMeasure measure,
+                               QObject* parent)
+    : QObject(parent), projectFolder_(std::move(projectFolder)), limits_(limits),
+      measure_(std::move(measure)) {
+    pool_.setMaxThreadCount(kComparingThreads);
+    changes_.run = IsoTime(QDateTime::currentDateTime());
+}
+
+CaptureHistory::~CaptureHistory() {
+    pool_.waitForDone();
+}
+
+void CaptureHistory::captureStarting(const QByteArray& key) {
+    if (enabled())
+        SetAsidePreviousCapture(projectFolder_, key);
+}
+
+void CaptureHistory::captureMerged(const QByteArray& key, const QByteArray& before, const QByteArray& after) {
+    if (!enabled())
+        return;
+    ++running_;
+    const CaptureValues previous = CaptureValuesOf(before);
+    const CaptureValues current = CaptureValuesOf(after);
+    ChangedUrl url{key,          current.captured, {}, {}, TrimValue(ReadUrlField(after, UrlField::Url)),
+                   current.title};
+    QPointer<CaptureHistory> self(this);
+    pool_.start([self, folder = projectFolder_, url, previous, current, count = limits_.capturesPerUrl,
+                 measure = measure_] {
+        const KeepOutcome outcome = KeepPreviousCapture(folder, url.key, previous, current, count, measure);
+        if (self)
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, url, outcome] {
+                    if (self)
+                        self->comparedOne(url, outcome);
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void CaptureHistory::comparedOne(ChangedUrl url, const KeepOutcome& outcome) {
+    --running_;
+    if (!outcome.problem.isEmpty())
+        Q_EMIT problem(outcome.problem);
+    if (outcome.compared) {
+        ++changes_.compared;
+        if (outcome.changed) {
+            url.change = outcome.change;
+            url.keptFolder = outcome.folder;
+            changes_.changed.append(url);
+        }
+        Q_EMIT compared(url.key, outcome.changed, outcome.change);
+    }
+    settleWhenIdle();
+}
+
+void CaptureHistory::finish() {
+    finishing_ = true;
+    settleWhenIdle();
+}
+
+void CaptureHistory::settleWhenIdle() {
+    if (!finishing_ || running_ > 0 || settled_)
+        return;
+    settled_ = true;
+    // The end steps read and write many files: they run on the pool too.
+    QPointer<CaptureHistory> self(this);
+    pool_.start([self, folder = projectFolder_, limits = limits_, changes = changes_, on = enabled()] {
+        QString failure;
+        if (on) {
+            EnforceProjectLimit(folder, limits.projectBytes);
+            if (!WriteUpdateChanges(folder, changes))
+                failure = QStringLiteral("The record of this update's changes could not be written in %1.")
+                              .arg(HistoryRoot(folder));
+        }
+        if (!WriteChangesPage(folder, changes, on))
+            failure = QStringLiteral("The page %1 could not be written.").arg(ChangesPagePath(folder));
+        if (self)
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, failure] {
+                    if (!self)
+                        return;
+                    if (!failure.isEmpty())
+                        Q_EMIT self->problem(failure);
+                    self->ended_ = true;
+                    Q_EMIT self->settled();
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void AttachHistory(UpdateRunHost& host, CaptureHistory& history,
+                   std::function<QByteArray(qsizetype row)> recordOf) {
+    if (!history.enabled())
+        return;
+    // The record of each row as it was when its worker started.
+    auto before = std::make_shared<QHash<qsizetype, QByteArray>>();
+    auto handedOver = std::move(host.handedOver);
+    host.handedOver = [&history, recordOf, before, handedOver](qsizetype row) {
+        const QByteArray record = recordOf(row);
+        before->insert(row, record);
+        history.captureStarting(TrimValue(ReadUrlField(record, UrlField::Key)));
+        handedOver(row);
+    };
+    auto merge = std::move(host.merge);
+    host.merge = [&history, recordOf, before, merge](qsizetype row, const QByteArray& block) {
+        merge(row, block);
+        const QByteArray earlier = before->take(row);
+        if (earlier.isEmpty())
+            return;
+        const QByteArray record = recordOf(row);
+        const QByteArray key = TrimValue(ReadUrlField(record, UrlField::Key));
+        // Only a merge into the same URL: the rows did not move under the run.
+        if (key == TrimValue(ReadUrlField(earlier, UrlField::Key)))
+            history.captureMerged(key, earlier, record);
+    };
+}
+
+} // namespace lumora

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "workbench/history/capturekeeper.h"
+#include "workbench/history/updatechanges.h"
+
+#include <QObject>
+#include <QThreadPool>
+
+namespace lumora {
+
+struct UpdateRunHost;
+
+struct HistoryLimits {
+    int capturesPerUrl = 10; // 0: no history
+    qint64 projectBytes = qint64(1024) << 20;
+};
+
+// The history of one update run over one project: sets each URL's earlier capture aside before
+// its worker writes, compares and keeps it on threads of its own once the new capture is merged,
+// and at the end trims the project's history to its size limit and writes History/changes.json
+// and the page changes.html.
+// Nothing in it waits on the thread that calls it; settled() tells when all is done.
+class CaptureHistory final : public QObject {
+    Q_OBJECT
+public:
+    CaptureHistory(QString projectFolder, HistoryLimits limits, ImageMeasure measure,
+                   QObject* parent = nullptr);
+    ~CaptureHistory() override;
+
+    bool enabled() const { return limits_.capturesPerUrl > 0; }
+
+    // Called before the URL's worker starts.
+    void captureStarting(const QByteArray& key);
+    // Called once the new capture is merged into its record; `before` is the record as it was.
+    void captureMerged(const QByteArray& key, const QByteArray& before, const QByteArray& after);
+    // The run is over: settled() follows once every comparison has ended and the run's record
+    // is written.
+    void finish();
+    bool settledNow() const { return ended_; }
+
+    const UpdateChanges& changes() const { return changes_; }
+
+Q_SIGNALS:
+    // A URL's new capture was compared with its earlier one; `changed` false means 0 and 0.
+    void compared(const QByteArray& key, bool changed, const lumora::CaptureChange& change);
+    // Something of the history could not be read or written; the update goes on.
+    void problem(const QString& text);
+    void settled();
+
+private:
+    void comparedOne(ChangedUrl url, const KeepOutcome& outcome);
+    void settleWhenIdle();
+
+    QString projectFolder_;
+    HistoryLimits limits_;
+    ImageMeasure measure_;
+    QThreadPool pool_;
+    UpdateChanges changes_;
+    int running_ = 0;
+    bool finishing_ = false;
+    bool settled_ = false; // the end steps have begun
+    bool ended_ = false;
+};
+
+// Puts the history into an update run's host: before a row's worker starts its files are set
+// aside, and after its result is merged the comparison begins. recordOf answers a row's record.
+void AttachHistory(UpdateRunHost& host, CaptureHistory& history,
+                   std::function<QByteArray(qsizetype row)> recordOf);
+
+} // namespace lumora
