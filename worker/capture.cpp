@@ -88,13 +88,15 @@ QImage DrawView(BrowserControl& browser, const ResizeView& resize, QSize size, c
     result = FrameWait{};
     if (size.isEmpty() || size.width() > kMaxScreenshotSide || size.height() > kMaxScreenshotSide)
         return {};
+    // The view shows the frame of its earlier size until the resized layout reaches it.
+    const QSize earlier = browser.size();
     resize(size);
     // Every mark asks for two frames of its own; a grab that cannot stand asks for a new mark.
     static int mark = 0;
     ++mark;
     QElapsedTimer elapsed;
     elapsed.start();
-    GrabChoice choice;
+    GrabChoice choice(earlier, size);
     QImage taken;
     // A renderer that has died paints nothing any more.
     while (!wait.stopRequested() && !browser.rendererGone()) {

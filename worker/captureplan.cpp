@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 
 namespace lumora {
 
@@ -65,6 +67,44 @@ bool IsTrustedGrab(const QImage& grab, bool viewHasContent) {
     return !viewHasContent || !IsUniformImage(grab);
 }
 
+namespace {
+
+// Whether every pixel of the image inside the given rectangles has one colour; false when the
+// rectangles hold no pixel of the image.
+bool IsUniformArea(const QImage& image, std::initializer_list<QRect> areas) {
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    std::optional<QRgb> first;
+    for (const QRect& area : areas) {
+        const QRect inside = area.intersected(pixels.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if (!first)
+                    first = line[x];
+                else if (line[x] != *first)
+                    return false;
+            }
+        }
+    }
+    return first.has_value();
+}
+
+} // namespace
+
+bool ShowsWantedLayout(const QImage& grab, QSize earlierSize, QSize wantedSize) {
+    if (grab.isNull() || !earlierSize.isValid() || wantedSize.isEmpty() || grab.size() != wantedSize)
+        return false;
+    if (earlierSize == wantedSize)
+        return true;
+    if (earlierSize.width() > wantedSize.width() || earlierSize.height() > wantedSize.height())
+        return false;
+    // What the view grew by: the columns right of the earlier frame and the rows below it.
+    const QRect right(earlierSize.width(), 0, wantedSize.width() - earlierSize.width(), wantedSize.height());
+    const QRect below(0, earlierSize.height(), wantedSize.width(),
+                      wantedSize.height() - earlierSize.height());
+    return !IsUniformArea(grab, {right, below});
+}
+
 bool GrabChoice::offer(const QImage& grab, bool viewHasContent) {
     if (!chosen_.isNull())
         return true;
@@ -73,7 +113,8 @@ bool GrabChoice::offer(const QImage& grab, bool viewHasContent) {
         return false;
     }
     ++trusted_;
-    if ((!previous_.isNull() && grab == previous_) || trusted_ >= kMostTrustedGrabs) {
+    if (ShowsWantedLayout(grab, earlierSize_, wantedSize_) || (!previous_.isNull() && grab == previous_) ||
+        trusted_ >= kMostTrustedGrabs) {
         chosen_ = grab;
         return true;
     }
