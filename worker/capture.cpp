@@ -22,6 +22,9 @@ namespace {
 constexpr int kMaxScreenshotSide = 8192;
 // A frame takes about 16 ms; the layout and paint are asked for at about that pace.
 constexpr int kFramePollMs = 10;
+// A grab that may show the view's earlier frame is taken again at this pace while the next frames
+// are painted: the new frame mostly reaches the view within a few milliseconds.
+constexpr int kGrabAgainMs = 2;
 // The longest wait for one answer of the probe; a busy renderer may take a while.
 constexpr int kProbeAnswerMs = 5000;
 
@@ -112,8 +115,14 @@ QImage DrawView(BrowserControl& browser, const ResizeView& resize, QSize size, c
                 break;
             }
             ++mark;
+        } else if (choice.mayShowEarlierFrame()) {
+            ++result.grabs;
+            if (choice.offerAgain(browser.grabImage())) {
+                taken = FitToSize(choice.chosen(), size);
+                break;
+            }
         }
-        wait.pause(kFramePollMs);
+        wait.pause(choice.mayShowEarlierFrame() ? kGrabAgainMs : kFramePollMs);
     }
     result.waitedMs = elapsed.elapsed();
     result.painted = !taken.isNull();

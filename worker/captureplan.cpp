@@ -108,6 +108,8 @@ bool ShowsWantedLayout(const QImage& grab, QSize earlierSize, QSize wantedSize) 
 bool GrabChoice::offer(const QImage& grab, bool viewHasContent) {
     if (!chosen_.isNull())
         return true;
+    viewHasContent_ = viewHasContent;
+    grabsAgainLeft_ = 0;
     if (!IsTrustedGrab(grab, viewHasContent)) {
         previous_ = QImage();
         return false;
@@ -119,7 +121,26 @@ bool GrabChoice::offer(const QImage& grab, bool viewHasContent) {
         return true;
     }
     previous_ = grab;
+    // Only after the view grew can a later grab tell the new frame from the earlier one.
+    const bool grew = earlierSize_.isValid() && earlierSize_ != wantedSize_ &&
+                      earlierSize_.width() <= wantedSize_.width() &&
+                      earlierSize_.height() <= wantedSize_.height();
+    if (grew)
+        grabsAgainLeft_ = kMostGrabsAgain;
     return false;
+}
+
+bool GrabChoice::offerAgain(const QImage& grab) {
+    if (!chosen_.isNull())
+        return true;
+    if (grabsAgainLeft_ <= 0)
+        return false;
+    --grabsAgainLeft_;
+    if (!IsTrustedGrab(grab, viewHasContent_) || !ShowsWantedLayout(grab, earlierSize_, wantedSize_))
+        return false;
+    chosen_ = grab;
+    grabsAgainLeft_ = 0;
+    return true;
 }
 
 CapturePlan PlanCapture(const LoadCommand& command) {

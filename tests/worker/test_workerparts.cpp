@@ -456,6 +456,57 @@ TEST(GrabChoice, aGrabOfTheNewLayoutStandsAtOnce) {
     }
 }
 
+// A grab that may be the earlier frame is taken again a few times before further frames come: a
+// grab again that shows the new layout beyond doubt stands, one that is still the earlier frame or
+// blank does not, and a grab again never confirms another grab.
+TEST(GrabChoice, aGrabThatMayBeTheEarlierFrameIsTakenAgainAFewTimes) {
+    const QSize small(800, 600);
+    const QSize large(1024, 768);
+    const QImage stale = EarlierFrameIn(large, LaidOutPage(small));
+    const QImage fresh = LaidOutPage(large);
+    const QImage blank = Filled(large, Qt::white);
+    const struct {
+        const char* what;
+        QSize earlierSize;
+        QImage offered;
+        bool viewHasContent;
+        std::vector<QImage> again;
+        bool mayBeEarlierFrame; // after the offer
+        int chosenAt;           // index of the grab again that stood, -1 for none
+    } cases[] = {
+        {"the new frame at the second try", small, stale, true, {stale, fresh}, true, 1},
+        {"the earlier frame every time", small, stale, true, {stale, stale, stale, fresh}, true, -1},
+        {"blank while the view shows content", small, stale, true, {blank, fresh}, true, 1},
+        {"blank, nothing to show, still in doubt", small, stale, false, {blank, blank, blank}, true, -1},
+        {"a blank offer is not taken again", small, blank, true, {fresh}, false, -1},
+        {"the view shrank: no grab again can tell", QSize(1280, 1024), fresh, true, {fresh}, false, -1},
+        {"the view kept its size: the offer stood", large, fresh, true, {}, false, -1},
+        {"the sizes not known", QSize(), fresh, true, {fresh}, false, -1},
+    };
+    for (const auto& c : cases) {
+        GrabChoice choice(c.earlierSize, large);
+        const bool stood = choice.offer(c.offered, c.viewHasContent);
+        EXPECT_EQ(choice.mayShowEarlierFrame(), c.mayBeEarlierFrame) << c.what;
+        int chosenAt = -1;
+        for (size_t i = 0; i < c.again.size() && chosenAt < 0 && !stood; ++i) {
+            if (choice.offerAgain(c.again[i]))
+                chosenAt = int(i);
+        }
+        EXPECT_EQ(chosenAt, c.chosenAt) << c.what;
+        EXPECT_EQ(choice.chosen(), chosenAt >= 0 ? c.again[size_t(chosenAt)]
+                                   : stood       ? c.offered
+                                                 : QImage())
+            << c.what;
+        EXPECT_FALSE(choice.mayShowEarlierFrame()) << c.what << ": no grab again after that";
+    }
+    // Taken again, the earlier frame confirms nothing: the next offer of it is what confirms it.
+    GrabChoice choice(small, large);
+    EXPECT_FALSE(choice.offer(stale, true));
+    EXPECT_FALSE(choice.offerAgain(stale));
+    EXPECT_TRUE(choice.offer(stale, true));
+    EXPECT_EQ(choice.chosen(), stale);
+}
+
 class SteppedClock final : public SecondsClock {
 public:
     qint64 seconds() const override { return now; }
