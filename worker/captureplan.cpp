@@ -46,42 +46,38 @@ QImage ShiftCopy(const QImage& render) {
     return output;
 }
 
-bool IsUniformImage(const QImage& image) {
-    if (image.isNull())
-        return false;
-    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
-    const QRgb first = pixels.pixel(0, 0);
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            if (line[x] != first)
-                return false;
-        }
-    }
-    return true;
-}
-
-bool IsTrustedGrab(const QImage& grab, bool viewHasContent) {
-    if (grab.isNull())
-        return false;
-    return !viewHasContent || !IsUniformImage(grab);
-}
-
 namespace {
+
+// The image's pixels as 32-bit words that are equal exactly when their colours are, under the mask:
+// a grab of the view is in such a format already and is not copied.
+struct ComparablePixels {
+    explicit ComparablePixels(const QImage& image)
+        : pixels(image.format() == QImage::Format_RGB32 ||
+                         image.format() == QImage::Format_ARGB32_Premultiplied
+                     ? image
+                     : image.convertToFormat(QImage::Format_ARGB32_Premultiplied)),
+          // The top byte of an RGB32 pixel means nothing.
+          mask(pixels.format() == QImage::Format_RGB32 ? 0x00ffffffu : 0xffffffffu) {}
+    const QRgb* line(int y) const { return reinterpret_cast<const QRgb*>(pixels.constScanLine(y)); }
+
+    QImage pixels;
+    QRgb mask;
+};
 
 // Whether every pixel of the image inside the given rectangles has one colour; false when the
 // rectangles hold no pixel of the image.
 bool IsUniformArea(const QImage& image, std::initializer_list<QRect> areas) {
-    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    const ComparablePixels comparable(image);
+    const QRgb mask = comparable.mask;
     std::optional<QRgb> first;
     for (const QRect& area : areas) {
-        const QRect inside = area.intersected(pixels.rect());
+        const QRect inside = area.intersected(comparable.pixels.rect());
         for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+            const QRgb* line = comparable.line(y);
+            if (!first)
+                first = line[inside.left()] & mask;
             for (int x = inside.left(); x <= inside.right(); ++x) {
-                if (!first)
-                    first = line[x];
-                else if (line[x] != *first)
+                if ((line[x] & mask) != *first)
                     return false;
             }
         }
@@ -90,6 +86,16 @@ bool IsUniformArea(const QImage& image, std::initializer_list<QRect> areas) {
 }
 
 } // namespace
+
+bool IsUniformImage(const QImage& image) {
+    return !image.isNull() && IsUniformArea(image, {image.rect()});
+}
+
+bool IsTrustedGrab(const QImage& grab, bool viewHasContent) {
+    if (grab.isNull())
+        return false;
+    return !viewHasContent || !IsUniformImage(grab);
+}
 
 bool ShowsWantedLayout(const QImage& grab, QSize earlierSize, QSize wantedSize) {
     if (grab.isNull() || !earlierSize.isValid() || wantedSize.isEmpty() || grab.size() != wantedSize)

@@ -285,6 +285,12 @@ TEST(IsTrustedGrab, aUniformGrabStandsOnlyForAViewWithoutContent) {
         {"a single pixel", Filled(QSize(1, 1), Qt::red), true, true, false},
         {"no grab", QImage(), false, false, false},
         {"no grab, content shown", QImage(), true, false, false},
+        {"the view's own format, one colour",
+         Filled(QSize(1024, 768), Qt::white).convertToFormat(QImage::Format_ARGB32_Premultiplied), true, true,
+         false},
+        {"the view's own format, one pixel differs",
+         oneDot.convertToFormat(QImage::Format_ARGB32_Premultiplied), true, false, true},
+        {"32-bit, one pixel differs", oneDot.convertToFormat(QImage::Format_RGB32), true, false, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsUniformImage(c.grab), c.uniform) << c.what;
