@@ -44,6 +44,7 @@ bool ShowsWantedLayout(const QImage& grab, QSize earlierSize, QSize wantedSize);
 class GrabChoice {
 public:
     static constexpr int kMostTrustedGrabs = 4;
+    static constexpr int kMostGrabsAgain = 3;
 
     // Without the sizes, every grab waits for the next one to confirm it.
     GrabChoice() = default;
@@ -52,16 +53,14 @@ public:
 
     // Offers the next grab; true when a grab has been chosen (this one or the one before).
     bool offer(const QImage& grab, bool viewHasContent);
-    static constexpr int kMostGrabsAgain = 3;
-
     // Whether the last grab offered was trusted but may be the view's earlier frame (the view grew
     // and the grab did not stand), and it has been taken again fewer than kMostGrabsAgain
     // times. The new frame often reaches the view a few milliseconds later, so the grab is worth
     // taking again before further frames are painted.
     bool mayShowEarlierFrame() const { return grabsAgainLeft_ > 0; }
     // Offers such a grab taken again, with no further frames asked for since the last offer: it
-    // stands only when it is trusted and shows the wanted layout beyond doubt, and it confirms no
-    // other grab. True when a grab has been chosen.
+    // stands only when it is trusted (by the last offer's word on the view's content) and shows the
+    // wanted layout beyond doubt, and it confirms no other grab. True when a grab has been chosen.
     bool offerAgain(const QImage& grab);
     const QImage& chosen() const { return chosen_; }
 
