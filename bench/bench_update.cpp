@@ -27,7 +27,7 @@
 //                  earlier one, say), interleaved with this build's, and prints the ratio
 //
 // The workers of this build log every wait for a painted frame; the medians and 99th percentiles
-// of those waits are printed at the end.
+// of those waits are printed at the end, and those of the other worker apart (when it logs them).
 #include "bench/stallprobe.h"
 #include "browser/webenginesetup.h"
 #include "common/apppaths.h"
@@ -483,7 +483,7 @@ QString CompareImages(const QString& folder, const std::vector<std::vector<QByte
 
 // The frame waits the workers logged: for each pass, the median and the 99th percentile of the
 // milliseconds waited, and how many waits found no frame that could stand.
-void PrintFrameWaits(const QString& logFile) {
+void PrintFrameWaits(const QString& logFile, const char* whose) {
     QFile log(logFile);
     if (!log.open(QIODevice::ReadOnly))
         return;
@@ -498,7 +498,7 @@ void PrintFrameWaits(const QString& logFile) {
         none[fields[0]] += fields[3] == "none";
         retaken[fields[0]] += fields[2].toInt() > 1;
     }
-    std::printf("\n  frame waits of this build's workers (all rounds):\n");
+    std::printf("\n  frame waits of %s (all rounds):\n", whose);
     for (auto& [pass, values] : waits) {
         std::sort(values.begin(), values.end());
         const auto at = [&](double share) {
@@ -547,8 +547,11 @@ int main(int argc, char** argv) {
         option("--no-chromium") ? QString() : QStandardPaths::findExecutable(QStringLiteral("chromium"));
 
     std::vector<Design> designs;
+    // The other worker logs its frame waits apart, when it logs them at all.
     const QString frameWaitLog = folder + QStringLiteral("/frame-waits.log");
+    const QString otherFrameWaitLog = folder + QStringLiteral("/frame-waits-other.log");
     QFile::remove(frameWaitLog);
+    QFile::remove(otherFrameWaitLog);
     qputenv("LUMORA_FRAME_WAIT_LOG", QFile::encodeName(frameWaitLog));
     const qsizetype otherAt = arguments.indexOf(QStringLiteral("--other-worker"));
     const QString otherWorker =
@@ -558,8 +561,12 @@ int main(int argc, char** argv) {
                             History history = History::Off) {
         designs.push_back({name, pages, [&, threads, big, processes, maxStarting, workerProgram, history] {
                                qputenv("LUMORA_ENGINE_PROCESSES", processes);
-                               return UpdateProject(paths, folder, MakeProject(urls, big), threads,
-                                                    maxStarting, workerProgram, history);
+                               if (!workerProgram.isEmpty())
+                                   qputenv("LUMORA_FRAME_WAIT_LOG", QFile::encodeName(otherFrameWaitLog));
+                               Figures figures = UpdateProject(paths, folder, MakeProject(urls, big), threads,
+                                                               maxStarting, workerProgram, history);
+                               qputenv("LUMORA_FRAME_WAIT_LOG", QFile::encodeName(frameWaitLog));
+                               return figures;
                            }});
     };
     for (int threads : {3, 5, 10}) {
@@ -672,7 +679,8 @@ int main(int argc, char** argv) {
                             PagesPerMinute(*kept) / PagesPerMinute(*run));
         }
     }
-    PrintFrameWaits(frameWaitLog);
+    PrintFrameWaits(frameWaitLog, "this build's workers");
+    PrintFrameWaits(otherFrameWaitLog, "the other worker");
     if (option("--images") || option("--only-images")) {
         // The relayout for the thumbnail is grabbed at whichever frame is there after two animation
         // frames, and that differs from one capture to the next: each layout is compared with two

@@ -22,13 +22,15 @@ namespace {
 constexpr int kMaxScreenshotSide = 8192;
 // A frame takes about 16 ms; the layout and paint are asked for at about that pace.
 constexpr int kFramePollMs = 10;
+// A grab that may show the view's earlier frame is taken again at this pace while the next frames
+// are painted: the new frame mostly reaches the view within a few milliseconds.
+constexpr int kGrabAgainMs = 2;
 // The longest wait for one answer of the probe; a busy renderer may take a while.
 constexpr int kProbeAnswerMs = 5000;
 
-// Answers the view's layout size, whether two animation frames have passed since the layout
-// first had the wanted size under this mark (by then the compositor has painted the page laid out
-// at that size), and whether the view shows content (ViewHasContentScript). It runs in the
-// capture's own script world, so it works with the page's scripts off.
+// Answers the view's layout size and whether two animation frames have passed since the layout
+// first had the wanted size under this mark: by then the compositor has painted the page laid out
+// at that size. It runs in the capture's own script world, so it works with the page's scripts off.
 const char kFrameProbe[] = R"JS((function () {
   if (window.__lumoraProbe !== MARK && window.innerWidth === WIDTH && window.innerHeight === HEIGHT) {
     window.__lumoraProbe = MARK;
@@ -38,13 +40,12 @@ const char kFrameProbe[] = R"JS((function () {
     });
   }
   var painted = window.__lumoraProbe === MARK && window.__lumoraPainted === true;
-  return JSON.stringify([window.innerWidth, window.innerHeight, painted, painted && CONTENT]);
+  return JSON.stringify([window.innerWidth, window.innerHeight, painted]);
 })())JS";
 
 struct FrameState {
     QSize layout;
     bool painted = false;
-    bool hasContent = false;
 };
 
 std::optional<FrameState> ProbeFrame(BrowserControl& browser, int mark, QSize size, int answerMs) {
@@ -52,15 +53,23 @@ std::optional<FrameState> ProbeFrame(BrowserControl& browser, int mark, QSize si
     code.replace(u"MARK"_qs, QString::number(mark));
     code.replace(u"WIDTH"_qs, QString::number(size.width()));
     code.replace(u"HEIGHT"_qs, QString::number(size.height()));
-    code.replace(u"CONTENT"_qs, ViewHasContentScript());
     const std::optional<QVariant> answer = browser.evaluate(code, answerMs);
     if (!answer)
         return std::nullopt;
     const QJsonArray values = QJsonDocument::fromJson(answer->toString().toUtf8()).array();
-    if (values.size() != 4)
+    if (values.size() != 3)
         return std::nullopt;
-    return FrameState{QSize(values.at(0).toInt(), values.at(1).toInt()), values.at(2).toBool(),
-                      values.at(3).toBool()};
+    return FrameState{QSize(values.at(0).toInt(), values.at(1).toInt()), values.at(2).toBool()};
+}
+
+// Whether the view shows content, for a grab of one colour: only then does it decide whether the
+// grab can stand (IsTrustedGrab), so the page is asked only then. A grab with more than one colour
+// stands whatever the page answers; a page that does not answer counts as showing content.
+bool ViewHasContentFor(BrowserControl& browser, const QImage& grab, int answerMs) {
+    if (!IsUniformImage(grab))
+        return true;
+    const std::optional<QVariant> answer = browser.evaluate(ViewHasContentScript(), answerMs);
+    return !answer || answer->toBool();
 }
 
 // A 24-bit image of exactly the given size: the grab where it reaches, white elsewhere.
@@ -88,13 +97,15 @@ QImage DrawView(BrowserControl& browser, const ResizeView& resize, QSize size, c
     result = FrameWait{};
     if (size.isEmpty() || size.width() > kMaxScreenshotSide || size.height() > kMaxScreenshotSide)
         return {};
+    // The view shows the frame of its earlier size until the resized layout reaches it.
+    const QSize earlier = browser.size();
     resize(size);
     // Every mark asks for two frames of its own; a grab that cannot stand asks for a new mark.
     static int mark = 0;
     ++mark;
     QElapsedTimer elapsed;
     elapsed.start();
-    GrabChoice choice;
+    GrabChoice choice(earlier, size);
     QImage taken;
     // A renderer that has died paints nothing any more.
     while (!wait.stopRequested() && !browser.rendererGone()) {
@@ -105,13 +116,21 @@ QImage DrawView(BrowserControl& browser, const ResizeView& resize, QSize size, c
             ProbeFrame(browser, mark, size, int(std::min<qint64>(left, kProbeAnswerMs)));
         if (frame && frame->layout == size && frame->painted) {
             ++result.grabs;
-            if (choice.offer(browser.grabImage(), frame->hasContent)) {
+            const QImage grab = browser.grabImage();
+            const int answerMs = int(std::clamp<qint64>(limitMs - elapsed.elapsed(), 1, kProbeAnswerMs));
+            if (choice.offer(grab, ViewHasContentFor(browser, grab, answerMs))) {
                 taken = FitToSize(choice.chosen(), size);
                 break;
             }
             ++mark;
+        } else if (choice.mayShowEarlierFrame()) {
+            ++result.grabs;
+            if (choice.offerAgain(browser.grabImage())) {
+                taken = FitToSize(choice.chosen(), size);
+                break;
+            }
         }
-        wait.pause(kFramePollMs);
+        wait.pause(choice.mayShowEarlierFrame() ? kGrabAgainMs : kFramePollMs);
     }
     result.waitedMs = elapsed.elapsed();
     result.painted = !taken.isNull();

@@ -24,8 +24,11 @@ struct FrameWait {
 // The view of the browser as it is painted, at the given layout size: resizes the widget that
 // holds the browser, waits until the page has been laid out for that size and a frame of that
 // layout has been painted, and grabs it as a 24-bit image of exactly that size. Grabs are taken
-// after further frames until one can stand (GrabChoice). A null
-// image when no trusted frame came within limitMs, or when the stop request ended the wait.
+// after further frames until one can stand (GrabChoice, told the view's size before the resize):
+// a grab that cannot be the frame of the earlier size stands at once, and one that may be is taken
+// again a few times while the next frames are painted. The page is asked whether its view shows
+// content only for a grab of one colour. A null image when no trusted frame came within limitMs,
+// or when the stop request ended the wait.
 using ResizeView = std::function<void(QSize)>;
 QImage DrawView(BrowserControl& browser, const ResizeView& resize, QSize size, const JobWait& wait,
                 int limitMs, FrameWait* how = nullptr);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 
 namespace lumora {
 
@@ -44,19 +46,49 @@ QImage ShiftCopy(const QImage& render) {
     return output;
 }
 
-bool IsUniformImage(const QImage& image) {
-    if (image.isNull())
-        return false;
-    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
-    const QRgb first = pixels.pixel(0, 0);
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            if (line[x] != first)
-                return false;
+namespace {
+
+// The image's pixels as 32-bit words that are equal exactly when their colours are, under the mask:
+// a grab of the view is in such a format already and is not copied.
+struct ComparablePixels {
+    explicit ComparablePixels(const QImage& image)
+        : pixels(image.format() == QImage::Format_RGB32 ||
+                         image.format() == QImage::Format_ARGB32_Premultiplied
+                     ? image
+                     : image.convertToFormat(QImage::Format_ARGB32_Premultiplied)),
+          // The top byte of an RGB32 pixel means nothing.
+          mask(pixels.format() == QImage::Format_RGB32 ? 0x00ffffffu : 0xffffffffu) {}
+    const QRgb* line(int y) const { return reinterpret_cast<const QRgb*>(pixels.constScanLine(y)); }
+
+    QImage pixels;
+    QRgb mask;
+};
+
+// Whether every pixel of the image inside the given rectangles has one colour; false when the
+// rectangles hold no pixel of the image.
+bool IsUniformArea(const QImage& image, std::initializer_list<QRect> areas) {
+    const ComparablePixels comparable(image);
+    const QRgb mask = comparable.mask;
+    std::optional<QRgb> first;
+    for (const QRect& area : areas) {
+        const QRect inside = area.intersected(comparable.pixels.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            const QRgb* line = comparable.line(y);
+            if (!first)
+                first = line[inside.left()] & mask;
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if ((line[x] & mask) != *first)
+                    return false;
+            }
         }
     }
-    return true;
+    return first.has_value();
+}
+
+} // namespace
+
+bool IsUniformImage(const QImage& image) {
+    return !image.isNull() && IsUniformArea(image, {image.rect()});
 }
 
 bool IsTrustedGrab(const QImage& grab, bool viewHasContent) {
@@ -65,20 +97,56 @@ bool IsTrustedGrab(const QImage& grab, bool viewHasContent) {
     return !viewHasContent || !IsUniformImage(grab);
 }
 
+bool ShowsWantedLayout(const QImage& grab, QSize earlierSize, QSize wantedSize) {
+    if (grab.isNull() || !earlierSize.isValid() || wantedSize.isEmpty() || grab.size() != wantedSize)
+        return false;
+    if (earlierSize == wantedSize)
+        return true;
+    if (earlierSize.width() > wantedSize.width() || earlierSize.height() > wantedSize.height())
+        return false;
+    // What the view grew by: the columns right of the earlier frame and the rows below it.
+    const QRect right(earlierSize.width(), 0, wantedSize.width() - earlierSize.width(), wantedSize.height());
+    const QRect below(0, earlierSize.height(), wantedSize.width(),
+                      wantedSize.height() - earlierSize.height());
+    return !IsUniformArea(grab, {right, below});
+}
+
 bool GrabChoice::offer(const QImage& grab, bool viewHasContent) {
     if (!chosen_.isNull())
         return true;
+    viewHasContent_ = viewHasContent;
+    grabsAgainLeft_ = 0;
     if (!IsTrustedGrab(grab, viewHasContent)) {
         previous_ = QImage();
         return false;
     }
     ++trusted_;
-    if ((!previous_.isNull() && grab == previous_) || trusted_ >= kMostTrustedGrabs) {
+    if (ShowsWantedLayout(grab, earlierSize_, wantedSize_) || (!previous_.isNull() && grab == previous_) ||
+        trusted_ >= kMostTrustedGrabs) {
         chosen_ = grab;
         return true;
     }
     previous_ = grab;
+    // Only after the view grew can a later grab tell the new frame from the earlier one.
+    const bool grew = earlierSize_.isValid() && earlierSize_ != wantedSize_ &&
+                      earlierSize_.width() <= wantedSize_.width() &&
+                      earlierSize_.height() <= wantedSize_.height();
+    if (grew)
+        grabsAgainLeft_ = kMostGrabsAgain;
     return false;
+}
+
+bool GrabChoice::offerAgain(const QImage& grab) {
+    if (!chosen_.isNull())
+        return true;
+    if (grabsAgainLeft_ <= 0)
+        return false;
+    --grabsAgainLeft_;
+    if (!IsTrustedGrab(grab, viewHasContent_) || !ShowsWantedLayout(grab, earlierSize_, wantedSize_))
+        return false;
+    chosen_ = grab;
+    grabsAgainLeft_ = 0;
+    return true;
 }
 
 CapturePlan PlanCapture(const LoadCommand& command) {

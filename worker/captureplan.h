@@ -27,23 +27,51 @@ bool IsUniformImage(const QImage& image);
 // shows nothing (an empty body) is uniform and stands.
 bool IsTrustedGrab(const QImage& grab, bool viewHasContent);
 
+// Whether a grab shows, beyond doubt, a frame the view painted at the wanted size after it had
+// the earlier one. For a while after a resize the view still shows its earlier frame: grown, the
+// grab is that frame with the rest of the view in one colour; shrunk, it is that frame cut off,
+// and nothing in the grab tells it apart. So a grab is beyond doubt when it has the wanted size and
+// the view either kept its size or only grew, and then the part it grew by is not one uniform
+// colour. An invalid earlier size (not known) leaves every grab in doubt.
+bool ShowsWantedLayout(const QImage& grab, QSize earlierSize, QSize wantedSize);
+
 // Chooses the grab that stands as the page's picture from the grabs taken one after another, each
-// after further painted frames. A frame the engine reports as painted may reach the view a little
-// later (the view still shows the frame before the resize), so a grab stands once the next one is
-// the same; a page that never holds still (an animation) gets its latest trusted grab after
-// kMostTrustedGrabs of them. Grabs that cannot be trusted (IsTrustedGrab) never stand.
+// after further painted frames. A trusted grab (IsTrustedGrab) that shows the wanted layout beyond
+// doubt (ShowsWantedLayout) stands at once. Any other frame the engine reports as painted may still
+// be the view's earlier one (the view shows the frame before the resize a little longer), so it
+// stands once the next grab is the same; a page that never holds still (an animation) gets its
+// latest trusted grab after kMostTrustedGrabs of them. Grabs that cannot be trusted never stand.
 class GrabChoice {
 public:
     static constexpr int kMostTrustedGrabs = 4;
+    static constexpr int kMostGrabsAgain = 3;
+
+    // Without the sizes, every grab waits for the next one to confirm it.
+    GrabChoice() = default;
+    // The grabs are of a view resized from earlierSize to wantedSize.
+    GrabChoice(QSize earlierSize, QSize wantedSize) : earlierSize_(earlierSize), wantedSize_(wantedSize) {}
 
     // Offers the next grab; true when a grab has been chosen (this one or the one before).
     bool offer(const QImage& grab, bool viewHasContent);
+    // Whether the last grab offered was trusted but may be the view's earlier frame (the view grew
+    // and the grab did not stand), and it has been taken again fewer than kMostGrabsAgain
+    // times. The new frame often reaches the view a few milliseconds later, so the grab is worth
+    // taking again before further frames are painted.
+    bool mayShowEarlierFrame() const { return grabsAgainLeft_ > 0; }
+    // Offers such a grab taken again, with no further frames asked for since the last offer: it
+    // stands only when it is trusted (by the last offer's word on the view's content) and shows the
+    // wanted layout beyond doubt, and it confirms no other grab. True when a grab has been chosen.
+    bool offerAgain(const QImage& grab);
     const QImage& chosen() const { return chosen_; }
 
 private:
+    QSize earlierSize_;
+    QSize wantedSize_;
     QImage previous_;
     QImage chosen_;
     int trusted_ = 0;
+    bool viewHasContent_ = false;
+    int grabsAgainLeft_ = 0;
 };
 
 inline constexpr QSize kThumbnailLayoutSize{1024, 768};

@@ -285,6 +285,12 @@ TEST(IsTrustedGrab, aUniformGrabStandsOnlyForAViewWithoutContent) {
         {"a single pixel", Filled(QSize(1, 1), Qt::red), true, true, false},
         {"no grab", QImage(), false, false, false},
         {"no grab, content shown", QImage(), true, false, false},
+        {"the view's own format, one colour",
+         Filled(QSize(1024, 768), Qt::white).convertToFormat(QImage::Format_ARGB32_Premultiplied), true, true,
+         false},
+        {"the view's own format, one pixel differs",
+         oneDot.convertToFormat(QImage::Format_ARGB32_Premultiplied), true, false, true},
+        {"32-bit, one pixel differs", oneDot.convertToFormat(QImage::Format_RGB32), true, false, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsUniformImage(c.grab), c.uniform) << c.what;
@@ -330,6 +336,181 @@ TEST(GrabChoice, aGrabStandsWhenTheNextIsTheSame) {
         EXPECT_EQ(chosenAt, c.chosenAt) << c.what;
         EXPECT_EQ(choice.chosen(), c.chosen) << c.what;
     }
+}
+
+// A page laid out in a view of the given size, drawn on white: a band of text lines that ends a
+// little short of the right edge, and a box in the bottom right corner.
+QImage LaidOutPage(QSize view, QColor ink = QColor(0x20, 0x20, 0x20)) {
+    QImage image = Filled(view, Qt::white);
+    for (int y = 20; y < view.height() - 40; y += 24) {
+        for (int x = 8; x < view.width() - 12; x += 7)
+            image.setPixelColor(x, y, ink);
+    }
+    for (int y = view.height() - 30; y < view.height() - 10; ++y) {
+        for (int x = view.width() - 60; x < view.width() - 20; ++x)
+            image.setPixelColor(x, y, QColor(0xc0, 0x30, 0x30));
+    }
+    return image;
+}
+
+// The view's earlier frame as a grab after the view grew shows it: the earlier frame in the corner,
+// one colour everywhere else.
+QImage EarlierFrameIn(QSize view, const QImage& earlier, QColor rest = Qt::white) {
+    QImage image = Filled(view, rest);
+    for (int y = 0; y < std::min(view.height(), earlier.height()); ++y) {
+        for (int x = 0; x < std::min(view.width(), earlier.width()); ++x)
+            image.setPixel(x, y, earlier.pixel(x, y));
+    }
+    return image;
+}
+
+// A grab after a resize shows the new layout beyond doubt only when the view kept its size, or grew
+// and the part it grew by is not one colour: the earlier frame in a larger view, a grab of the
+// wrong size, a view that shrank and an earlier size that is not known all leave it in doubt.
+TEST(ShowsWantedLayout, onlyAGrabThatCannotBeTheEarlierFrameIsBeyondDoubt) {
+    const QSize small(800, 600);
+    const QSize large(1024, 768);
+    const QImage earlier = LaidOutPage(small);
+    QImage textRightOnly = Filled(large, Qt::white);
+    textRightOnly.setPixelColor(1000, 10, Qt::black);
+    QImage textBelowOnly = Filled(large, Qt::white);
+    textBelowOnly.setPixelColor(10, 700, Qt::black);
+    // The earlier frame reaches its own last column and row; the view's new part stays white.
+    QImage toTheEdge = EarlierFrameIn(large, Filled(small, QColor(0x30, 0x60, 0xc0)));
+    const struct {
+        const char* what;
+        QImage grab;
+        QSize earlierSize;
+        QSize wantedSize;
+        bool beyondDoubt;
+    } cases[] = {
+        {"the new layout drawn over the whole view", LaidOutPage(large), small, large, true},
+        {"the earlier frame, the rest white", EarlierFrameIn(large, earlier), small, large, false},
+        {"the earlier frame, the rest in the page's colour",
+         EarlierFrameIn(large, earlier, QColor(0xee, 0xee, 0xdd)), small, large, false},
+        {"the earlier frame drawn to its last pixel", toTheEdge, small, large, false},
+        {"something right of the earlier frame", textRightOnly, small, large, true},
+        {"something below the earlier frame", textBelowOnly, small, large, true},
+        {"the new layout, white where the view grew", Filled(large, Qt::white), small, large, false},
+        {"the view kept its size", earlier, small, small, true},
+        {"the view kept its size, one colour", Filled(small, Qt::white), small, small, true},
+        {"the view grew in width only", LaidOutPage(QSize(1024, 600)), small, QSize(1024, 600), true},
+        {"the earlier frame, wider only", EarlierFrameIn(QSize(1024, 600), earlier), small, QSize(1024, 600),
+         false},
+        {"the view shrank", LaidOutPage(large), QSize(1280, 1024), large, false},
+        {"wider but lower", LaidOutPage(large), QSize(800, 900), large, false},
+        {"a grab of the earlier size", earlier, small, large, false},
+        {"the earlier size not known", LaidOutPage(large), QSize(), large, false},
+        {"no grab", QImage(), small, large, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShowsWantedLayout(c.grab, c.earlierSize, c.wantedSize), c.beyondDoubt) << c.what;
+}
+
+// After a resize, a trusted grab that shows the new layout beyond doubt stands at once; the earlier
+// frame, a blank grab of a view with content and any grab after the view shrank wait for the next
+// grab as before.
+TEST(GrabChoice, aGrabOfTheNewLayoutStandsAtOnce) {
+    const QSize small(800, 600);
+    const QSize large(1024, 768);
+    const QImage earlier = LaidOutPage(small);
+    const QImage stale = EarlierFrameIn(large, earlier);
+    const QImage fresh = LaidOutPage(large);
+    const QImage blank = Filled(large, Qt::white);
+    struct Offer {
+        QImage grab;
+        bool hasContent;
+    };
+    const struct {
+        const char* what;
+        QSize earlierSize;
+        QSize wantedSize;
+        std::vector<Offer> offers;
+        int chosenAt; // index of the offer after which a grab was chosen, -1 for none
+        QImage chosen;
+    } cases[] = {
+        {"grown, the new layout at once", small, large, {{fresh, true}}, 0, fresh},
+        {"grown, the earlier frame first", small, large, {{stale, true}, {fresh, true}}, 1, fresh},
+        {"grown, the earlier frame twice", small, large, {{stale, true}, {stale, true}}, 1, stale},
+        {"grown, blank while the view shows content", small, large, {{blank, true}, {fresh, true}}, 1, fresh},
+        {"grown, blank with nothing to show", small, large, {{blank, false}, {blank, false}}, 1, blank},
+        {"kept, the first grab", small, small, {{earlier, true}}, 0, earlier},
+        {"kept, blank while the view shows content",
+         small,
+         small,
+         {{Filled(small, Qt::white), true}, {earlier, true}},
+         1,
+         earlier},
+        {"kept, blank with nothing to show",
+         small,
+         small,
+         {{Filled(small, Qt::white), false}},
+         0,
+         Filled(small, Qt::white)},
+        {"shrunk, confirmed by the next", QSize(1280, 1024), large, {{fresh, true}, {fresh, true}}, 1, fresh},
+        {"the sizes not known", QSize(), QSize(), {{fresh, true}, {fresh, true}}, 1, fresh},
+    };
+    for (const auto& c : cases) {
+        GrabChoice choice(c.earlierSize, c.wantedSize);
+        int chosenAt = -1;
+        for (size_t i = 0; i < c.offers.size() && chosenAt < 0; ++i) {
+            if (choice.offer(c.offers[i].grab, c.offers[i].hasContent))
+                chosenAt = int(i);
+        }
+        EXPECT_EQ(chosenAt, c.chosenAt) << c.what;
+        EXPECT_EQ(choice.chosen(), c.chosen) << c.what;
+    }
+}
+
+// A grab that may be the earlier frame is taken again a few times before further frames come: a
+// grab again that shows the new layout beyond doubt stands, one that is still the earlier frame or
+// blank does not, and a grab again never confirms another grab.
+TEST(GrabChoice, aGrabThatMayBeTheEarlierFrameIsTakenAgainAFewTimes) {
+    const QSize small(800, 600);
+    const QSize large(1024, 768);
+    const QImage stale = EarlierFrameIn(large, LaidOutPage(small));
+    const QImage fresh = LaidOutPage(large);
+    const QImage blank = Filled(large, Qt::white);
+    const struct {
+        const char* what;
+        QSize earlierSize;
+        QImage offered;
+        bool viewHasContent;
+        std::vector<QImage> again;
+        bool mayBeEarlierFrame; // after the offer
+        int chosenAt;           // index of the grab again that stood, -1 for none
+    } cases[] = {
+        {"the new frame at the second try", small, stale, true, {stale, fresh}, true, 1},
+        {"the earlier frame every time", small, stale, true, {stale, stale, stale, fresh}, true, -1},
+        {"blank while the view shows content", small, stale, true, {blank, fresh}, true, 1},
+        {"blank, nothing to show, still in doubt", small, stale, false, {blank, blank, blank}, true, -1},
+        {"a blank offer is not taken again", small, blank, true, {fresh}, false, -1},
+        {"the view shrank: no grab again can tell", QSize(1280, 1024), fresh, true, {fresh}, false, -1},
+        {"the view kept its size: the offer stood", large, fresh, true, {}, false, -1},
+        {"the sizes not known", QSize(), fresh, true, {fresh}, false, -1},
+    };
+    for (const auto& c : cases) {
+        GrabChoice choice(c.earlierSize, large);
+        const bool stood = choice.offer(c.offered, c.viewHasContent);
+        EXPECT_EQ(choice.mayShowEarlierFrame(), c.mayBeEarlierFrame) << c.what;
+        int chosenAt = -1;
+        for (size_t i = 0; i < c.again.size() && chosenAt < 0 && !stood; ++i) {
+            if (choice.offerAgain(c.again[i]))
+                chosenAt = int(i);
+        }
+        EXPECT_EQ(chosenAt, c.chosenAt) << c.what;
+        EXPECT_EQ(choice.chosen(), chosenAt >= 0 ? c.again[size_t(chosenAt)]
+                                   : stood       ? c.offered
+                                                 : QImage())
+            << c.what;
+        EXPECT_FALSE(choice.mayShowEarlierFrame()) << c.what << ": no grab again after that";
+    }
+    // Taken again, the earlier frame confirms nothing: the next offer of it is what confirms it.
+    GrabChoice choice(small, large);
+    EXPECT_FALSE(choice.offer(stale, true));
+    EXPECT_FALSE(choice.offerAgain(stale));
+    EXPECT_TRUE(choice.offer(stale, true));
+    EXPECT_EQ(choice.chosen(), stale);
 }
 
 class SteppedClock final : public SecondsClock {
