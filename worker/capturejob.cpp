@@ -8,6 +8,7 @@
 #include "worker/navigationaddress.h"
 #include "worker/outline.h"
 #include "worker/pagevalues.h"
+#include "worker/phaselog.h"
 #include "worker/siteicon.h"
 #include "worker/visibletext.h"
 
@@ -87,10 +88,12 @@ int CaptureJob::run(const LoadCommand& command) {
 
     saveOutline(*document);
     readDocumentValues(*document);
+    MarkPhase("outline");
     s_.showStage(QStringLiteral("2222222222222222222222222"));
 
     bool stopped = false;
     saveSiteIcon(*document, stopped);
+    MarkPhase("icon");
     if (stopped)
         return code;
     s_.showStage(QStringLiteral("333333333333333333333333"));
@@ -98,6 +101,7 @@ int CaptureJob::run(const LoadCommand& command) {
     code = CaptureImages(s_.browser, s_.resizeView, PlanCapture(command_), s_.wait, budget)
                ? jobcode::kComplete
                : jobcode::kIncomplete;
+    MarkPhase("images");
 
     const QString sourceFile = dataFile(".htm");
     QFile::remove(sourceFile);
@@ -111,10 +115,12 @@ int CaptureJob::run(const LoadCommand& command) {
         code = jobcode::kIncomplete;
     }
 
+    MarkPhase("source");
     const QString textFile = dataFile(".txt");
     QFile::remove(textFile);
     if (!SaveVisibleText(VisibleTextLines(DocumentVisibleText(*document)), textFile))
         code = jobcode::kIncomplete;
+    MarkPhase("text");
     return code;
 }
 
@@ -127,6 +133,7 @@ int CaptureJob::loadPage(std::optional<DocumentSnapshot>& document, const JobBud
     if (!waitForStatusCheck())
         return jobcode::kStopped;
     values_.statusTime = NewTimeStamp();
+    MarkPhase("status");
     if (!IsLoadedStatus(values_.pageStatus))
         return DecimalOrZero(values_.pageStatus);
     if (s_.wait.stopRequested())
@@ -143,8 +150,10 @@ int CaptureJob::loadPage(std::optional<DocumentSnapshot>& document, const JobBud
     }
     // A page still loading at the limit is taken as far as it got.
     s_.browser.stop();
+    MarkPhase("loaded");
     // A busy machine may take long to read a big document: the limit comes from the budget.
     document = s_.browser.snapshot(budget.snapshotWaitMs());
+    MarkPhase("snapshot");
     if (!document)
         return jobcode::kNoDocument;
     return DecimalOrZero(values_.pageStatus);

@@ -3,6 +3,7 @@
 #include "common/netrequest.h"
 #include "common/workerslots.h"
 #include "worker/engineprocesses.h"
+#include "worker/phaselog.h"
 #include "worker/qzsaver.h"
 #include "worker/workerapplication.h"
 
@@ -11,6 +12,7 @@
 
 // qzupdate qzN: captures one page for the workbench in slot N, then ends.
 int main(int argc, char** argv) {
+    lumora::MarkPhase("main");
     // The worker's window is never seen: it draws on the offscreen platform, whatever the desktop.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QByteArray processFlags =
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
             lumora::WithEngineFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), {processFlags}));
     lumora::PrepareWebEngineEnvironment();
     lumora::WorkerApplication app(argc, argv);
+    lumora::MarkPhase("application");
     lumora::AppPaths paths = lumora::AppPaths::Locate();
     // Started for another data folder: the slots are named after it (see workerslots.h).
     QString slotFolder = paths.programFolder;

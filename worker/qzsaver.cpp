@@ -8,6 +8,7 @@
 #include "common/workerslots.h"
 #include "worker/capturejob.h"
 #include "worker/jobbudget.h"
+#include "worker/phaselog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -122,6 +123,7 @@ void TQZSaver::HandleFrame(const Frame& frame) {
     if (frame.tag == kQuitTag) {
         stopRequest_ = true;
     } else if (frame.tag == kLoadTag && !busy_) {
+        MarkPhase("command");
         DecodeLoadCommand(frame.data, command_);
         StartTmr.start();
     }
@@ -148,6 +150,7 @@ void TQZSaver::StartTmrTimer() {
     SetEngineProxyLoginSource(
         [login = ProxyLogin{command_.proxyUser, command_.proxyPassword}] { return login; });
     CreateBrowser();
+    MarkPhase("engine");
     stopRequest_ = false;
     busy_ = true;
     ProgressBar1->setValue(0);
@@ -210,6 +213,7 @@ void TQZSaver::closeWithRecord(const std::optional<QByteArray>& record) {
     listener_.close();
     if (block_ && record)
         block_->write(*record);
+    MarkPhase("record");
     busy_ = false;
     close();
 }
