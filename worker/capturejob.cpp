@@ -124,13 +124,45 @@ int CaptureJob::run(const LoadCommand& command) {
     return code;
 }
 
+QByteArray CaptureJob::CheckedAddress(const LoadCommand& command, const QString& projectsFolder) {
+    if (!IsSafeLoadCommand(command, projectsFolder))
+        return {};
+    const QString address = NormalizeNavigationAddress(QString::fromUtf8(command.url));
+    return IsBlankAddress(address) ? QByteArray() : Utf8(address);
+}
+
+void CaptureJob::StartEarlyCheck(EarlyStatusCheck& early, const LoadCommand& command,
+                                 const QString& projectsFolder, const QByteArray& userAgent,
+                                 std::function<void()> ended) {
+    early.address = CheckedAddress(command, projectsFolder);
+    if (early.address.isEmpty())
+        return;
+    early.userAgent = userAgent;
+    early.check.setUserAgent(userAgent);
+    early.check.setEndedNotifier(std::move(ended));
+    early.check.start(early.address, ProxyLogin{command.proxyUser, command.proxyPassword}, &early.status);
+}
+
+bool CaptureJob::checkPageStatus(const QByteArray& address) {
+    EarlyStatusCheck* early = s_.earlyCheck;
+    if (early && !early->address.isEmpty() && early->address == address && early->userAgent == s_.userAgent) {
+        const bool waited = waitForStatusCheck(early->check);
+        if (!early->status.isEmpty())
+            values_.pageStatus = early->status;
+        return waited;
+    }
+    if (early)
+        early->check.abandon();
+    statusCheck_.start(address, proxy_, &values_.pageStatus);
+    return waitForStatusCheck(statusCheck_);
+}
+
 int CaptureJob::loadPage(std::optional<DocumentSnapshot>& document, const JobBudget& budget) {
     const QString address = NormalizeNavigationAddress(QString::fromUtf8(command_.url));
     if (IsBlankAddress(address))
         return jobcode::kNoAddress;
 
-    statusCheck_.start(Utf8(address), proxy_, &values_.pageStatus);
-    if (!waitForStatusCheck())
+    if (!checkPageStatus(Utf8(address)))
         return jobcode::kStopped;
     values_.statusTime = NewTimeStamp();
     MarkPhase("status");
@@ -159,13 +191,13 @@ int CaptureJob::loadPage(std::optional<DocumentSnapshot>& document, const JobBud
     return DecimalOrZero(values_.pageStatus);
 }
 
-bool CaptureJob::waitForStatusCheck() {
+bool CaptureJob::waitForStatusCheck(StatusCheck& check) {
     const JobWait::End end =
-        s_.wait.untilSeconds([this] { return !statusCheck_.isRunning(); }, kStatusWaitSeconds);
+        s_.wait.untilSeconds([&check] { return !check.isRunning(); }, kStatusWaitSeconds);
     if (end == JobWait::End::Stopped)
         return false;
     if (end == JobWait::End::TimedOut)
-        statusCheck_.abandon();
+        check.abandon();
     return true;
 }
 
@@ -198,7 +230,7 @@ void CaptureJob::saveSiteIcon(const DocumentSnapshot& document, bool& stopped) {
     QFile::remove(iconFile);
     QByteArray iconStatus = "0";
     statusCheck_.start(iconAddress, proxy_, &iconStatus);
-    if (!waitForStatusCheck()) {
+    if (!waitForStatusCheck(statusCheck_)) {
         stopped = true;
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "browser/browsercontrol.h"
 #include "browser/engineproxy.h"
+#include "browser/engineuseragent.h"
 #include "browser/webresource.h"
 #include "common/resultrecord.h"
 #include "common/timestamp.h"
@@ -13,6 +14,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWebEngineProfile>
@@ -149,6 +151,13 @@ void TQZSaver::StartTmrTimer() {
     // status checks give them to it.
     SetEngineProxyLoginSource(
         [login = ProxyLogin{command_.proxyUser, command_.proxyPassword}] { return login; });
+    // The engine takes a while to start: the page's status check runs meanwhile.
+    EarlyStatusCheck earlyCheck;
+    CaptureJob::StartEarlyCheck(earlyCheck, command_, projectsFolder_, ExpectedEngineUserAgent(),
+                                [context = QPointer<QObject>(this), wait = &wait_] {
+                                    QMetaObject::invokeMethod(
+                                        context, [wait] { wait->wake(); }, Qt::QueuedConnection);
+                                });
     CreateBrowser();
     MarkPhase("engine");
     stopRequest_ = false;
@@ -164,6 +173,7 @@ void TQZSaver::StartTmrTimer() {
         profile_->httpUserAgent().toUtf8(),
         [this](const QString& stage) { Label1->setText(stage); },
         [this](int code) { Button1->setText(QString::number(code)); },
+        &earlyCheck,
     });
     const int code = job.run(command_);
     if (!shutDown_)

@@ -1,5 +1,6 @@
 #include "browser/browsercontrol.h"
 #include "browser/engineproxy.h"
+#include "browser/engineuseragent.h"
 #include "browser/webresource.h"
 #include "tests/support/localwebserver.h"
 #include "tests/support/scopedenv.h"
@@ -252,6 +253,14 @@ TEST_F(BrowserControlTest, aProxyThatAsksGetsTheProgramsLoginAFewTimesPerLoad) {
     test::ScopedEnv httpProxy("http_proxy", "http://env%20user:env%3Apass@proxy.example:3128");
     EXPECT_EQ(ask("proxy.example"), u"env user:env:pass");
     EXPECT_EQ(ask("other.example"), QString());
+}
+
+// The worker's status check goes out before the engine has started, naming itself as the engine
+// will.
+TEST_F(BrowserControlTest, theExpectedUserAgentIsTheOneANewProfileSends) {
+    QWebEngineProfile fresh;
+    EXPECT_EQ(ExpectedEngineUserAgent(), fresh.httpUserAgent().toUtf8());
+    EXPECT_EQ(ExpectedEngineUserAgent(), profile->httpUserAgent().toUtf8());
 }
 
 TEST_F(BrowserControlTest, backAndForwardFollowTheHistory) {
