@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QStringList>
+#include <cstdio>
+#include <unistd.h>
 
 // qzupdate qzN: captures one page for the workbench in slot N, then ends.
 int main(int argc, char** argv) {
@@ -37,5 +39,14 @@ int main(int argc, char** argv) {
     const int slot = arguments.size() > 1 ? lumora::SlotOfWorkerArgument(arguments.at(1)) : -1;
     lumora::TQZSaver form(slot, slotFolder, paths.projectsFolder());
     form.show();
-    return app.exec();
+    const int code = app.exec();
+    // The job has written its record and its files, and the form has closed its socket and its
+    // block: taking the engine down (its threads, its caches, an off-the-record profile) would
+    // cost a tenth of the job's processor time and keep nothing. The process ends here.
+    if (form.hasShutDown()) {
+        lumora::WritePhaseLog();
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    return code;
 }

@@ -55,9 +55,12 @@ void Mark(Log& log, const char* name) {
         {name, Milliseconds(CLOCK_PROCESS_CPUTIME_ID), Milliseconds(CLOCK_BOOTTIME) - log.startMs});
 }
 
-// Runs at exit, after main has returned and its objects (the engine's among them) are gone.
+// Runs at exit, after main has returned and its objects (the engine's among them) are gone, or
+// when the process ends at once.
 void WriteLog() {
     Log& log = TheLog();
+    if (!log.enabled || log.marks.empty())
+        return;
     Mark(log, "exit");
     QByteArray line = "phases";
     for (const PhaseMark& mark : log.marks)
@@ -66,6 +69,7 @@ void WriteLog() {
     QFile file(qEnvironmentVariable("LUMORA_PHASE_LOG"));
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))
         file.write(line + '\n');
+    log.marks.clear();
 }
 
 } // namespace
@@ -77,6 +81,10 @@ void MarkPhase(const char* name) {
     if (log.marks.empty())
         std::atexit(WriteLog);
     Mark(log, name);
+}
+
+void WritePhaseLog() {
+    WriteLog();
 }
 
 } // namespace lumora

@@ -9,5 +9,8 @@ namespace lumora {
 // "name:cpu-ms:wall-ms" for each mark in order, the last one "exit". Without the variable the
 // marks cost nothing.
 void MarkPhase(const char* name);
+// Marks "exit" and appends the log now, once, for a process that ends without running its exit
+// handlers.
+void WritePhaseLog();
 
 } // namespace lumora
