@@ -124,8 +124,26 @@ struct Figures {
     double childCpuSeconds = 0; // user and system time of the child processes that ended
 };
 
-// The processor time of this process's children that have ended and been waited for.
+// Whether this process has children that have not been waited for yet.
+bool HasChildren() {
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(u"/proc/self/task/"_qs + task + u"/children"_qs);
+        if (children.open(QIODevice::ReadOnly) && !children.readAll().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// The processor time of this process's children once every one has ended and been waited for
+// (a worker may still be ending after its record is in); at most 20 seconds are waited.
 double ChildCpuSeconds() {
+    QElapsedTimer waited;
+    waited.start();
+    while (HasChildren() && waited.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     const auto seconds = [](const timeval& t) {

@@ -14,5 +14,7 @@ export QT_QPA_PLATFORM=offscreen
 "$root/build-bench/bin/bench_imageexport"
 "$root/build-bench/bin/bench_worker"
 "$root/build-bench/bin/bench_update"
+# The worker's image encoders, on the screenshots the update benchmark has just taken.
+"$root/build-bench/bin/bench_captureencoders"
 "$root/build-bench/bin/bench_checker"
 "$root/build-bench/bin/bench_search"
