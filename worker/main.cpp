@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
     form.show();
     const int code = app.exec();
     // The job has written its record and its files, and the form has closed its socket and its
-    // block: taking the engine down (its threads, its caches, an off-the-record profile) would
-    // cost a tenth of the job's processor time and keep nothing. The process ends here.
+    // block: taking the engine down (its threads, its caches, an off-the-record profile) costs
+    // processor time and keeps nothing. The process ends here.
     if (form.hasShutDown()) {
         lumora::WritePhaseLog();
         std::fflush(nullptr);
