@@ -2,12 +2,14 @@
 // the list saved at most once a second off the run's thread), over local pages, in pages per
 // minute, peak memory of the whole process tree and the longest stall of the run's thread (how
 // late a 5-ms timer on that thread fired). Beside it, in the same session and on the same pages:
-// the engine's floor (a minimal default-engine process per page doing the same full job) and
-// Debian's chromium taking the same screenshots, one `chromium --headless --screenshot` per page.
-// The designs are interleaved round by round; the medians and their ratios are printed.
+// the engine's floors (a minimal engine process per page doing the same full job: once with the
+// engine's default process layout, once with the worker's, the engine in one process) and Debian's
+// chromium taking the same screenshots, one `chromium --headless --screenshot` per page. The
+// designs are interleaved round by round; the medians and their ratios are printed, and the
+// processor time of the child processes per page.
 //
 //   bench_update [--pages N] [--rounds R] [--no-chromium] [--processes] [--starts] [--images] [--large]
-//                [--big-project] [--only-images] [--other-worker PROGRAM] [--only TEXT]
+//                [--big-project] [--only-images] [--other-worker PROGRAM] [--only TEXT] [--history]
 //
 //   --processes    adds the update run with each of the worker engine's process layouts
 //   --starts       adds the update run at 10 threads with at most 1, 2 or 3 workers starting at once
@@ -18,7 +20,8 @@
 //                  on its own and as the main window drives it (Update Selected, with the merges,
 //                  the marks of the rows, the selected URL's details, the saves and the end steps on
 //                  the window's thread)
-//   --only TEXT    runs only the designs whose names hold TEXT
+//   --only TEXT    runs only the designs whose names hold TEXT ("single-process floor, 5", say),
+//                  for a profiler run over them
 //   --history      adds the update run at 5 and 10 threads with the capture history on, once with
 //                  the pages as they are and once with every earlier capture's text altered before
 //                  the run (each page then counts as changed: kept, diffed and compared pixel by
@@ -26,8 +29,10 @@
 //   --other-worker adds the update run at 5 and 10 threads with another build of qzupdate (an
 //                  earlier one, say), interleaved with this build's, and prints the ratio
 //
-// The workers of this build log every wait for a painted frame; the medians and 99th percentiles
-// of those waits are printed at the end, and those of the other worker apart (when it logs them).
+// The workers of this build log every wait for a painted frame, and the processor and wall time of
+// the phases of their job; the medians and 99th percentiles of those waits (and those of the other
+// worker apart, when it logs them), and the mean time of each phase at 5 and 10 threads, are printed
+// at the end.
 #include "bench/stallprobe.h"
 #include "browser/webenginesetup.h"
 #include "common/apppaths.h"
@@ -68,6 +73,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -110,7 +116,36 @@ struct Figures {
     int complete = 0;
     double stallMs = -1;
     int saves = 0;
+    double childCpuSeconds = 0; // user and system time of the child processes that ended
 };
+
+// Whether this process has children that have not been waited for yet.
+bool HasChildren() {
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(u"/proc/self/task/"_qs + task + u"/children"_qs);
+        if (children.open(QIODevice::ReadOnly) && !children.readAll().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// The processor time of this process's children once every one has ended and been waited for
+// (a worker may still be ending after its record is in); at most 20 seconds are waited.
+double ChildCpuSeconds() {
+    QElapsedTimer waited;
+    waited.start();
+    while (HasChildren() && waited.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 QByteArray UrlRecordOf(const QByteArray& url) {
     // Distinct keys without waiting for the clock between them, as an import makes them.
@@ -230,6 +265,7 @@ Figures UpdateProject(const AppPaths& paths, const QString& folder, Project proj
             loop.quit();
     });
     MemorySampler memory;
+    const double cpuBefore = ChildCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     {
@@ -249,6 +285,7 @@ Figures UpdateProject(const AppPaths& paths, const QString& folder, Project proj
         figures.stallMs = probe.worstMs();
     }
     figures.seconds = double(wall.elapsed()) / 1000.0;
+    figures.childCpuSeconds = ChildCpuSeconds() - cpuBefore;
     figures.peak = memory.stopNow();
     return figures;
 }
@@ -335,7 +372,8 @@ Figures WindowUpdate(const AppPaths& paths, const std::vector<QByteArray>& urls,
 // by this program's event loop like the update run, with the same stall probe: what the probe
 // shows here is the lateness that the machine's load alone causes.
 Figures ProcessPerPage(const QString& program, int pages, int concurrency,
-                       const std::function<QStringList(int job)>& arguments) {
+                       const std::function<QStringList(int job)>& arguments,
+                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     Figures figures;
     QEventLoop loop;
     int next = 0;
@@ -350,6 +388,7 @@ Figures ProcessPerPage(const QString& program, int pages, int concurrency,
         auto process = std::make_unique<QProcess>();
         process->setStandardOutputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());
+        process->setProcessEnvironment(environment);
         QProcess* raw = process.get();
         QObject::connect(raw, &QProcess::finished, &loop, [&, raw](int code, QProcess::ExitStatus status) {
             figures.complete += status == QProcess::NormalExit && code == 0;
@@ -361,6 +400,7 @@ Figures ProcessPerPage(const QString& program, int pages, int concurrency,
         processes.push_back(std::move(process));
     }
     MemorySampler memory;
+    const double cpuBefore = ChildCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     {
@@ -371,18 +411,28 @@ Figures ProcessPerPage(const QString& program, int pages, int concurrency,
         figures.stallMs = probe.worstMs();
     }
     figures.seconds = double(wall.elapsed()) / 1000.0;
+    figures.childCpuSeconds = ChildCpuSeconds() - cpuBefore;
     figures.peak = memory.stopNow();
     return figures;
 }
 
-Figures Floor(const AppPaths& paths, const std::vector<QByteArray>& urls, int concurrency,
-              const QString& out) {
-    return ProcessPerPage(paths.programFolder + QStringLiteral("/bench_enginefloor"), int(urls.size()),
-                          concurrency, [&](int job) {
-                              return QStringList{QStringLiteral("--full"),
-                                                 QString::fromUtf8(urls[size_t(job)]),
-                                                 out + u"/floor" + QString::number(job)};
-                          });
+// The floor with the engine's default process layout, or with the worker's: the engine in one
+// process, asked for with the same flag qzupdate gives it.
+Figures Floor(const AppPaths& paths, const std::vector<QByteArray>& urls, int concurrency, const QString& out,
+              bool singleProcess) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (singleProcess) {
+        const QString flags = environment.value(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+        environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                           QString(flags + u" --single-process"_qs).trimmed());
+    }
+    return ProcessPerPage(
+        paths.programFolder + QStringLiteral("/bench_enginefloor"), int(urls.size()), concurrency,
+        [&](int job) {
+            return QStringList{QStringLiteral("--full"), QString::fromUtf8(urls[size_t(job)]),
+                               out + u"/floor" + QString::number(job)};
+        },
+        environment);
 }
 
 Figures Chromium(const QString& program, const std::vector<QByteArray>& urls, int concurrency,
@@ -511,6 +561,53 @@ void PrintFrameWaits(const QString& logFile, const char* whose) {
     }
 }
 
+// The phases the workers of one design logged: for each, the mean processor time and the median
+// wall time from the phase before, over all jobs; "main" counts from the start of the process.
+void PrintPhases(const QString& name, const QString& logFile) {
+    QFile log(logFile);
+    if (!log.open(QIODevice::ReadOnly))
+        return;
+    std::vector<QByteArray> order;
+    std::map<QByteArray, std::vector<double>> cpu;
+    std::map<QByteArray, std::vector<double>> wall;
+    int jobs = 0;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 2 || fields[0] != "phases")
+            continue;
+        ++jobs;
+        double cpuBefore = 0;
+        double wallBefore = 0;
+        for (qsizetype i = 1; i < fields.size(); ++i) {
+            const QList<QByteArray> mark = fields[i].split(':');
+            if (mark.size() != 3)
+                continue;
+            if (std::find(order.begin(), order.end(), mark[0]) == order.end())
+                order.push_back(mark[0]);
+            cpu[mark[0]].push_back(mark[1].toDouble() - cpuBefore);
+            wall[mark[0]].push_back(mark[2].toDouble() - wallBefore);
+            cpuBefore = mark[1].toDouble();
+            wallBefore = mark[2].toDouble();
+        }
+    }
+    if (jobs == 0)
+        return;
+    std::printf("\n  phases of this build's workers, %s (%d jobs; CPU mean, wall median, in ms):\n",
+                qPrintable(name), jobs);
+    double total = 0;
+    for (const QByteArray& phase : order) {
+        std::vector<double>& w = wall[phase];
+        std::sort(w.begin(), w.end());
+        double sum = 0;
+        for (double value : cpu[phase])
+            sum += value;
+        const double mean = sum / double(cpu[phase].size());
+        total += mean;
+        std::printf("    %-12s CPU %7.1f   wall %7.1f\n", phase.constData(), mean, w[w.size() / 2]);
+    }
+    std::printf("    %-12s CPU %7.1f\n", "all", total);
+}
+
 std::vector<QByteArray> KeysOf(const UrlList& list) {
     std::vector<QByteArray> keys;
     for (const QByteArray& record : list)
@@ -556,18 +653,24 @@ int main(int argc, char** argv) {
     const qsizetype otherAt = arguments.indexOf(QStringLiteral("--other-worker"));
     const QString otherWorker =
         otherAt >= 0 && otherAt + 1 < arguments.size() ? arguments.at(otherAt + 1) : QString();
+    const auto phaseLogOf = [&](const QString& name) -> QString {
+        return folder + u"/phases-" + QString(name).replace(u' ', u'-').remove(u',') + u".log";
+    };
     const auto addRun = [&](const QString& name, int threads, bool big, const QByteArray& processes,
                             int maxStarting = 0, const QString& workerProgram = {},
                             History history = History::Off) {
-        designs.push_back({name, pages, [&, threads, big, processes, maxStarting, workerProgram, history] {
-                               qputenv("LUMORA_ENGINE_PROCESSES", processes);
-                               if (!workerProgram.isEmpty())
-                                   qputenv("LUMORA_FRAME_WAIT_LOG", QFile::encodeName(otherFrameWaitLog));
-                               Figures figures = UpdateProject(paths, folder, MakeProject(urls, big), threads,
-                                                               maxStarting, workerProgram, history);
-                               qputenv("LUMORA_FRAME_WAIT_LOG", QFile::encodeName(frameWaitLog));
-                               return figures;
-                           }});
+        QFile::remove(phaseLogOf(name));
+        designs.push_back(
+            {name, pages, [&, name, threads, big, processes, maxStarting, workerProgram, history] {
+                 qputenv("LUMORA_ENGINE_PROCESSES", processes);
+                 qputenv("LUMORA_PHASE_LOG", QFile::encodeName(phaseLogOf(name)));
+                 if (!workerProgram.isEmpty())
+                     qputenv("LUMORA_FRAME_WAIT_LOG", QFile::encodeName(otherFrameWaitLog));
+                 Figures figures = UpdateProject(paths, folder, MakeProject(urls, big), threads, maxStarting,
+                                                 workerProgram, history);
+                 qputenv("LUMORA_FRAME_WAIT_LOG", QFile::encodeName(frameWaitLog));
+                 return figures;
+             }});
     };
     for (int threads : {3, 5, 10}) {
         addRun(QStringLiteral("update run, %1 threads").arg(threads), threads, false, {});
@@ -607,8 +710,12 @@ int main(int argc, char** argv) {
     }
     for (int concurrency : {5, 10}) {
         designs.push_back(
+            {QStringLiteral("single-process floor, %1 at once").arg(concurrency), pages, [&, concurrency] {
+                 return Floor(paths, urls, concurrency, folder, true);
+             }});
+        designs.push_back(
             {QStringLiteral("engine floor, %1 at once").arg(concurrency), pages, [&, concurrency] {
-                 return Floor(paths, urls, concurrency, folder);
+                 return Floor(paths, urls, concurrency, folder, false);
              }});
     }
     if (!chromium.isEmpty()) {
@@ -646,30 +753,38 @@ int main(int argc, char** argv) {
         }
         return nullptr;
     };
-    std::printf("\n  %-40s %10s %8s %12s %10s %6s\n", "design (medians)", "pages/min", "complete",
-                "peak memory", "max stall", "saves");
+    std::printf("\n  %-40s %10s %8s %12s %10s %6s %9s\n", "design (medians)", "pages/min", "complete",
+                "peak memory", "max stall", "saves", "CPU/page");
     for (const Design& d : designs) {
         const double stall = Median(d.rounds, [](const Figures& f) { return f.stallMs; });
-        std::printf("  %-40s %10.1f %5.0f/%-2d %8.0f MiB %7s ms %6.0f\n", qPrintable(d.name),
+        std::printf("  %-40s %10.1f %5.0f/%-2d %8.0f MiB %7s ms %6.0f %7.2f s\n", qPrintable(d.name),
                     PagesPerMinute(d), Median(d.rounds, [](const Figures& f) { return f.complete; }), d.pages,
                     Median(d.rounds, [](const Figures& f) { return f.peak; }) / 1048576.0,
                     stall < 0 ? "-" : qPrintable(QString::number(stall, 'f', 1)),
-                    Median(d.rounds, [](const Figures& f) { return f.saves; }));
+                    Median(d.rounds, [](const Figures& f) { return f.saves; }),
+                    Median(d.rounds, [&](const Figures& f) { return f.childCpuSeconds / d.pages; }));
     }
     std::printf("\n  ratios of pages per minute:\n");
     for (int threads : {5, 10}) {
         const Design* run = find(QStringLiteral("update run, %1 threads").arg(threads));
+        const Design* single = find(QStringLiteral("single-process floor, %1 at once").arg(threads));
         const Design* floor = find(QStringLiteral("engine floor, %1 at once").arg(threads));
         const Design* other = find(QStringLiteral("chromium --screenshot, %1 at once").arg(threads));
+        const Design* otherRun = find(QStringLiteral("update run, %1 threads, other worker").arg(threads));
+        if (run && single)
+            std::printf("    update run / single-process floor at %2d:   %.2f\n", threads,
+                        PagesPerMinute(*run) / PagesPerMinute(*single));
+        if (otherRun && single)
+            std::printf("    other worker / single-process floor at %2d: %.2f\n", threads,
+                        PagesPerMinute(*otherRun) / PagesPerMinute(*single));
         if (run && floor)
-            std::printf("    update run / engine floor at %2d: %.2f\n", threads,
+            std::printf("    update run / engine floor at %2d:           %.2f\n", threads,
                         PagesPerMinute(*run) / PagesPerMinute(*floor));
         if (run && other)
-            std::printf("    update run / chromium at %2d:     %.2f\n", threads,
+            std::printf("    update run / chromium at %2d:               %.2f\n", threads,
                         PagesPerMinute(*run) / PagesPerMinute(*other));
-        const Design* otherRun = find(QStringLiteral("update run, %1 threads, other worker").arg(threads));
         if (run && otherRun)
-            std::printf("    update run / other worker at %2d: %.3f\n", threads,
+            std::printf("    update run / other worker at %2d:           %.3f\n", threads,
                         PagesPerMinute(*run) / PagesPerMinute(*otherRun));
         for (const char* history : {"threads, history", "thr., history, all changed"}) {
             const Design* kept =
@@ -681,6 +796,11 @@ int main(int argc, char** argv) {
     }
     PrintFrameWaits(frameWaitLog, "this build's workers");
     PrintFrameWaits(otherFrameWaitLog, "the other worker");
+    for (int threads : {5, 10}) {
+        const QString name = QStringLiteral("update run, %1 threads").arg(threads);
+        PrintPhases(name, phaseLogOf(name));
+    }
+    qunsetenv("LUMORA_PHASE_LOG");
     if (option("--images") || option("--only-images")) {
         // The relayout for the thumbnail is grabbed at whichever frame is there after two animation
         // frames, and that differs from one capture to the next: each layout is compared with two

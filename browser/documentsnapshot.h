@@ -9,12 +9,17 @@ namespace lumora {
 
 // One element of a document, in document order, with the values callers read from it.
 struct SnapshotElement {
-    QString tagName;     // as the document reports it: upper case for HTML elements
-    QString outerText;   // the text as rendered; empty once the text budget is spent
-    QString href;        // the resolved target address, for A and AREA elements only
-    QString metaName;    // the name attribute as written, for META elements only
+    QString tagName;   // as the document reports it: upper case for HTML elements
+    QString outerText; // the text as rendered, of kElementsWithText only; empty once the text budget is spent
+    QString href;      // the resolved target address, for A and AREA elements only
+    QString metaName;  // the name attribute as written, for META elements only
     QString metaContent; // the content attribute, for META elements only
 };
+
+// The elements whose outer text the snapshot reads, by tag (in upper case, whatever case the
+// document reports): the headings, paragraphs, blocks and links that make a page's outline. The
+// text of every other element is left empty; the text of the whole page is rootOuterText.
+inline constexpr const char* kElementsWithText[] = {"H1", "H2", "H3", "H4", "H5", "H6", "P", "DIV", "A"};
 
 // What a loaded page's document holds. Frames carry the same values; only the top document
 // lists frames, and only those of its own origin (another origin's document cannot be read).

@@ -2,6 +2,8 @@
 
 #include "browser/documentsnapshot.h"
 
+#include <QStringList>
+
 namespace lumora {
 
 namespace {
@@ -10,7 +12,9 @@ namespace {
 // (another origin's frame throws and is skipped). The root's HTML and text have limits of their
 // own; every other text is cut to its limit and counted against one budget shared by all
 // documents. Once that is spent, texts are left empty and the snapshot says it was truncated. Outer texts are
-// asked for only while budget remains, so a page of deeply nested text costs no more than the budget allows.
+// asked for only while budget remains, so a page of deeply nested text costs no more than the budget allows,
+// and only of the elements whose text is read (TEXT_TAGS): the text of any other element is never
+// used, and the engine has to lay out the element's whole content for each one it is asked for.
 const char* const kWalk = R"JS(
   const budget = { text: LIMITS.text, elements: LIMITS.elements };
   let truncated = false;
@@ -28,10 +32,13 @@ const char* const kWalk = R"JS(
     } catch (e) {}
     return null;
   }
+  const textTags = new Set(TEXT_TAGS);
   function readElement(el) {
     const entry = { tag: String(el.tagName) };
-    if (budget.text > 0 && 'outerText' in el) entry.text = take(el.outerText, LIMITS.elementText);
-    else if ('outerText' in el) truncated = true;
+    if (textTags.has(entry.tag.toUpperCase()) && 'outerText' in el) {
+      if (budget.text > 0) entry.text = take(el.outerText, LIMITS.elementText);
+      else truncated = true;
+    }
     if ((el.tagName === 'A' || el.tagName === 'AREA') && el.href) entry.href = take(el.href, LIMITS.value);
     if (el.tagName === 'META') {
       entry.name = take(el.getAttribute('name'), LIMITS.value);
@@ -79,6 +86,14 @@ const char* const kWalk = R"JS(
 })();
 )JS";
 
+// The tags of kElementsWithText as a script's array of strings.
+QString TextTagList() {
+    QStringList quoted;
+    for (const char* tag : kElementsWithText)
+        quoted << u'\'' + QString::fromLatin1(tag) + u'\'';
+    return u'[' + quoted.join(u", ") + u']';
+}
+
 } // namespace
 
 QString DocumentSnapshotScript() {
@@ -87,7 +102,8 @@ QString DocumentSnapshotScript() {
            QString::number(kMaxFrames) % u", elementText: " % QString::number(kMaxElementText) %
            u", rootHtml: " % QString::number(kMaxRootHtml) % u", rootText: " % QString::number(kMaxRootText) %
            u", text: " % QString::number(kMaxTextCharacters) % u", value: " %
-           QString::number(kMaxValueLength) % u" };" % QString::fromUtf8(kWalk);
+           QString::number(kMaxValueLength) % u" };\n  const TEXT_TAGS = " % TextTagList() % u";" %
+           QString::fromUtf8(kWalk);
 }
 
 } // namespace lumora

@@ -47,6 +47,8 @@ run bench_import
 run bench_imageexport
 run bench_worker
 run bench_update
+# The worker's image encoders, on the screenshots the update benchmark has just taken.
+run bench_captureencoders
 run bench_checker
 if [ "$search_count" -gt 0 ]; then
   run bench_search "$search_count"

@@ -2,6 +2,7 @@
 
 #include "browser/browsercontrol.h"
 #include "common/imageresample.h"
+#include "common/pngencoder.h"
 #include "worker/jobbudget.h"
 #include "worker/jobwait.h"
 #include "worker/viewcontentprobe.h"
@@ -83,6 +84,14 @@ QImage FitToSize(const QImage& grab, QSize size) {
     return image;
 }
 
+// A PNG goes through the faster encoder; the other types through Qt's writers.
+void SaveScreenshot(const QImage& image, const QString& fileName) {
+    if (fileName.endsWith(u".png"))
+        WritePngFile(image, fileName);
+    else
+        image.save(fileName);
+}
+
 void DeleteFile(const QString& fileName) {
     if (!fileName.isEmpty())
         QFile::remove(fileName);
@@ -149,7 +158,7 @@ bool CaptureImages(BrowserControl& browser, const ResizeView& resize, const Capt
                                        budget.frameWaitMs(plan.thumbnailFile.isEmpty() ? 1 : 2), &how);
         LogFrameWait("screenshot", how);
         if (!render.isNull())
-            ShiftCopy(render).save(plan.screenshotFile);
+            SaveScreenshot(ShiftCopy(render), plan.screenshotFile);
     }
     if (!plan.thumbnailFile.isEmpty()) {
         FrameWait how;

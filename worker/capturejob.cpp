@@ -8,6 +8,7 @@
 #include "worker/navigationaddress.h"
 #include "worker/outline.h"
 #include "worker/pagevalues.h"
+#include "worker/phaselog.h"
 #include "worker/siteicon.h"
 #include "worker/visibletext.h"
 
@@ -87,10 +88,12 @@ int CaptureJob::run(const LoadCommand& command) {
 
     saveOutline(*document);
     readDocumentValues(*document);
+    MarkPhase("outline");
     s_.showStage(QStringLiteral("2222222222222222222222222"));
 
     bool stopped = false;
     saveSiteIcon(*document, stopped);
+    MarkPhase("icon");
     if (stopped)
         return code;
     s_.showStage(QStringLiteral("333333333333333333333333"));
@@ -98,6 +101,7 @@ int CaptureJob::run(const LoadCommand& command) {
     code = CaptureImages(s_.browser, s_.resizeView, PlanCapture(command_), s_.wait, budget)
                ? jobcode::kComplete
                : jobcode::kIncomplete;
+    MarkPhase("images");
 
     const QString sourceFile = dataFile(".htm");
     QFile::remove(sourceFile);
@@ -111,11 +115,46 @@ int CaptureJob::run(const LoadCommand& command) {
         code = jobcode::kIncomplete;
     }
 
+    MarkPhase("source");
     const QString textFile = dataFile(".txt");
     QFile::remove(textFile);
     if (!SaveVisibleText(VisibleTextLines(DocumentVisibleText(*document)), textFile))
         code = jobcode::kIncomplete;
+    MarkPhase("text");
     return code;
+}
+
+QByteArray CaptureJob::CheckedAddress(const LoadCommand& command, const QString& projectsFolder) {
+    if (!IsSafeLoadCommand(command, projectsFolder))
+        return {};
+    const QString address = NormalizeNavigationAddress(QString::fromUtf8(command.url));
+    return IsBlankAddress(address) ? QByteArray() : Utf8(address);
+}
+
+void CaptureJob::StartEarlyCheck(EarlyStatusCheck& early, const LoadCommand& command,
+                                 const QString& projectsFolder, const QByteArray& userAgent,
+                                 std::function<void()> ended) {
+    early.address = CheckedAddress(command, projectsFolder);
+    if (early.address.isEmpty())
+        return;
+    early.userAgent = userAgent;
+    early.check.setUserAgent(userAgent);
+    early.check.setEndedNotifier(std::move(ended));
+    early.check.start(early.address, ProxyLogin{command.proxyUser, command.proxyPassword}, &early.status);
+}
+
+bool CaptureJob::checkPageStatus(const QByteArray& address) {
+    EarlyStatusCheck* early = s_.earlyCheck;
+    if (early && !early->address.isEmpty() && early->address == address && early->userAgent == s_.userAgent) {
+        const bool waited = waitForStatusCheck(early->check);
+        if (!early->status.isEmpty())
+            values_.pageStatus = early->status;
+        return waited;
+    }
+    if (early)
+        early->check.abandon();
+    statusCheck_.start(address, proxy_, &values_.pageStatus);
+    return waitForStatusCheck(statusCheck_);
 }
 
 int CaptureJob::loadPage(std::optional<DocumentSnapshot>& document, const JobBudget& budget) {
@@ -123,10 +162,10 @@ int CaptureJob::loadPage(std::optional<DocumentSnapshot>& document, const JobBud
     if (IsBlankAddress(address))
         return jobcode::kNoAddress;
 
-    statusCheck_.start(Utf8(address), proxy_, &values_.pageStatus);
-    if (!waitForStatusCheck())
+    if (!checkPageStatus(Utf8(address)))
         return jobcode::kStopped;
     values_.statusTime = NewTimeStamp();
+    MarkPhase("status");
     if (!IsLoadedStatus(values_.pageStatus))
         return DecimalOrZero(values_.pageStatus);
     if (s_.wait.stopRequested())
@@ -143,20 +182,22 @@ int CaptureJob::loadPage(std::optional<DocumentSnapshot>& document, const JobBud
     }
     // A page still loading at the limit is taken as far as it got.
     s_.browser.stop();
+    MarkPhase("loaded");
     // A busy machine may take long to read a big document: the limit comes from the budget.
     document = s_.browser.snapshot(budget.snapshotWaitMs());
+    MarkPhase("snapshot");
     if (!document)
         return jobcode::kNoDocument;
     return DecimalOrZero(values_.pageStatus);
 }
 
-bool CaptureJob::waitForStatusCheck() {
+bool CaptureJob::waitForStatusCheck(StatusCheck& check) {
     const JobWait::End end =
-        s_.wait.untilSeconds([this] { return !statusCheck_.isRunning(); }, kStatusWaitSeconds);
+        s_.wait.untilSeconds([&check] { return !check.isRunning(); }, kStatusWaitSeconds);
     if (end == JobWait::End::Stopped)
         return false;
     if (end == JobWait::End::TimedOut)
-        statusCheck_.abandon();
+        check.abandon();
     return true;
 }
 
@@ -189,7 +230,7 @@ void CaptureJob::saveSiteIcon(const DocumentSnapshot& document, bool& stopped) {
     QFile::remove(iconFile);
     QByteArray iconStatus = "0";
     statusCheck_.start(iconAddress, proxy_, &iconStatus);
-    if (!waitForStatusCheck()) {
+    if (!waitForStatusCheck(statusCheck_)) {
         stopped = true;
         return;
     }

@@ -18,6 +18,16 @@ class BrowserControl;
 class JobWait;
 class TWebResource;
 
+// The page's status check, started before the engine so that the two run side by side. The job
+// takes it over when it asks for the same address with the same User-Agent, else it is abandoned
+// and the job checks anew.
+struct EarlyStatusCheck {
+    StatusCheck check;
+    QByteArray address;
+    QByteArray userAgent;
+    QByteArray status; // the answer, once the check has ended with one
+};
+
 // What a capture job works with: the worker's browser and the means to size its view, its
 // download options, its waits and time budget, the Projects folder that every written file must
 // lie in, the engine's User-Agent (the status checks and the icon download send it too, so that a
@@ -34,6 +44,7 @@ struct JobSetting {
     };
     std::function<void(int)> showLoadCode = [](int) {
     };
+    EarlyStatusCheck* earlyCheck = nullptr;
 };
 
 // Result codes of a job, as the record reports them. A job stopped during the site icon's status
@@ -59,6 +70,15 @@ public:
 
     explicit CaptureJob(JobSetting setting);
 
+    // The address that the job for this command checks and loads; empty when the job will check
+    // nothing (an unsafe command, a blank address).
+    static QByteArray CheckedAddress(const LoadCommand& command, const QString& projectsFolder);
+    // Starts the status check that the job for this command will make, sending userAgent; nothing
+    // when the job will check nothing. ended is called on the check's own thread.
+    static void StartEarlyCheck(EarlyStatusCheck& early, const LoadCommand& command,
+                                const QString& projectsFolder, const QByteArray& userAgent,
+                                std::function<void()> ended);
+
     // Runs the job and answers its result code.
     int run(const LoadCommand& command);
 
@@ -70,7 +90,9 @@ public:
 private:
     int loadPage(std::optional<DocumentSnapshot>& document, const JobBudget& budget);
     // Waits for the running status check; false when the stop request ended the wait.
-    bool waitForStatusCheck();
+    bool waitForStatusCheck(StatusCheck& check);
+    // Checks the page's status into values_.pageStatus, or takes over the early check of it.
+    bool checkPageStatus(const QByteArray& address);
     void readDocumentValues(const DocumentSnapshot& document);
     void saveOutline(const DocumentSnapshot& document);
     // The icon of an earlier capture goes first, whatever this one finds.

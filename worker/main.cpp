@@ -3,14 +3,18 @@
 #include "common/netrequest.h"
 #include "common/workerslots.h"
 #include "worker/engineprocesses.h"
+#include "worker/phaselog.h"
 #include "worker/qzsaver.h"
 #include "worker/workerapplication.h"
 
 #include <QFile>
 #include <QStringList>
+#include <cstdio>
+#include <unistd.h>
 
 // qzupdate qzN: captures one page for the workbench in slot N, then ends.
 int main(int argc, char** argv) {
+    lumora::MarkPhase("main");
     // The worker's window is never seen: it draws on the offscreen platform, whatever the desktop.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QByteArray processFlags =
@@ -19,6 +23,7 @@ int main(int argc, char** argv) {
             lumora::WithEngineFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), {processFlags}));
     lumora::PrepareWebEngineEnvironment();
     lumora::WorkerApplication app(argc, argv);
+    lumora::MarkPhase("application");
     lumora::AppPaths paths = lumora::AppPaths::Locate();
     // Started for another data folder: the slots are named after it (see workerslots.h).
     QString slotFolder = paths.programFolder;
@@ -34,5 +39,14 @@ int main(int argc, char** argv) {
     const int slot = arguments.size() > 1 ? lumora::SlotOfWorkerArgument(arguments.at(1)) : -1;
     lumora::TQZSaver form(slot, slotFolder, paths.projectsFolder());
     form.show();
-    return app.exec();
+    const int code = app.exec();
+    // The job has written its record and its files, and the form has closed its socket and its
+    // block: taking the engine down (its threads, its caches, an off-the-record profile) costs
+    // processor time and keeps nothing. The process ends here.
+    if (form.hasShutDown()) {
+        lumora::WritePhaseLog();
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    return code;
 }

@@ -2,16 +2,19 @@
 
 #include "browser/browsercontrol.h"
 #include "browser/engineproxy.h"
+#include "browser/engineuseragent.h"
 #include "browser/webresource.h"
 #include "common/resultrecord.h"
 #include "common/timestamp.h"
 #include "common/workerslots.h"
 #include "worker/capturejob.h"
 #include "worker/jobbudget.h"
+#include "worker/phaselog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWebEngineProfile>
@@ -122,6 +125,7 @@ void TQZSaver::HandleFrame(const Frame& frame) {
     if (frame.tag == kQuitTag) {
         stopRequest_ = true;
     } else if (frame.tag == kLoadTag && !busy_) {
+        MarkPhase("command");
         DecodeLoadCommand(frame.data, command_);
         StartTmr.start();
     }
@@ -147,7 +151,15 @@ void TQZSaver::StartTmrTimer() {
     // status checks give them to it.
     SetEngineProxyLoginSource(
         [login = ProxyLogin{command_.proxyUser, command_.proxyPassword}] { return login; });
+    // The engine takes a while to start: the page's status check runs meanwhile.
+    EarlyStatusCheck earlyCheck;
+    CaptureJob::StartEarlyCheck(earlyCheck, command_, projectsFolder_, ExpectedEngineUserAgent(),
+                                [context = QPointer<QObject>(this), wait = &wait_] {
+                                    QMetaObject::invokeMethod(
+                                        context, [wait] { wait->wake(); }, Qt::QueuedConnection);
+                                });
     CreateBrowser();
+    MarkPhase("engine");
     stopRequest_ = false;
     busy_ = true;
     ProgressBar1->setValue(0);
@@ -161,6 +173,7 @@ void TQZSaver::StartTmrTimer() {
         profile_->httpUserAgent().toUtf8(),
         [this](const QString& stage) { Label1->setText(stage); },
         [this](int code) { Button1->setText(QString::number(code)); },
+        &earlyCheck,
     });
     const int code = job.run(command_);
     if (!shutDown_)
@@ -210,6 +223,7 @@ void TQZSaver::closeWithRecord(const std::optional<QByteArray>& record) {
     listener_.close();
     if (block_ && record)
         block_->write(*record);
+    MarkPhase("record");
     busy_ = false;
     close();
 }

@@ -42,6 +42,8 @@ public:
     ~TQZSaver() override;
 
     const QByteArray& slotName() const { return slotName_; }
+    // True once the form has closed: its socket, its block and its timers are done with.
+    bool hasShutDown() const { return shutDown_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,18 +1,24 @@
 #include "browser/browsercontrol.h"
 #include "browser/engineproxy.h"
+#include "browser/engineuseragent.h"
 #include "browser/webresource.h"
 #include "tests/support/localwebserver.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/screenshot.h"
+#include "worker/outline.h"
+#include "worker/visibletext.h"
 
 #include <QApplication>
 #include <QAuthenticator>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineProfile>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -132,6 +138,79 @@ TEST_F(BrowserControlTest, snapshotReadsTheDocumentAndItsSameOriginFrames) {
     EXPECT_EQ(snapshot->frames[0].title, u"Same origin");
 }
 
+// The snapshot reads the text of the outline's elements only. Against every element's text as the
+// engine gives it, read in the same world: the outline's elements carry exactly that text, the
+// others none, and the outline and the visible text come out as from a snapshot of every text.
+TEST_F(BrowserControlTest, snapshotReadsTheTextOfTheOutlinesElementsOnly) {
+    struct Page {
+        const char* path;
+        QByteArray body;
+        const char* type;
+    };
+    const Page pages[] = {
+        {"/nested.html",
+         "<html><head><title>Nested</title></head><body><div id='a'><section><h2>Part <em>one</em></h2>"
+         "<div><p>Para <span>with <b>bold</b></span><br>and a break</p><ul><li>item <a href='/x'>link "
+         "<img alt='pic'>text</a></li></ul></div></section><table><tr><td><h6>cell</h6></td><td>plain"
+         "</td></tr></table><div style='display:none'><p>hidden</p></div><p> </p></div></body></html>",
+         "text/html"},
+        {"/xhtml.xhtml",
+         "<?xml version='1.0'?><html xmlns='http://www.w3.org/1999/xhtml'><head><title>X</title></head>"
+         "<body><h1>Lower-case tags</h1><div><p>In an <a href='/y'>XHTML</a> page</p></div></body></html>",
+         "application/xhtml+xml"},
+        {"/svg.html",
+         "<html><body><svg width='100' height='40'><a href='/z'><text x='0' y='20'>svg link</text></a>"
+         "</svg><h3>After the picture</h3><div>block <div>inner block</div></div></body></html>",
+         "text/html"},
+        {"/framed.html",
+         "<html><body><h1>Top</h1><iframe src='/same.html'></iframe><p>Below</p></body></html>", "text/html"},
+    };
+    const QString everyText = QStringLiteral(
+        "(function () { function texts(doc) { return Array.from(doc.getElementsByTagName('*'), "
+        "function (e) { return 'outerText' in e ? e.outerText : null; }); }"
+        "return JSON.stringify([texts(document)].concat(Array.from(window.frames, function (f) {"
+        "return texts(f.document); }))); })()");
+    const auto outlineOf = [](const DocumentSnapshot& document) {
+        Outline outline;
+        CollectOutline(document, outline);
+        return OutlineFileText(outline);
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.path);
+        server.addPage(page.path, page.body, page.type);
+        ASSERT_TRUE(load(server.url(QString::fromLatin1(page.path))));
+        const std::optional<DocumentSnapshot> snapshot = control->snapshot();
+        const std::optional<QVariant> answer = control->evaluate(everyText, 10000);
+        ASSERT_TRUE(snapshot && answer);
+        const QJsonArray documents = QJsonDocument::fromJson(answer->toString().toUtf8()).array();
+        ASSERT_EQ(qsizetype(documents.size()), qsizetype(1 + snapshot->frames.size()));
+
+        DocumentSnapshot everything = *snapshot;
+        int withText = 0;
+        for (qsizetype d = 0; d < documents.size(); ++d) {
+            DocumentSnapshot& full = d == 0 ? everything : everything.frames[size_t(d - 1)];
+            const DocumentSnapshot& cut = d == 0 ? *snapshot : snapshot->frames[size_t(d - 1)];
+            const QJsonArray texts = documents.at(d).toArray();
+            ASSERT_EQ(qsizetype(texts.size()), qsizetype(cut.elements.size()));
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                const SnapshotElement& element = cut.elements[size_t(i)];
+                const QString text = texts.at(i).toString();
+                full.elements[size_t(i)].outerText = text;
+                const bool read = std::any_of(
+                    std::begin(kElementsWithText), std::end(kElementsWithText),
+                    [&](const char* tag) { return element.tagName.toUpper() == QLatin1StringView(tag); });
+                EXPECT_EQ(element.outerText, read ? text : QString()) << element.tagName.toStdString();
+                withText += read && !text.isEmpty();
+            }
+        }
+        EXPECT_GE(withText, 3);
+        EXPECT_FALSE(outlineOf(*snapshot).isEmpty());
+        EXPECT_EQ(outlineOf(*snapshot), outlineOf(everything));
+        EXPECT_EQ(VisibleTextLines(DocumentVisibleText(*snapshot)),
+                  VisibleTextLines(DocumentVisibleText(everything)));
+    }
+}
+
 TEST_F(BrowserControlTest, snapshotOfAHostilePageStaysWithinTheLimits) {
     using namespace snapshotlimits;
     QByteArray page = "<html><head><title>Many links</title></head><body><p>" +
@@ -174,6 +253,14 @@ TEST_F(BrowserControlTest, aProxyThatAsksGetsTheProgramsLoginAFewTimesPerLoad) {
     test::ScopedEnv httpProxy("http_proxy", "http://env%20user:env%3Apass@proxy.example:3128");
     EXPECT_EQ(ask("proxy.example"), u"env user:env:pass");
     EXPECT_EQ(ask("other.example"), QString());
+}
+
+// The worker's status check goes out before the engine has started, naming itself as the engine
+// will.
+TEST_F(BrowserControlTest, theExpectedUserAgentIsTheOneANewProfileSends) {
+    QWebEngineProfile fresh;
+    EXPECT_EQ(ExpectedEngineUserAgent(), fresh.httpUserAgent().toUtf8());
+    EXPECT_EQ(ExpectedEngineUserAgent(), profile->httpUserAgent().toUtf8());
 }
 
 TEST_F(BrowserControlTest, backAndForwardFollowTheHistory) {

@@ -155,6 +155,28 @@ TEST_F(Qzupdate, aRichPageLeavesItsRecordAndEveryFile) {
     EXPECT_FALSE(exists(key, "Icon/%1.ico")) << "the site answers its icon address with 404";
 }
 
+// The status check that runs while the engine starts is the job's own: the page is asked for by
+// one check and then by the engine, as when the check ran first.
+TEST_F(Qzupdate, thePageIsCheckedOnceWhileTheEngineStarts) {
+    const QByteArray key = "checkedonce00000001";
+    const test::CaptureResult result =
+        test::Capture(folder, folder.command(url(htmlIcon, "/page.html"), key));
+    ASSERT_TRUE(result.complete);
+    EXPECT_EQ(result.values.resultCode, QByteArray("7"));
+    EXPECT_EQ(result.values.pageStatus, QByteArray("200"));
+    const std::vector<std::string> agents = htmlIcon.userAgents("/page.html");
+    ASSERT_EQ(agents.size(), 2u) << "the status check and the engine, once each";
+    EXPECT_EQ(agents.front(), agents.back());
+
+    // A page that fails is checked once and never loaded.
+    noIcon.addReply("/broken.html", test::Reply{500, SimplePage("Broken")});
+    const test::CaptureResult broken =
+        test::Capture(folder, folder.command(url(noIcon, "/broken.html"), "checkedonce00000002"));
+    ASSERT_TRUE(broken.complete);
+    EXPECT_EQ(broken.values.pageStatus, QByteArray("500"));
+    EXPECT_EQ(noIcon.requestCount("/broken.html"), 1);
+}
+
 TEST_F(Qzupdate, eachKindOfAnswerGivesItsResultCodeAndFiles) {
     struct Case {
         const char* what;
