@@ -15,7 +15,8 @@ const QHash<QString, QStringList>& CommandOptions() {
         {QStringLiteral("import"), {}},
         {QStringLiteral("update"),
          {QStringLiteral("--threads"), QStringLiteral("--failed-only"), QStringLiteral("--not-ok"),
-          QStringLiteral("--selected")}},
+          QStringLiteral("--selected"), QStringLiteral("--shard")}},
+        {QStringLiteral("merge"), {QStringLiteral("--shards")}},
         {QStringLiteral("check"), {QStringLiteral("--threads")}},
         {QStringLiteral("review"), {QStringLiteral("--style")}},
         {QStringLiteral("export"), {QStringLiteral("--format"), QStringLiteral("--to")}},
@@ -26,7 +27,8 @@ const QHash<QString, QStringList>& CommandOptions() {
 bool TakesValue(const QString& option) {
     static const QStringList valued = {QStringLiteral("--data"),    QStringLiteral("--description"),
                                        QStringLiteral("--threads"), QStringLiteral("--style"),
-                                       QStringLiteral("--format"),  QStringLiteral("--to")};
+                                       QStringLiteral("--format"),  QStringLiteral("--to"),
+                                       QStringLiteral("--shard"),   QStringLiteral("--shards")};
     return valued.contains(option);
 }
 
@@ -72,6 +74,20 @@ void ApplyValue(CliOptions& o, const QString& option, const QString& value) {
         o.format = value;
     } else if (option == u"--to") {
         o.exportFolder = value;
+    } else if (option == u"--shard") {
+        o.shard = ParseShard(value);
+        if (!o.shard)
+            o.error = QStringLiteral("--shard takes K/N, two whole numbers with 0 <= K < N <= %1, not \"%2\"")
+                          .arg(Shard::kMaxCount)
+                          .arg(value);
+    } else if (option == u"--shards") {
+        // The count of a shard "0/N" is any count there can be.
+        if (const std::optional<Shard> first = ParseShard(QString(QStringLiteral("0/") + value)))
+            o.shardCount = first->count;
+        else
+            o.error = QStringLiteral("--shards takes a whole number from 1 to %1, not \"%2\"")
+                          .arg(Shard::kMaxCount)
+                          .arg(value);
     }
 }
 
@@ -157,6 +173,8 @@ CliOptions ParseCommandLine(const QStringList& args) {
     given(!o.style.isEmpty(), "--style");
     given(!o.format.isEmpty(), "--format");
     given(!o.exportFolder.isEmpty(), "--to");
+    given(o.shard.has_value(), "--shard");
+    given(o.shardCount > 0, "--shards");
     if (!o.error.isEmpty())
         return o;
     const ArgumentCount count = ArgumentsOf(o.command);

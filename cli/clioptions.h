@@ -1,7 +1,10 @@
 #pragma once
 
+#include "workbench/shards/shard.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The command line of lumora: the command, its arguments and the options, read without touching
 // any file.
@@ -23,15 +26,17 @@ struct CliOptions {
     bool json = false;     // --json: one JSON object a line
     bool help = false;     // --help or -h
     bool hasDescription = false;
-    QString description;     // new --description
-    int threads = 0;         // update, check --threads: 1 to 10; 0 when not given
-    bool failedOnly = false; // update --failed-only: the URLs whose HTTP status failed
-    bool notOk = false;      // update --not-ok: the URLs whose last update did not end "Ok"
-    QStringList selected;    // update --selected KEY...
-    QString style;           // review --style
-    QString format;          // export --format
-    QString exportFolder;    // export --to
-    QString error;           // what is wrong with the command line; empty when nothing is
+    QString description;        // new --description
+    int threads = 0;            // update, check --threads: 1 to 10; 0 when not given
+    bool failedOnly = false;    // update --failed-only: the URLs whose HTTP status failed
+    bool notOk = false;         // update --not-ok: the URLs whose last update did not end "Ok"
+    QStringList selected;       // update --selected KEY...
+    std::optional<Shard> shard; // update --shard K/N: one shard of an update split over many runs
+    int shardCount = 0;         // merge --shards N: the shards expected; 0 when not given
+    QString style;              // review --style
+    QString format;             // export --format
+    QString exportFolder;       // export --to
+    QString error;              // what is wrong with the command line; empty when nothing is
 };
 
 // args: the arguments after the program name.

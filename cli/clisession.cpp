@@ -103,8 +103,8 @@ int CliSession::openDataFolder(bool mayCreate) {
     return kExitOk;
 }
 
-int CliSession::lock() {
-    lock_ = std::make_unique<SingleInstance>(paths_.instanceLockFile());
+int CliSession::lock(SingleInstance::Mode mode) {
+    lock_ = std::make_unique<SingleInstance>(paths_.instanceLockFile(), false, mode);
     if (lock_->acquired())
         return kExitOk;
     if (!lock_->heldElsewhere()) {
@@ -120,7 +120,7 @@ int CliSession::lock() {
     }
     error(QStringLiteral("waiting for kvt or another lumora to let go of %1 ...")
               .arg(Native(paths_.dataFolder)));
-    lock_ = std::make_unique<SingleInstance>(paths_.instanceLockFile(), true);
+    lock_ = std::make_unique<SingleInstance>(paths_.instanceLockFile(), true, mode);
     if (lock_->acquired())
         return kExitOk;
     error(QStringLiteral("unable to lock the data folder %1: %2")
@@ -195,7 +195,9 @@ int CliSession::openNamedProject(ProjectAccess access) {
     if (const int status = openDataFolder(); status != kExitOk)
         return status;
     if (access != ProjectAccess::Read) {
-        if (const int status = lock(); status != kExitOk)
+        const auto mode = access == ProjectAccess::ReadShared ? SingleInstance::Mode::Shared
+                                                              : SingleInstance::Mode::Exclusive;
+        if (const int status = lock(mode); status != kExitOk)
             return status;
     }
     if (const int status = loadCatalogue(forWriting); status != kExitOk)

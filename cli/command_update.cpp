@@ -2,6 +2,7 @@
 // the same workers, merge, saves and end steps.
 #include "cli/commands.h"
 #include "cli/runreport.h"
+#include "cli/updateshard.h"
 #include "common/fixedtext.h"
 #include "common/terminationsignals.h"
 #include "common/timestamp.h"
@@ -60,11 +61,14 @@ int ChooseRows(CliSession& s, QSet<qsizetype>& chosen, UpdateChoice& choice) {
 } // namespace
 
 int RunUpdate(CliSession& s) {
-    if (const int status = s.openNamedProject(CliSession::ProjectAccess::Write); status != kExitOk)
+    UpdateShard shard(s);
+    if (const int status = s.openNamedProject(shard.projectAccess()); status != kExitOk)
         return status;
     QSet<qsizetype> chosen;
     UpdateChoice choice;
     if (const int status = ChooseRows(s, chosen, choice); status != kExitOk)
+        return status;
+    if (const int status = shard.chooseRows(chosen, choice); status != kExitOk)
         return status;
 
     UrlRows& rows = s.rows();
@@ -101,7 +105,7 @@ int RunUpdate(CliSession& s) {
         const qsizetype record = rows.recordIndex(row);
         const MergedResult merged = MergeResultIntoRecord(urls, record, block);
         rows.setActivityMark(row, '0');
-        saver.request(s.urlsFile(), urls);
+        shard.resultMerged(record, saver);
         QJsonObject fields;
         fields.insert(QStringLiteral("url"),
                       QString::fromUtf8(TrimValue(ReadUrlField(urls[record], UrlField::Url))));
@@ -130,6 +134,7 @@ int RunUpdate(CliSession& s) {
     options.answerLimitMs = 30000;
     // The engine's messages would break the progress line and fill the logs of nightly runs.
     options.errorLog = s.paths().tmpFolder() + QStringLiteral("/qzupdate.log");
+    shard.configureWorkers(options);
     UpdateRun run(options);
     QEventLoop loop;
     UpdateRun::End end = UpdateRun::End::Finished;
@@ -158,12 +163,16 @@ int RunUpdate(CliSession& s) {
     saver.finish();
 
     // The end steps of a run, stopped or not: the project's update time, then the review pages.
-    WriteProjectField(s.catalogue(), s.projectPosition(), NewTimeStamp(), ProjectField::Updated);
-    const bool catalogueSaved = s.saveCatalogue();
-    const bool reviewsWritten = s.writeReviews();
+    bool catalogueSaved = true;
+    bool reviewsWritten = true;
+    if (shard.endsTheProjectsUpdate()) {
+        WriteProjectField(s.catalogue(), s.projectPosition(), NewTimeStamp(), ProjectField::Updated);
+        catalogueSaved = s.saveCatalogue();
+        reviewsWritten = s.writeReviews();
+    }
 
     const bool stopped = end == UpdateRun::End::Stopped;
-    progress.finish(stopped);
+    progress.finish(stopped, shard.summaryFields());
     const bool allWell =
         !saveFailed && catalogueSaved && reviewsWritten && !stopped && progress.failed() == 0;
     return allWell ? kExitOk : kExitFailed;

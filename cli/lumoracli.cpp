@@ -28,6 +28,8 @@ int RunLumora(const QStringList& args, CliStreams& streams) {
         return RunReview(session);
     if (c == u"export")
         return RunExport(session);
+    if (c == u"merge")
+        return RunMerge(session);
     return RunUpdate(session);
 }
 

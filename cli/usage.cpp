@@ -14,8 +14,9 @@ Commands:
   new TITLE [--description TEXT]         create a project
   add PROJECT URL... | add PROJECT -     add addresses, from the arguments or one a line on stdin
   import PROJECT FILE...                 import the links of HTML, MHT or text files
-  update PROJECT [--threads N] [--failed-only | --not-ok | --selected KEY...]
+  update PROJECT [--threads N] [--failed-only | --not-ok | --selected KEY...] [--shard K/N]
                                          capture the pages of the project's URLs
+  merge PROJECT [--shards N]             fold the results of an update's shards into the project
   check PROJECT [--threads N]            check the HTTP status of the project's URLs
   review PROJECT [--style simple|gallery|granite]
                                          write the project's three review pages
@@ -79,9 +80,28 @@ QString UsageText(const QString& command) {
             "last update did not end \"Ok\": \"Failed\", \"Has errors\" (a screenshot, thumbnail,\n"
             "source or text file could not be made) or never updated; --selected the URLs with these\n"
             "keys.\n"
+            "--shard K/N makes the run one of N that share the update, on one machine or on several\n"
+            "that share the data folder: it takes the URLs whose position in the project's list (in\n"
+            "the order kvt shows it), modulo N, is K (0 <= K < N), and writes their results into\n"
+            "Projects/<number>/Shards/K-of-N.dat instead of the project's urls.dat; lumora merge folds\n"
+            "them in, stamps the project and writes its review pages. The shards of a project may run\n"
+            "at the same time (they hold the data folder's lock shared; kvt and the other writing\n"
+            "commands wait for them, and they for those).\n"
             "SIGINT or SIGTERM stops the run as the Stop button does: busy workers are told to quit\n"
             "and the results so far are saved (exit status 1). The workers' messages are appended to\n"
             "TMP/qzupdate.log in the data folder (kvt empties TMP when it closes).\n");
+    if (command == u"merge")
+        return QStringLiteral(
+            "Usage: lumora merge PROJECT [--shards N]\n\n"
+            "Folds the result files that lumora update --shard K/N left in Projects/<number>/Shards/\n"
+            "into the project's urls.dat: a result replaces the project's one for its URL unless the\n"
+            "URL was updated later in the project; results of URLs removed from the project meanwhile\n"
+            "are dropped. Then it stamps the project's update time, writes its review pages and\n"
+            "removes the merged files; merging again changes nothing. Shards without a result file\n"
+            "(those of 0 to N-1 with --shards N, otherwise those the files' names lead one to expect)\n"
+            "and damaged files (kept aside as K-of-N.dat.damaged-DATE, what could be read is merged)\n"
+            "end with exit status 1. While a shard still runs, merge ends with status 3 (or waits for\n"
+            "the shards with --wait).\n");
     if (command == u"check")
         return QStringLiteral(
             "Usage: lumora check PROJECT [--threads N]\n\n"

@@ -9,13 +9,14 @@
 
 namespace lumora {
 
-SingleInstance::SingleInstance(const QString& lockFile, bool wait) {
+SingleInstance::SingleInstance(const QString& lockFile, bool wait, Mode mode) {
     const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         error_ = QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
-    if (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+    const int kind = mode == Mode::Shared ? LOCK_SH : LOCK_EX;
+    if (::flock(fd, wait ? kind : kind | LOCK_NB) != 0) {
         const int reason = errno;
         heldElsewhere_ = reason == EWOULDBLOCK;
         error_ = QString::fromLocal8Bit(std::strerror(reason));

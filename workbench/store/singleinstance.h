@@ -8,8 +8,12 @@ namespace lumora {
 // the life of the process (the kernel releases it when the process dies, however it ends).
 class SingleInstance {
 public:
+    enum class Mode {
+        Exclusive, // the workbench and every command that writes the project's records
+        Shared,    // the runs that share one update (each writes files of its own): any number at once
+    };
     // With wait, blocks until the process that holds the lock lets it go.
-    explicit SingleInstance(const QString& lockFile, bool wait = false);
+    explicit SingleInstance(const QString& lockFile, bool wait = false, Mode mode = Mode::Exclusive);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;

@@ -1,0 +1,169 @@
+// lumora merge: the result files of an update's shards folded into the project's URL list.
+#include "cli/commands.h"
+#include "cli/runreport.h"
+#include "common/timestamp.h"
+#include "workbench/shards/shardfiles.h"
+#include "workbench/shards/shardfold.h"
+#include "workbench/store/listfile.h"
+#include "workbench/store/records.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+
+namespace lumora::cli {
+
+namespace {
+
+// The shards named in a message, at most this many, then how many more.
+constexpr qsizetype kNamedShards = 20;
+
+QString ShardNames(const QList<Shard>& shards) {
+    QStringList names;
+    for (qsizetype i = 0; i < shards.size() && i < kNamedShards; ++i)
+        names.append(shards[i].name());
+    QString text = names.join(u", ");
+    if (shards.size() > kNamedShards)
+        text += QStringLiteral(" and %1 more").arg(shards.size() - kNamedShards);
+    return text;
+}
+
+QJsonArray ShardTexts(const QList<Shard>& shards) {
+    QJsonArray texts;
+    for (const Shard& shard : shards)
+        texts.append(shard.text());
+    return texts;
+}
+
+QJsonValue PathOrNull(const QString& path) {
+    return path.isEmpty() ? QJsonValue() : QJsonValue(QDir::toNativeSeparators(path));
+}
+
+// One shard's line: "merged", "damaged" (what could be read was merged) or "missing".
+void WriteShardLine(CliSession& s, const Shard& shard, const QString& state, const QString& file,
+                    const QString& damagedCopy, const ShardFold& fold) {
+    QJsonObject line;
+    line.insert(QStringLiteral("type"), QStringLiteral("shard"));
+    line.insert(QStringLiteral("command"), QStringLiteral("merge"));
+    line.insert(QStringLiteral("project"), QString::fromLatin1(s.projectFolderName()));
+    line.insert(QStringLiteral("shard"), shard.text());
+    line.insert(QStringLiteral("state"), state);
+    line.insert(QStringLiteral("file"), PathOrNull(file));
+    line.insert(QStringLiteral("damagedCopy"), PathOrNull(damagedCopy));
+    line.insert(QStringLiteral("records"), fold.records);
+    line.insert(QStringLiteral("taken"), fold.taken);
+    line.insert(QStringLiteral("older"), fold.older);
+    line.insert(QStringLiteral("dropped"), fold.dropped);
+    WriteJsonLine(s.streams().out, line);
+}
+
+// Why results were left out, as a sentence; empty when none were.
+QString SkippedWhy(const ShardFold& fold) {
+    QStringList parts;
+    if (fold.older > 0)
+        parts.append(QStringLiteral("updated later in the project: %1").arg(fold.older));
+    if (fold.dropped > 0)
+        parts.append(QStringLiteral("no longer in the project: %1").arg(fold.dropped));
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+int RunMerge(CliSession& s) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // The shards hold the data folder's lock shared while they run: merging waits until none does.
+    if (const int status = s.openNamedProject(CliSession::ProjectAccess::Write); status != kExitOk)
+        return status;
+    const bool json = s.options().json;
+    const QList<ShardResultFile> files = FindShardFiles(s.projectFolder());
+    const QList<Shard> missing = MissingShards(files, s.options().shardCount);
+
+    UrlList& urls = s.urls();
+    const QHash<QByteArray, qsizetype> positions = UrlPositionsByKey(urls);
+    ShardFold total;
+    QList<Shard> damaged;
+    QStringList mergedFiles;
+    for (const ShardResultFile& file : files) {
+        UrlList records;
+        const ListOpening opening = OpenList(file.path, records, s.gate());
+        const ShardFold fold = FoldShardRecords(urls, positions, records);
+        total += fold;
+        if (opening.damaged()) {
+            damaged.append(file.shard);
+            s.error(DamagedListText(file.path, opening).trimmed());
+        }
+        // A damaged file that could not be renamed aside stays where it is.
+        if (!opening.damaged() || !opening.damagedCopy.isEmpty())
+            mergedFiles.append(file.path);
+        if (json)
+            WriteShardLine(s, file.shard,
+                           opening.damaged() ? QStringLiteral("damaged") : QStringLiteral("merged"),
+                           file.path, opening.damagedCopy, fold);
+    }
+    for (const Shard& shard : missing) {
+        if (json)
+            WriteShardLine(s, shard, QStringLiteral("missing"), {}, {}, {});
+    }
+    if (!missing.isEmpty())
+        s.error(QStringLiteral("no result file from shard %1 in %2: the URLs of %3 keep what they had")
+                    .arg(ShardNames(missing), QDir::toNativeSeparators(ShardFolder(s.projectFolder())),
+                         missing.size() == 1 ? QStringLiteral("it") : QStringLiteral("those")));
+
+    bool written = true;
+    if (!files.isEmpty()) {
+        // The results are in urls.dat before any shard file goes: a merge that ends early is
+        // simply run again (a result already taken changes nothing the second time).
+        if (total.changed > 0 && !s.saveUrls())
+            return kExitFailed;
+        for (const QString& path : std::as_const(mergedFiles)) {
+            if (!QFile::remove(path)) {
+                s.error(QStringLiteral("unable to remove the merged file %1")
+                            .arg(QDir::toNativeSeparators(path)));
+                written = false;
+            }
+        }
+        QDir().rmdir(ShardFolder(s.projectFolder())); // only when nothing else is left in it
+        // The end steps of the split update, as a whole update ends.
+        WriteProjectField(s.catalogue(), s.projectPosition(), NewTimeStamp(), ProjectField::Updated);
+        written = s.saveCatalogue() && written;
+        s.sortRows();
+        written = s.writeReviews() && written;
+        // >>> changes page: once projects keep a history of their captures, changes.html is
+        // written here, after the review pages, as at the end of lumora update. <<<
+    }
+
+    const QString skippedWhy = SkippedWhy(total);
+    if (json) {
+        QJsonObject summary;
+        summary.insert(QStringLiteral("type"), QStringLiteral("summary"));
+        summary.insert(QStringLiteral("command"), QStringLiteral("merge"));
+        summary.insert(QStringLiteral("project"), QString::fromLatin1(s.projectFolderName()));
+        summary.insert(QStringLiteral("total"), total.records);
+        summary.insert(QStringLiteral("done"), total.taken);
+        summary.insert(QStringLiteral("failed"), 0);
+        summary.insert(QStringLiteral("skipped"), total.older + total.dropped);
+        summary.insert(QStringLiteral("skippedWhy"),
+                       skippedWhy.isEmpty() ? QJsonValue() : QJsonValue(skippedWhy));
+        summary.insert(QStringLiteral("stopped"), false);
+        summary.insert(QStringLiteral("urls"), urls.size());
+        summary.insert(QStringLiteral("seconds"), qRound(double(elapsed.elapsed()) / 100.0) / 10.0);
+        summary.insert(QStringLiteral("shards"), files.size());
+        summary.insert(QStringLiteral("missing"), ShardTexts(missing));
+        summary.insert(QStringLiteral("damaged"), ShardTexts(damaged));
+        WriteJsonLine(s.streams().out, summary);
+    } else if (files.isEmpty()) {
+        std::fprintf(s.streams().out, "merge: no shard results to merge into \"%s\"\n",
+                     qPrintable(s.projectTitle()));
+    } else {
+        std::fprintf(s.streams().out, "merge: %lld shard files, %lld of %lld results taken into \"%s\"%s%s\n",
+                     qlonglong(files.size()), qlonglong(total.taken), qlonglong(total.records),
+                     qPrintable(s.projectTitle()),
+                     skippedWhy.isEmpty() ? "" : "; left out: ", qPrintable(skippedWhy));
+    }
+    std::fflush(s.streams().out);
+    return written && missing.isEmpty() && damaged.isEmpty() ? kExitOk : kExitFailed;
+}
+
+} // namespace lumora::cli
