@@ -106,10 +106,12 @@ int RunMerge(CliSession& s) {
         if (json)
             WriteShardLine(s, shard, QStringLiteral("missing"), {}, {}, {});
     }
-    if (!missing.isEmpty())
-        s.error(QStringLiteral("no result file from shard %1 in %2: the URLs of %3 keep what they had")
-                    .arg(ShardNames(missing), QDir::toNativeSeparators(ShardFolder(s.projectFolder())),
-                         missing.size() == 1 ? QStringLiteral("it") : QStringLiteral("those")));
+    if (missing.size() == 1)
+        s.error(QStringLiteral("no result file from shard %1 in %2: its URLs keep what they had")
+                    .arg(ShardNames(missing), QDir::toNativeSeparators(ShardFolder(s.projectFolder()))));
+    else if (!missing.isEmpty())
+        s.error(QStringLiteral("no result files from shards %1 in %2: their URLs keep what they had")
+                    .arg(ShardNames(missing), QDir::toNativeSeparators(ShardFolder(s.projectFolder()))));
 
     bool written = true;
     if (!files.isEmpty()) {
@@ -157,9 +159,10 @@ int RunMerge(CliSession& s) {
         std::fprintf(s.streams().out, "merge: no shard results to merge into \"%s\"\n",
                      qPrintable(s.projectTitle()));
     } else {
-        std::fprintf(s.streams().out, "merge: %lld shard files, %lld of %lld results taken into \"%s\"%s%s\n",
-                     qlonglong(files.size()), qlonglong(total.taken), qlonglong(total.records),
-                     qPrintable(s.projectTitle()),
+        std::fprintf(s.streams().out,
+                     "merge: %lld shard file%s, %lld of %lld results taken into \"%s\"%s%s\n",
+                     qlonglong(files.size()), files.size() == 1 ? "" : "s", qlonglong(total.taken),
+                     qlonglong(total.records), qPrintable(s.projectTitle()),
                      skippedWhy.isEmpty() ? "" : "; left out: ", qPrintable(skippedWhy));
     }
     std::fflush(s.streams().out);
