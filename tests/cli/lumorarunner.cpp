@@ -1,7 +1,9 @@
 #include "tests/cli/lumorarunner.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace lumora::test {
 
@@ -54,6 +56,23 @@ LumoraRun LumoraRunner::run(const QStringList& args, const QByteArray& input, in
     result.err += process.readAllStandardError();
     result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return result;
+}
+
+bool HoldsFlock(qint64 pid, const QString& file, const QByteArray& kind) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray inode = ':' + QByteArray::number(quint64(info.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 5 && fields[1] == "FLOCK" && (kind.isEmpty() || fields[3] == kind) &&
+            fields[4] == QByteArray::number(pid) && fields[5].endsWith(inode))
+            return true;
+    }
+    return false;
 }
 
 QList<QJsonObject> JsonLines(const QByteArray& out) {
