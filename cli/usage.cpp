@@ -72,7 +72,8 @@ QString UsageText(const QString& command) {
             "the new URLs are then saved in one go. A file that cannot be read changes nothing.\n");
     if (command == u"update")
         return QStringLiteral(
-            "Usage: lumora update PROJECT [--threads N] [--failed-only | --not-ok | --selected KEY...]\n\n"
+            "Usage: lumora update PROJECT [--threads N] [--failed-only | --not-ok | --selected KEY...]\n"
+            "                     [--shard K/N]\n\n"
             "Captures the pages of the project's URLs with qzupdate, as the workbench's update does,\n"
             "then stamps the project's update time and writes its review pages. --threads sets how\n"
             "many pages load at once (1 to 10; the settings' ThreadCount by default). --failed-only\n"
@@ -85,11 +86,13 @@ QString UsageText(const QString& command) {
             "the order kvt shows it), modulo N, is K (0 <= K < N), and writes their results into\n"
             "Projects/<number>/Shards/K-of-N.dat instead of the project's urls.dat; lumora merge folds\n"
             "them in, stamps the project and writes its review pages. The shards of a project may run\n"
-            "at the same time (they hold the data folder's lock shared; kvt and the other writing\n"
-            "commands wait for them, and they for those).\n"
+            "at the same time: they hold the data folder's lock shared, so kvt and the other writing\n"
+            "commands are kept out while they run (status 3, or --wait), as a shard is while one of\n"
+            "those runs.\n"
             "SIGINT or SIGTERM stops the run as the Stop button does: busy workers are told to quit\n"
             "and the results so far are saved (exit status 1). The workers' messages are appended to\n"
-            "TMP/qzupdate.log in the data folder (kvt empties TMP when it closes).\n");
+            "TMP/qzupdate.log in the data folder, a shard's to TMP/qzupdate-K-of-N.log (kvt empties TMP\n"
+            "when it closes).\n");
     if (command == u"merge")
         return QStringLiteral(
             "Usage: lumora merge PROJECT [--shards N]\n\n"

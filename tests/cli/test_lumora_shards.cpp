@@ -227,13 +227,23 @@ TEST_F(LumoraShards, TwoShardsAtOnceTakeEveryRowOnceAndTheirMergeIsAWholeUpdate)
     EXPECT_EQ(ReadAll(data.file(QStringLiteral("Projects/projects.dat"))), catalogue);
 }
 
-// A shard of one takes every row.
-TEST_F(LumoraShards, OneShardTakesEveryRow) {
+// A shard of one takes every row. A shard run again before the merge keeps what it had.
+TEST_F(LumoraShards, OneShardTakesEveryRowAndARunAgainKeepsWhatItHad) {
     ASSERT_NO_FATAL_FAILURE(
         MakeProject(address("/page0.html") + '\n' + address("/page1.html") + '\n' + address("/page2.html")));
-    const LumoraRun run = lumora({Arg("update"), Arg("Split"), Arg("--shard"), Arg("0/1"), Arg("--json")});
+    QSet<QByteArray> keys;
+    for (const QByteArray& record : urls())
+        keys.insert(KeyOf(record));
+    LumoraRun run = lumora({Arg("update"), Arg("Split"), Arg("--shard"), Arg("0/1"), Arg("--json")});
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
-    EXPECT_EQ(UrlKeys(JsonLines(run.out)).size(), 3);
+    EXPECT_EQ(UrlKeys(JsonLines(run.out)), keys);
+    const QByteArray first = KeyOf(urls()[0]);
+    run = lumora({Arg("update"), Arg("Split"), Arg("--shard"), Arg("0/1"), Arg("--json"), Arg("--selected"),
+                  QString::fromLatin1(first)});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(UrlKeys(JsonLines(run.out)), QSet<QByteArray>{first});
+    EXPECT_EQ(ByKey(LoadRecords(shardFile("0-of-1.dat"))).keys(), ByKey(urls()).keys());
+
     ASSERT_EQ(lumora({Arg("merge"), Arg("Split"), Arg("--shards"), Arg("1")}).code, 0);
     const RecordList records = urls();
     ASSERT_EQ(records.size(), 3);
