@@ -126,6 +126,7 @@ int RunMerge(CliSession& s) {
                 written = false;
             }
         }
+        RemoveShardLocks(s.projectFolder());
         QDir().rmdir(ShardFolder(s.projectFolder())); // only when nothing else is left in it
         // The end steps of the split update, as a whole update ends.
         WriteProjectField(s.catalogue(), s.projectPosition(), NewTimeStamp(), ProjectField::Updated);

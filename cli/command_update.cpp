@@ -160,6 +160,7 @@ int RunUpdate(CliSession& s) {
     }
     progress.showProgress(true);
     loop.exec();
+    shard.runEnded(saver);
     saver.finish();
 
     // The end steps of a run, stopped or not: the project's update time, then the review pages.

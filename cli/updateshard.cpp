@@ -51,6 +51,16 @@ int UpdateShard::chooseRows(QSet<qsizetype>& chosen, UpdateChoice& choice) {
         s_.error(QStringLiteral("unable to create the folder %1").arg(QDir::toNativeSeparators(shardFolder)));
         return kExitFailed;
     }
+    running_ = std::make_unique<SingleInstance>(ShardLockPath(s_.projectFolder(), *shard_));
+    if (!running_->acquired()) {
+        if (running_->heldElsewhere()) {
+            s_.error(QStringLiteral("shard %1 of \"%2\" is running already")
+                         .arg(shard_->text(), s_.projectTitle()));
+            return kExitLocked;
+        }
+        s_.error(QStringLiteral("unable to lock shard %1: %2").arg(shard_->text(), running_->error()));
+        return kExitFailed;
+    }
     // An earlier run of this shard that was not merged yet: its results stay beside the new ones.
     if (QFileInfo::exists(file_) && !LoadList(file_, records_)) {
         const ListOpening opening = OpenList(file_, records_, s_.gate());
@@ -90,6 +100,11 @@ void UpdateShard::resultMerged(qsizetype record, CoalescedListSaver& saver) {
         records_.append(urls[record]);
     }
     saver.request(file_, records_);
+}
+
+void UpdateShard::runEnded(CoalescedListSaver& saver) {
+    if (active())
+        saver.request(file_, records_);
 }
 
 QJsonObject UpdateShard::summaryFields() const {

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QSet>
+#include <memory>
 #include <optional>
 
 namespace lumora::cli {
@@ -35,6 +36,9 @@ public:
     // The record at this position of the URL list has a new result: saves it, into urls.dat for
     // a whole update, into the shard's file for a shard.
     void resultMerged(qsizetype record, CoalescedListSaver& saver);
+    // The run is over: a shard's file is written once more, also when the shard had no rows, so
+    // that the merge finds every shard that ran.
+    void runEnded(CoalescedListSaver& saver);
 
     // Whether the run stamps the project and writes its review pages at its end: only a whole
     // update does; for a shard that is the merge's.
@@ -48,6 +52,8 @@ private:
     QString file_;
     UrlList records_;
     QHash<QByteArray, qsizetype> positionOfKey_; // in records_
+    // Held while the shard runs, so that the same shard cannot run twice at once.
+    std::unique_ptr<SingleInstance> running_;
 };
 
 } // namespace lumora::cli

@@ -251,6 +251,31 @@ TEST_F(LumoraShards, OneShardTakesEveryRowAndARunAgainKeepsWhatItHad) {
         EXPECT_EQ(Field(records[n], UrlField::PageTitle), "Page " + QByteArray::number(n));
 }
 
+// A shard with no rows (more shards than URLs) still leaves its file, so that the merge knows it
+// ran; one shard cannot run twice at once.
+TEST_F(LumoraShards, AShardWithoutRowsLeavesItsFileAndRunsOnlyOnce) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject("http://example.test/only\n"));
+    ASSERT_TRUE(QDir().mkpath(projectFile(QStringLiteral("Shards"))));
+    {
+        const SingleInstance running(shardFile("1-of-2.lock"));
+        ASSERT_TRUE(running.acquired());
+        const LumoraRun run = lumora({Arg("update"), Arg("Split"), Arg("--shard"), Arg("1/2")});
+        EXPECT_EQ(run.code, 3);
+        EXPECT_TRUE(run.err.contains("shard 1/2 of \"Split\" is running already")) << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(shardFile("1-of-2.dat")));
+    }
+    const LumoraRun run = lumora({Arg("update"), Arg("Split"), Arg("--shard"), Arg("1/2"), Arg("--json")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(JsonLines(run.out).size(), 1); // the summary only
+    ASSERT_TRUE(QFileInfo::exists(shardFile("1-of-2.dat")));
+    EXPECT_TRUE(LoadRecords(shardFile("1-of-2.dat")).isEmpty());
+
+    const LumoraRun merge = lumora({Arg("merge"), Arg("Split"), Arg("--shards"), Arg("2")});
+    EXPECT_EQ(merge.code, 1);
+    EXPECT_TRUE(merge.err.contains("no result file from shard 0-of-2 ")) << merge.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(projectFile(QStringLiteral("Shards"))));
+}
+
 // kvt, and every command that writes, hold the data folder's lock exclusively: a shard cannot
 // start beside them, and while a shard runs they cannot start. A stopped shard keeps what it did.
 TEST_F(LumoraShards, TheLockKeepsShardsAndTheWorkbenchApart) {

@@ -7,6 +7,7 @@
 #include "workbench/store/records.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace lumora {
@@ -160,6 +161,13 @@ TEST(ShardFiles, OnlyResultFilesCountAndMissingShardsAreNamed) {
     EXPECT_EQ(names(MissingShards({}, 2)), QStringLiteral("0-of-2 1-of-2"));
     EXPECT_TRUE(MissingShards({}).isEmpty());
     EXPECT_TRUE(FindShardFiles(project.file(QStringLiteral("nowhere"))).isEmpty());
+
+    project.write(QStringLiteral("Shards/0-of-4.lock"), {});
+    project.write(QStringLiteral("Shards/kept.lock"), {});
+    RemoveShardLocks(project.path());
+    EXPECT_FALSE(QFileInfo::exists(project.file(QStringLiteral("Shards/0-of-4.lock"))));
+    EXPECT_TRUE(QFileInfo::exists(project.file(QStringLiteral("Shards/kept.lock"))));
+    EXPECT_EQ(FindShardFiles(project.path()).size(), 3);
 }
 
 } // namespace

@@ -66,4 +66,8 @@ QString ShardFilePath(const QString& projectFolder, const Shard& shard) {
     return ShardFolder(projectFolder) + u'/' + shard.fileName();
 }
 
+QString ShardLockPath(const QString& projectFolder, const Shard& shard) {
+    return ShardFolder(projectFolder) + u'/' + shard.name() + QStringLiteral(".lock");
+}
+
 } // namespace lumora

@@ -37,5 +37,7 @@ std::optional<Shard> ShardOfName(QStringView name);
 // The folder of a project's shard result files: "<project folder>/Shards".
 QString ShardFolder(const QString& projectFolder);
 QString ShardFilePath(const QString& projectFolder, const Shard& shard);
+// The lock a shard holds while it runs: "<project folder>/Shards/K-of-N.lock".
+QString ShardLockPath(const QString& projectFolder, const Shard& shard);
 
 } // namespace lumora

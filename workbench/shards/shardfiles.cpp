@@ -40,4 +40,12 @@ QList<Shard> MissingShards(const QList<ShardResultFile>& files, int expectedCoun
     return missing;
 }
 
+void RemoveShardLocks(const QString& projectFolder) {
+    QDir folder(ShardFolder(projectFolder));
+    for (const QString& name : folder.entryList({QStringLiteral("*.lock")}, QDir::Files)) {
+        if (ShardOfName(QStringView(name).chopped(5)))
+            folder.remove(name);
+    }
+}
+
 } // namespace lumora

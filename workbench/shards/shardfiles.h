@@ -21,4 +21,8 @@ QList<ShardResultFile> FindShardFiles(const QString& projectFolder);
 // expectedCount-1 of that count; otherwise those of every count the files name.
 QList<Shard> MissingShards(const QList<ShardResultFile>& files, int expectedCount = 0);
 
+// Removes the lock files the shards leave in the Shards folder ("K-of-N.lock"): only while no shard
+// can run, under the data folder's lock held alone.
+void RemoveShardLocks(const QString& projectFolder);
+
 } // namespace lumora
