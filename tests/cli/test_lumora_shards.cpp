@@ -3,6 +3,7 @@
 #include "common/fixedtext.h"
 #include "tests/cli/lumorarunner.h"
 #include "tests/support/localwebserver.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
@@ -249,6 +250,20 @@ TEST_F(LumoraShards, OneShardTakesEveryRowAndARunAgainKeepsWhatItHad) {
     ASSERT_EQ(records.size(), 3);
     for (int n = 0; n < 3; ++n)
         EXPECT_EQ(Field(records[n], UrlField::PageTitle), "Page " + QByteArray::number(n));
+}
+
+// The shard a run's workers belong to is the run's own: a shard name the run inherited (a task
+// script that exported it) does not lead a whole update's workers away from their slots.
+TEST_F(LumoraShards, WorkersTakeTheShardOfTheirRunNotAnInheritedOne) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject(address("/page0.html") + '\n' + address("/page1.html") + '\n'));
+    const ScopedEnv inherited("LUMORA_WORKER_SHARD", "1-of-2");
+    LumoraRun run = lumora({Arg("update"), Arg("Split"), Arg("--shard"), Arg("0/2")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    run = lumora({Arg("update"), Arg("Split")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    const RecordList records = urls();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(Field(records[1], UrlField::PageTitle), "Page 1");
 }
 
 // A shard with no rows (more shards than URLs) still leaves its file, so that the merge knows it

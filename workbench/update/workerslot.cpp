@@ -90,14 +90,16 @@ void WorkerSlot::startWorker() {
     process_ = new QProcess(this);
     process_->setProgram(options_.workerProgram);
     process_->setArguments({WorkerArgument(slot_)});
-    if (!options_.dataFolder.isEmpty() || !options_.shardName.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (!options_.dataFolder.isEmpty())
-            environment.insert(QString::fromLatin1(kWorkerDataFolderVariable), options_.dataFolder);
-        if (!options_.shardName.isEmpty())
-            environment.insert(QString::fromLatin1(kWorkerShardVariable), options_.shardName);
-        process_->setProcessEnvironment(environment);
-    }
+    // The worker meets the slot under the names these variables give; values this program
+    // inherited would lead it elsewhere.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QString::fromLatin1(kWorkerDataFolderVariable));
+    environment.remove(QString::fromLatin1(kWorkerShardVariable));
+    if (!options_.dataFolder.isEmpty())
+        environment.insert(QString::fromLatin1(kWorkerDataFolderVariable), options_.dataFolder);
+    if (!options_.shardName.isEmpty())
+        environment.insert(QString::fromLatin1(kWorkerShardVariable), options_.shardName);
+    process_->setProcessEnvironment(environment);
     process_->setStandardInputFile(QProcess::nullDevice());
     process_->setStandardOutputFile(QProcess::nullDevice());
     if (options_.errorLog.isEmpty())
