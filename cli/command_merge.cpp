@@ -68,6 +68,30 @@ QString SkippedWhy(const ShardFold& fold) {
     return parts.join(QStringLiteral(", "));
 }
 
+// The "summary" line: the shape of every command's summary (total: the results in the shard files,
+// done: those taken, skipped: those left out), then the shards merged, missing and damaged.
+void WriteMergeSummary(CliSession& s, const ShardFold& total, double seconds, qsizetype shards,
+                       const QList<Shard>& missing, const QList<Shard>& damaged) {
+    const QString skippedWhy = SkippedWhy(total);
+    QJsonObject summary;
+    summary.insert(QStringLiteral("type"), QStringLiteral("summary"));
+    summary.insert(QStringLiteral("command"), QStringLiteral("merge"));
+    summary.insert(QStringLiteral("project"), QString::fromLatin1(s.projectFolderName()));
+    summary.insert(QStringLiteral("total"), total.records);
+    summary.insert(QStringLiteral("done"), total.taken);
+    summary.insert(QStringLiteral("failed"), 0);
+    summary.insert(QStringLiteral("skipped"), total.older + total.dropped);
+    summary.insert(QStringLiteral("skippedWhy"),
+                   skippedWhy.isEmpty() ? QJsonValue() : QJsonValue(skippedWhy));
+    summary.insert(QStringLiteral("stopped"), false);
+    summary.insert(QStringLiteral("urls"), s.urls().size());
+    summary.insert(QStringLiteral("seconds"), qRound(seconds * 10) / 10.0);
+    summary.insert(QStringLiteral("shards"), shards);
+    summary.insert(QStringLiteral("missing"), ShardTexts(missing));
+    summary.insert(QStringLiteral("damaged"), ShardTexts(damaged));
+    WriteJsonLine(s.streams().out, summary);
+}
+
 } // namespace
 
 int RunMerge(CliSession& s) {
@@ -139,23 +163,7 @@ int RunMerge(CliSession& s) {
 
     const QString skippedWhy = SkippedWhy(total);
     if (json) {
-        QJsonObject summary;
-        summary.insert(QStringLiteral("type"), QStringLiteral("summary"));
-        summary.insert(QStringLiteral("command"), QStringLiteral("merge"));
-        summary.insert(QStringLiteral("project"), QString::fromLatin1(s.projectFolderName()));
-        summary.insert(QStringLiteral("total"), total.records);
-        summary.insert(QStringLiteral("done"), total.taken);
-        summary.insert(QStringLiteral("failed"), 0);
-        summary.insert(QStringLiteral("skipped"), total.older + total.dropped);
-        summary.insert(QStringLiteral("skippedWhy"),
-                       skippedWhy.isEmpty() ? QJsonValue() : QJsonValue(skippedWhy));
-        summary.insert(QStringLiteral("stopped"), false);
-        summary.insert(QStringLiteral("urls"), urls.size());
-        summary.insert(QStringLiteral("seconds"), qRound(double(elapsed.elapsed()) / 100.0) / 10.0);
-        summary.insert(QStringLiteral("shards"), files.size());
-        summary.insert(QStringLiteral("missing"), ShardTexts(missing));
-        summary.insert(QStringLiteral("damaged"), ShardTexts(damaged));
-        WriteJsonLine(s.streams().out, summary);
+        WriteMergeSummary(s, total, double(elapsed.elapsed()) / 1000.0, files.size(), missing, damaged);
     } else if (files.isEmpty()) {
         std::fprintf(s.streams().out, "merge: no shard results to merge into \"%s\"\n",
                      qPrintable(s.projectTitle()));

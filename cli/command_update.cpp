@@ -173,7 +173,7 @@ int RunUpdate(CliSession& s) {
     }
 
     const bool stopped = end == UpdateRun::End::Stopped;
-    progress.finish(stopped, shard.summaryFields());
+    progress.finish(stopped);
     const bool allWell =
         !saveFailed && catalogueSaved && reviewsWritten && !stopped && progress.failed() == 0;
     return allWell ? kExitOk : kExitFailed;

@@ -107,11 +107,4 @@ void UpdateShard::runEnded(CoalescedListSaver& saver) {
         saver.request(file_, records_);
 }
 
-QJsonObject UpdateShard::summaryFields() const {
-    QJsonObject fields;
-    fields.insert(QStringLiteral("shard"), active() ? QJsonValue(shard_->text()) : QJsonValue());
-    fields.insert(QStringLiteral("shardFile"), active() ? QJsonValue(file_) : QJsonValue());
-    return fields;
-}
-
 } // namespace lumora::cli

@@ -6,7 +6,6 @@
 #include "workbench/update/updaterun.h"
 
 #include <QHash>
-#include <QJsonObject>
 #include <QSet>
 #include <memory>
 #include <optional>
@@ -43,8 +42,6 @@ public:
     // Whether the run stamps the project and writes its review pages at its end: only a whole
     // update does; for a shard that is the merge's.
     bool endsTheProjectsUpdate() const { return !active(); }
-    // The summary's fields about the shard: "shard" ("K/N") and "shardFile", null for a whole update.
-    QJsonObject summaryFields() const;
 
 private:
     CliSession& s_;

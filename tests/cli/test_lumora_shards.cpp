@@ -176,7 +176,6 @@ TEST_F(LumoraShards, TwoShardsAtOnceTakeEveryRowOnceAndTheirMergeIsAWholeUpdate)
         ASSERT_FALSE(lines[k].isEmpty()) << err.toStdString();
         EXPECT_EQ(UrlKeys(lines[k]), expected[k]) << "shard " << k;
         const QJsonObject summary = lines[k].last();
-        EXPECT_EQ(summary.value(u"shard").toString(), QStringLiteral("%1/2").arg(k));
         EXPECT_EQ(summary.value(u"done").toInt(), expected[k].size());
         const bool hasMissingPage = expected[k].contains(KeyOf(shown.last())); // "/missing.html" sorts last
         EXPECT_EQ(shards[k].exitCode(), hasMissingPage ? 1 : 0) << err.toStdString();
