@@ -18,6 +18,7 @@ int RunReview(CliSession& session);
 int RunExport(CliSession& session);
 int RunUpdate(CliSession& session);
 int RunHelp(CliSession& session);
+int RunMerge(CliSession& session);
 
 // Reads the command line and runs the command; args without the program name. The command's
 // event loop (check, import, update) needs a QCoreApplication.

@@ -16,8 +16,8 @@ struct CommandEntry {
 constexpr CommandEntry kCommands[] = {
     {"projects", RunProjects}, {"new", RunNew},       {"rename", RunRename}, {"delete", RunDelete},
     {"add", RunAdd},           {"import", RunImport}, {"remove", RunRemove}, {"urls", RunUrls},
-    {"update", RunUpdate},     {"check", RunCheck},   {"review", RunReview}, {"export", RunExport},
-    {"help", RunHelp},
+    {"update", RunUpdate},     {"merge", RunMerge},   {"check", RunCheck},   {"review", RunReview},
+    {"export", RunExport},     {"help", RunHelp},
 };
 
 int PrintVersion(const CliOptions& options, CliStreams& streams) {
