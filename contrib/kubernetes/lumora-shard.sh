@@ -5,9 +5,9 @@
 #   lumora-shard.sh PROJECT [lumora update options]
 #
 # Environment: LUMORA, the lumora program (default: lumora on PATH); LUMORA_DATA, the data folder.
-# lumora's status 1 (some pages failed, or the pod was stopped) ends the pod as done: the pages
-# that failed are the update's result, not a reason to run the shard again. Any other status
-# fails the pod.
+# lumora's status 1 (some pages failed) and 143 (the pod was stopped with SIGTERM: what the shard
+# had is saved in its file) end the pod as done: the pages that failed are the update's result,
+# not a reason to run the shard again. Any other status fails the pod.
 set -uo pipefail
 
 if [ $# -lt 1 ]; then
@@ -30,6 +30,10 @@ echo "lumora-shard.sh: shard $JOB_COMPLETION_INDEX/$LUMORA_SHARDS of \"$project\
 status=$?
 if [ "$status" -eq 1 ]; then
   echo "lumora-shard.sh: some pages failed; the shard's results are kept for the merge"
+  exit 0
+fi
+if [ "$status" -eq 143 ]; then
+  echo "lumora-shard.sh: stopped; the shard's results so far are kept for the merge"
   exit 0
 fi
 exit "$status"

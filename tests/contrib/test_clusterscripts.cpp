@@ -206,6 +206,18 @@ TEST_F(LumoraClusterScripts, APodRunsItsShardAndSubmitAppliesBothJobs) {
     RecordList results;
     EXPECT_TRUE(LoadList(data.file(QStringLiteral("Projects/00000000/Shards/0-of-1.dat")), results));
     EXPECT_EQ(results.size(), 2);
+    // A shard stopped with SIGTERM (status 143) has saved what it had: the pod is done as well;
+    // any other status, a data folder in use (3), fails the pod so that it is tried again.
+    for (const auto& [status, podStatus] : {std::pair{143, 0}, std::pair{3, 3}}) {
+        const QString lumora = bin.write(QStringLiteral("lumora-%1").arg(status),
+                                         "#!/bin/sh\nexit " + QByteArray::number(status) + "\n");
+        QFile::setPermissions(lumora, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const ScriptRun ended =
+            run("contrib/kubernetes/lumora-shard.sh", {Arg("00000000")},
+                {{"JOB_COMPLETION_INDEX", Arg("0")}, {"LUMORA_SHARDS", Arg("1")}, {"LUMORA", lumora}});
+        EXPECT_EQ(ended.code, podStatus) << status << ": " << ended.err.toStdString();
+        EXPECT_EQ(ended.out.contains("results so far are kept"), status == 143) << ended.out.toStdString();
+    }
 
     const ScriptRun submit =
         run("contrib/kubernetes/submit.sh",
