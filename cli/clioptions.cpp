@@ -29,9 +29,10 @@ const QList<CommandSpec>& Commands() {
         {"urls", {QStringLiteral("--status"), QStringLiteral("--csv")}, 1, 1},
         {"update",
          {QStringLiteral("--threads"), QStringLiteral("--failed-only"), QStringLiteral("--not-ok"),
-          QStringLiteral("--selected")},
+          QStringLiteral("--selected"), QStringLiteral("--shard")},
          1,
          1},
+        {"merge", {QStringLiteral("--shards")}, 1, 1},
         {"check", {QStringLiteral("--threads")}, 1, 1},
         {"review", {QStringLiteral("--style")}, 1, 1},
         {"export", {QStringLiteral("--format"), QStringLiteral("--to"), QStringLiteral("--name")}, 1, 1},
@@ -56,7 +57,8 @@ bool TakesValue(const QString& option) {
         QStringLiteral("--data"),  QStringLiteral("--description"), QStringLiteral("--threads"),
         QStringLiteral("--style"), QStringLiteral("--format"),      QStringLiteral("--to"),
         QStringLiteral("--name"),  QStringLiteral("--status"),      QStringLiteral("--since"),
-        QStringLiteral("--from"),  QStringLiteral("--image")};
+        QStringLiteral("--from"),  QStringLiteral("--image"),       QStringLiteral("--shard"),
+        QStringLiteral("--shards")};
     return valued.contains(option);
 }
 
@@ -110,6 +112,20 @@ void ApplyValue(CliOptions& o, const QString& option, const QString& value) {
         if (value != u"ok" && value != u"errors" && value != u"failed" && value != u"never")
             o.error = QStringLiteral("--status takes ok, errors, failed or never, not \"%1\"").arg(value);
         o.outcome = value;
+    } else if (option == u"--shard") {
+        o.shard = ParseShard(value);
+        if (!o.shard)
+            o.error = QStringLiteral("--shard takes K/N, two whole numbers with 0 <= K < N <= %1, not \"%2\"")
+                          .arg(Shard::kMaxCount)
+                          .arg(value);
+    } else if (option == u"--shards") {
+        // The count of a shard "0/N" is any count there can be.
+        if (const std::optional<Shard> first = ParseShard(QString(QStringLiteral("0/") + value)))
+            o.shardCount = first->count;
+        else
+            o.error = QStringLiteral("--shards takes a whole number from 1 to %1, not \"%2\"")
+                          .arg(Shard::kMaxCount)
+                          .arg(value);
     } else {
         ApplyHistoryValue(o, option, value);
     }
@@ -149,6 +165,8 @@ void CheckOptionsOf(CliOptions& o, const CommandSpec& spec) {
     given(!o.since.isEmpty(), "--since");
     given(!o.from.isEmpty(), "--from");
     given(!o.imageFile.isEmpty(), "--image");
+    given(o.shard.has_value(), "--shard");
+    given(o.shardCount > 0, "--shards");
     if (!o.error.isEmpty())
         return;
     if (o.arguments.size() < spec.least)

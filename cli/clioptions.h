@@ -1,7 +1,10 @@
 #pragma once
 
+#include "workbench/shards/shard.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The command line of lumora: the command, its arguments and the options, read without touching
 // any file.
@@ -30,22 +33,24 @@ struct CliOptions {
     bool help = false;    // --help or -h
     bool version = false; // --version
     bool hasDescription = false;
-    QString description;     // new, rename --description
-    int threads = 0;         // update, check --threads: 1 to 10; 0 when not given
-    bool failedOnly = false; // update --failed-only: the URLs whose HTTP status failed
-    bool notOk = false;      // update --not-ok: the URLs whose last update did not end "Ok"
-    QStringList selected;    // update --selected KEY...
-    QString style;           // review --style
-    QString format;          // export --format
-    QString exportFolder;    // export --to; diff --to (the newer capture's time)
-    QString nameBy;          // export --name key|title; empty: title
-    QString outcome;         // urls --status ok|errors|failed|never; empty: every URL
-    bool csv = false;        // urls --csv
-    bool yes = false;        // delete --yes
-    QString since;           // changes --since: ISO 8601
-    QString from;            // diff --from: ISO 8601
-    QString imageFile;       // diff --image
-    QString error;           // what is wrong with the command line; empty when nothing is
+    QString description;        // new, rename --description
+    int threads = 0;            // update, check --threads: 1 to 10; 0 when not given
+    bool failedOnly = false;    // update --failed-only: the URLs whose HTTP status failed
+    bool notOk = false;         // update --not-ok: the URLs whose last update did not end "Ok"
+    QStringList selected;       // update --selected KEY...
+    std::optional<Shard> shard; // update --shard K/N: one shard of an update split over many runs
+    int shardCount = 0;         // merge --shards N: the shards expected; 0 when not given
+    QString style;              // review --style
+    QString format;             // export --format
+    QString exportFolder;       // export --to; diff --to (the newer capture's time)
+    QString nameBy;             // export --name key|title; empty: title
+    QString outcome;            // urls --status ok|errors|failed|never; empty: every URL
+    bool csv = false;           // urls --csv
+    bool yes = false;           // delete --yes
+    QString since;              // changes --since: ISO 8601
+    QString from;               // diff --from: ISO 8601
+    QString imageFile;          // diff --image
+    QString error;              // what is wrong with the command line; empty when nothing is
 };
 
 // args: the arguments after the program name.

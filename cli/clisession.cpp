@@ -150,8 +150,8 @@ int CliSession::openDataFolder(bool mayCreate) {
     return kExitOk;
 }
 
-int CliSession::lock() {
-    lock_ = std::make_unique<SingleInstance>(paths_.instanceLockFile());
+int CliSession::lock(SingleInstance::Mode mode) {
+    lock_ = std::make_unique<SingleInstance>(paths_.instanceLockFile(), false, mode);
     if (lock_->acquired())
         return kExitOk;
     if (!lock_->heldElsewhere()) {
@@ -168,13 +168,13 @@ int CliSession::lock() {
     if (options_.waitSeconds == 0) {
         note(QStringLiteral("waiting for kvt or another lumora to let go of %1 ...")
                  .arg(Native(paths_.dataFolder)));
-        lock_ = std::make_unique<SingleInstance>(paths_.instanceLockFile(), true);
+        lock_ = std::make_unique<SingleInstance>(paths_.instanceLockFile(), true, mode);
     } else {
         note(QStringLiteral("waiting up to %1 s for kvt or another lumora to let go of %2 ...")
                  .arg(options_.waitSeconds)
                  .arg(Native(paths_.dataFolder)));
         lock_ = std::make_unique<SingleInstance>(paths_.instanceLockFile(),
-                                                 SingleInstance::WaitLimit{options_.waitSeconds});
+                                                 SingleInstance::WaitLimit{options_.waitSeconds}, mode);
     }
     if (lock_->acquired())
         return kExitOk;
@@ -256,7 +256,9 @@ int CliSession::openNamedProject(ProjectAccess access) {
     if (const int status = openDataFolder(); status != kExitOk)
         return status;
     if (access != ProjectAccess::Read) {
-        if (const int status = lock(); status != kExitOk)
+        const auto mode = access == ProjectAccess::ReadShared ? SingleInstance::Mode::Shared
+                                                              : SingleInstance::Mode::Exclusive;
+        if (const int status = lock(mode); status != kExitOk)
             return status;
     }
     if (const int status = loadCatalogue(forWriting); status != kExitOk)

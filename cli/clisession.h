@@ -8,6 +8,7 @@
 #include "workbench/store/recordlist.h"
 #include "workbench/store/savegate.h"
 #include "workbench/store/settings.h"
+#include "workbench/store/singleinstance.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -17,10 +18,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-namespace lumora {
-class SingleInstance;
-}
 
 namespace lumora::cli {
 
@@ -81,8 +78,8 @@ public:
     // the workbench sets it up at its first start.
     int openDataFolder(bool mayCreate = false);
     // Takes the data folder's lock, which the workbench holds while it runs: status 3 when it is
-    // held elsewhere, unless --wait was given.
-    int lock();
+    // held elsewhere, unless --wait was given. The shards of one update hold it shared.
+    int lock(SingleInstance::Mode mode = SingleInstance::Mode::Exclusive);
     // Reads the catalogue. A command that writes opens it as the workbench does (a damaged file
     // is renamed aside); one that only reads leaves every file as it is.
     int loadCatalogue(bool forWriting);
@@ -90,6 +87,7 @@ public:
     enum class ProjectAccess {
         Read,       // reads only, beside a running workbench
         ReadLocked, // reads the records, writes files of its own under the data folder's lock
+        ReadShared, // the same under the lock held shared, beside the other shards of an update
         Write,      // changes the records
     };
     // The opening steps of every command on one project: the data folder, its lock unless the

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/runreport.h"
 #include "cli/runstop.h"
+#include "cli/updateshard.h"
 #include "common/fixedtext.h"
 #include "common/timestamp.h"
 #include "workbench/history/capturehistory.h"
@@ -84,11 +85,14 @@ void SettleHistory(CaptureHistory& history) {
 } // namespace
 
 int RunUpdate(CliSession& s) {
-    if (const int status = s.openNamedProject(CliSession::ProjectAccess::Write); status != kExitOk)
+    UpdateShard shard(s);
+    if (const int status = s.openNamedProject(shard.projectAccess()); status != kExitOk)
         return status;
     QSet<qsizetype> chosen;
     UpdateChoice choice;
     if (const int status = ChooseRows(s, chosen, choice); status != kExitOk)
+        return status;
+    if (const int status = shard.chooseRows(chosen, choice); status != kExitOk)
         return status;
 
     UrlRows& rows = s.rows();
@@ -139,7 +143,7 @@ int RunUpdate(CliSession& s) {
         const qsizetype record = rows.recordIndex(row);
         const MergedResult merged = MergeResultIntoRecord(urls, record, block);
         rows.setActivityMark(row, '0');
-        saver.request(s.urlsFile(), urls);
+        shard.resultMerged(record, saver);
         report->urlDone(UrlLine(s.options().command, s.projectFolderName(), urls[record]), merged.failed);
     };
     host.threadCount = [threads] {
@@ -149,10 +153,18 @@ int RunUpdate(CliSession& s) {
     const std::unique_ptr<CaptureHistory> history = KeepHistory(s, host);
     const qsizetype total = UpdateRun::CountRows(host, choice);
     if (total == 0) {
-        s.note(QStringLiteral("nothing to update: no URL of \"%1\" is chosen; nothing was changed")
-                   .arg(s.projectTitle()));
+        // A shard without rows still leaves its (empty) file: the merge takes it for a shard that ran.
+        if (shard.active()) {
+            s.note(QStringLiteral("nothing to update: shard %1 of \"%2\" has no URL chosen")
+                       .arg(s.options().shard->text(), s.projectTitle()));
+            shard.runEnded(saver);
+            saver.finish();
+        } else {
+            s.note(QStringLiteral("nothing to update: no URL of \"%1\" is chosen; nothing was changed")
+                       .arg(s.projectTitle()));
+        }
         RunReport(s, 0).finish(false);
-        return kExitOk;
+        return saveFailed ? kExitFailed : kExitOk;
     }
     WorkerSlotOptions options;
     options.programFolder = s.paths().programFolder;
@@ -175,6 +187,7 @@ int RunUpdate(CliSession& s) {
     options.answerLimitMs = 30000;
     // The engine's messages would break the progress line and fill the logs of nightly runs.
     options.errorLog = s.paths().tmpFolder() + QStringLiteral("/qzupdate.log");
+    shard.configureWorkers(options);
     UpdateRun run(options);
     QEventLoop loop;
     UpdateRun::End end = UpdateRun::End::Finished;
@@ -199,19 +212,21 @@ int RunUpdate(CliSession& s) {
     }
     progress.showProgress(true);
     loop.exec();
+    shard.runEnded(saver);
     saver.finish();
     SettleHistory(*history);
 
     // The end steps of a run, stopped or not: the project's update time, then the review pages;
-    // a run that handed no URL to a worker updated nothing and leaves the project as it was.
+    // a run that handed no URL to a worker updated nothing and leaves the project as it was. A
+    // shard leaves them to the merge.
     const bool stopped = end == UpdateRun::End::Stopped || stop.requested();
     bool catalogueSaved = true;
     bool reviewsWritten = true;
-    if (handedOver > 0) {
+    if (handedOver > 0 && shard.endsTheProjectsUpdate()) {
         WriteProjectField(s.catalogue(), s.projectPosition(), NewTimeStamp(), ProjectField::Updated);
         catalogueSaved = s.saveCatalogue();
         reviewsWritten = s.writeReviews();
-    } else if (!stopped) {
+    } else if (handedOver == 0 && !stopped) {
         s.error(QStringLiteral("no URL of \"%1\" could be given to a worker; the project was not updated")
                     .arg(s.projectTitle()));
     }

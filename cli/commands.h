@@ -21,6 +21,7 @@ int RunChanges(CliSession& session);
 int RunHistory(CliSession& session);
 int RunDiff(CliSession& session);
 int RunHelp(CliSession& session);
+int RunMerge(CliSession& session);
 
 // Reads the command line and runs the command; args without the program name. The command's
 // event loop (check, import, update) needs a QCoreApplication.

@@ -14,10 +14,11 @@ struct CommandEntry {
 
 // One line per command.
 constexpr CommandEntry kCommands[] = {
-    {"projects", RunProjects}, {"new", RunNew},         {"rename", RunRename},   {"delete", RunDelete},
-    {"add", RunAdd},           {"import", RunImport},   {"remove", RunRemove},   {"urls", RunUrls},
-    {"update", RunUpdate},     {"check", RunCheck},     {"review", RunReview},   {"export", RunExport},
-    {"help", RunHelp},         {"changes", RunChanges}, {"history", RunHistory}, {"diff", RunDiff},
+    {"projects", RunProjects}, {"new", RunNew},       {"rename", RunRename},   {"delete", RunDelete},
+    {"add", RunAdd},           {"import", RunImport}, {"remove", RunRemove},   {"urls", RunUrls},
+    {"update", RunUpdate},     {"merge", RunMerge},   {"check", RunCheck},     {"review", RunReview},
+    {"export", RunExport},     {"help", RunHelp},     {"changes", RunChanges}, {"history", RunHistory},
+    {"diff", RunDiff},
 };
 
 int PrintVersion(const CliOptions& options, CliStreams& streams) {

@@ -23,8 +23,9 @@ Commands:
                                          list the URLs: key, address, title, outcome, status, updated
   remove PROJECT URL-OR-KEY... | remove PROJECT -
                                          remove URLs and their files
-  update PROJECT [--threads N] [--failed-only | --not-ok | --selected KEY...]
+  update PROJECT [--threads N] [--failed-only | --not-ok | --selected KEY...] [--shard K/N]
                                          capture the pages of the project's URLs
+  merge PROJECT [--shards N]             fold the results of an update's shards into the project
   check PROJECT [--threads N]            check the HTTP status of the project's URLs
   review PROJECT [--style simple|gallery|granite]
                                          write the project's three review pages
@@ -53,10 +54,12 @@ anything is written to stdout, and left out when --json lines go to the same ter
 Exit status:
   0    everything was done and every URL went well
   1    some URLs failed, nothing could be captured (qzupdate missing, no URL could be given to
-       a worker), a stopped run, or a file could not be written
+       a worker), a merge found shards without a result file or with a damaged one, or a file
+       could not be written
   2    bad usage or bad input (unknown project, ambiguous title, not a data folder, bad
        addresses, unknown keys, unreadable stdin): nothing was changed
-  3    the data folder is in use by kvt or another lumora (a command that writes; see --wait)
+  3    the data folder is in use by kvt or another lumora (a command that writes, or a shard of
+       an update beside them; see --wait), or the same shard is running already
   128+N  ended by signal N, with what was done so far saved: 129 SIGHUP, 130 SIGINT (Ctrl+C),
        141 SIGPIPE (stdout closed early, as by "| head -1"), 143 SIGTERM
 )";
@@ -150,7 +153,8 @@ QString UsageText(const QString& command) {
         return QStringLiteral("Usage: lumora help [COMMAND]\n\nThe text of the command, or of lumora.\n");
     if (command == u"update")
         return QStringLiteral(
-            "Usage: lumora update PROJECT [--threads N] [--failed-only | --not-ok | --selected KEY...]\n\n"
+            "Usage: lumora update PROJECT [--threads N] [--failed-only | --not-ok | --selected KEY...]\n"
+            "                     [--shard K/N]\n\n"
             "Captures the pages of the project's URLs with qzupdate, as the workbench's update does,\n"
             "then stamps the project's update time and writes its review pages. --threads sets how\n"
             "many pages load at once (1 to 10; the settings' ThreadCount by default). --failed-only\n"
@@ -158,13 +162,37 @@ QString UsageText(const QString& command) {
             "last update did not end \"Ok\": \"Failed\", \"Has errors\" (a screenshot, thumbnail,\n"
             "source or text file could not be made) or never updated; --selected the URLs with these\n"
             "keys.\n"
+            "--shard K/N makes the run one of N that share the update, on one machine or on several\n"
+            "that share the data folder: it takes the URLs whose position in the project's list (in\n"
+            "the order kvt shows it), modulo N, is K (0 <= K < N), and writes their results into\n"
+            "Projects/<number>/Shards/K-of-N.dat instead of the project's urls.dat; lumora merge folds\n"
+            "them in, stamps the project and writes its review pages. The shards of a project may run\n"
+            "at the same time: they hold the data folder's lock shared, so kvt and the other writing\n"
+            "commands are kept out while they run (status 3, or --wait[=SECONDS]), as a shard is while\n"
+            "one of those runs; the same shard running already ends a second run with 3. A shard\n"
+            "with no URL chosen still writes its (empty) file and ends with 0.\n"
             "SIGINT, SIGTERM, SIGHUP or a closed stdout stop the run as the Stop button does: busy\n"
-            "workers are told to quit and the results so far are saved (exit status 128 + the\n"
-            "signal's number). A run that can give no URL to a worker (qzupdate missing, the\n"
-            "project's folders cannot be made) says why, leaves the project's update time as it\n"
-            "was and ends with 1; a run with no URL chosen changes nothing and ends with 0. The\n"
-            "workers' messages are appended to TMP/qzupdate.log in the data folder (kvt empties\n"
-            "TMP when it closes).\n");
+            "workers are told to quit and the results so far are saved, a shard's into its file (exit\n"
+            "status 128 + the signal's number). A run that can give no URL to a worker (qzupdate\n"
+            "missing, the project's folders cannot be made) says why, leaves the project's update time\n"
+            "as it was and ends with 1; a run with no URL chosen changes nothing and ends with 0. The\n"
+            "workers' messages are appended to TMP/qzupdate.log in the data folder, a shard's to\n"
+            "TMP/qzupdate-K-of-N.log (kvt empties TMP when it closes).\n");
+    if (command == u"merge")
+        return QStringLiteral(
+            "Usage: lumora merge PROJECT [--shards N]\n\n"
+            "Folds the result files that lumora update --shard K/N left in Projects/<number>/Shards/\n"
+            "into the project's urls.dat: a result replaces the project's one for its URL unless the\n"
+            "URL was updated later in the project; results of URLs removed from the project meanwhile\n"
+            "are dropped. Then it stamps the project's update time, writes its review pages and\n"
+            "removes the merged files; merging again changes nothing. --json writes a \"shard\" line\n"
+            "per shard file and per missing shard, then the summary.\n"
+            "Exit status: 0 every shard's file was there and merged; 1 shards without a result file\n"
+            "(those of 0 to N-1 with --shards N, otherwise those the files' names lead one to expect),\n"
+            "damaged files (kept aside as K-of-N.dat.damaged-DATE, what could be read is merged), or\n"
+            "a file that could not be written; 2 bad usage; 3 kvt, another lumora or a shard still\n"
+            "running holds the data folder (or wait for them with --wait[=SECONDS]); 128 + N ended by\n"
+            "signal N.\n");
     if (command == u"check")
         return QStringLiteral(
             "Usage: lumora check PROJECT [--threads N]\n\n"

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringBuilder>
+#include <algorithm>
 #include <array>
 #include <unistd.h>
 
@@ -68,6 +69,18 @@ QString WorkerNamespace(const QString& programFolder, uid_t uid) {
 
 QString WorkerNamespace(const QString& programFolder) {
     return WorkerNamespace(programFolder, ::geteuid());
+}
+
+QString ShardWorkerNamespace(const QString& workerNamespace, QStringView shardName) {
+    const qsizetype separator = shardName.indexOf(QLatin1String("-of-"));
+    const auto digits = [](QStringView part) {
+        return !part.isEmpty() && part.size() <= 7 &&
+               std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (workerNamespace.isEmpty() || separator < 0 || !digits(shardName.left(separator)) ||
+        !digits(shardName.mid(separator + 4)))
+        return {};
+    return workerNamespace % QLatin1Char('-') % shardName;
 }
 
 QByteArray ResultBlockName(const QString& workerNamespace, int slot) {

@@ -29,6 +29,11 @@ QByteArray SlotName(int slot);
 // data folders never meet.
 inline constexpr char kWorkerDataFolderVariable[] = "LUMORA_DATA_FOLDER";
 
+// Set in the environment of the workers of a shard run (one of the runs that share a project's
+// update): the shard's name, "K-of-N". The slots' names carry it besides the folder's, so that the
+// shards of one data folder that run on one host never meet.
+inline constexpr char kWorkerShardVariable[] = "LUMORA_WORKER_SHARD";
+
 // FNV-1a, 32 bits.
 quint32 Fnv1a32(QByteArrayView bytes);
 
@@ -37,6 +42,10 @@ quint32 Fnv1a32(QByteArrayView bytes);
 QString WorkerNamespace(const QString& programFolder, uid_t uid);
 // The namespace of the current (effective) user.
 QString WorkerNamespace(const QString& programFolder);
+
+// The namespace of a shard's slots: the folder's namespace + "-" + the shard's name ("K-of-N",
+// decimal digits). Any other shard name gives an empty namespace, which names no block or socket.
+QString ShardWorkerNamespace(const QString& workerNamespace, QStringView shardName);
 
 // The POSIX shared-memory name of the slot's result block: "/" + namespace + "-" + slot name.
 QByteArray ResultBlockName(const QString& workerNamespace, int slot);

@@ -12,6 +12,8 @@ packages=(
   # The line diff of the capture history.
   libgit2-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
+  # The tests check the cluster scripts of contrib/ with it.
+  shellcheck
   xvfb xauth dbus-x11 x11-utils
   # Fonts for the scripts of the pages users capture: without them a page's text shows as boxes.
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji

@@ -35,9 +35,14 @@ int main(int argc, char** argv) {
     app.setShowErrors(QFile::exists(paths.showErrorsFile()));
     lumora::InitNetworkRequests();
 
+    QString workerNamespace = lumora::WorkerNamespace(slotFolder);
+    // Started by one shard of a split update: its slots carry the shard's name too.
+    if (const QString shard = qEnvironmentVariable(lumora::kWorkerShardVariable); !shard.isEmpty())
+        workerNamespace = lumora::ShardWorkerNamespace(workerNamespace, shard);
+
     const QStringList arguments = QCoreApplication::arguments();
     const int slot = arguments.size() > 1 ? lumora::SlotOfWorkerArgument(arguments.at(1)) : -1;
-    lumora::TQZSaver form(slot, slotFolder, paths.projectsFolder());
+    lumora::TQZSaver form(slot, workerNamespace, paths.projectsFolder());
     form.show();
     const int code = app.exec();
     // The job has written its record and its files, and the form has closed its socket and its

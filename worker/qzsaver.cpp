@@ -34,9 +34,9 @@ QSize BoundedViewSize(QSize size) {
 
 } // namespace
 
-TQZSaver::TQZSaver(int slot, const QString& slotFolder, const QString& projectsFolder)
+TQZSaver::TQZSaver(int slot, const QString& workerNamespace, const QString& projectsFolder)
     : QWidget(nullptr, Qt::FramelessWindowHint), slot_(slot), slotName_(SlotName(slot)),
-      namespace_(WorkerNamespace(slotFolder)), projectsFolder_(projectsFolder),
+      namespace_(workerNamespace), projectsFolder_(projectsFolder),
       listener_([this](const Frame& frame) { HandleFrame(frame); }),
       budgetSeconds_(JobBudgetSeconds(qgetenv("LUMORA_WORKER_JOB_SECONDS"))),
       holdFrames_(qgetenv("LUMORA_WORKER_HOLD_FRAMES") == "1") {

@@ -36,9 +36,9 @@ public:
     static constexpr int kLoadLimitSeconds = 360;
     static constexpr int kWorkerLimitMs = kLoadLimitSeconds * 1000 + 60000;
 
-    // slot: 0 to 9, or -1 when the argument named no slot. The paths are the program folder (the
-    // namespace of the socket and block) and the Projects folder (where the job may write).
-    TQZSaver(int slot, const QString& slotFolder, const QString& projectsFolder);
+    // slot: 0 to 9, or -1 when the argument named no slot. workerNamespace names the slot's socket
+    // and block (workerslots.h); projectsFolder is where the job may write.
+    TQZSaver(int slot, const QString& workerNamespace, const QString& projectsFolder);
     ~TQZSaver() override;
 
     const QByteArray& slotName() const { return slotName_; }

@@ -8,7 +8,7 @@ _lumora_commands='projects new add import update check review export urls remove
 changes history diff merge'
 
 # Options that take the next word (or the text after "=") as their value, for any command.
-_lumora_valued='--data --description --threads --style --format --to --name --status --since --from --shard --image'
+_lumora_valued='--data --description --threads --style --format --to --name --status --since --from --shard --shards --image'
 
 # The options any command takes; --version only stands alone.
 _lumora_global_options='--data --json --wait --wait= --quiet --help'
@@ -25,6 +25,7 @@ _lumora_command_options() {
     history) echo --json ;;
     diff) echo --from --to --image ;;
     delete) echo --yes ;;
+    merge) echo --shards ;;
     esac
 }
 

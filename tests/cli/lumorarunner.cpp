@@ -1,10 +1,13 @@
 #include "tests/cli/lumorarunner.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace lumora::test {
 
@@ -144,6 +147,18 @@ const QMap<QString, QList<Field>>& Schema() {
           {"style", Kind::String, false},
           {"file", Kind::String, false},
           {"files", Kind::Array, false}}},
+        {QStringLiteral("shard"),
+         {{"type", Kind::String, false},
+          {"command", Kind::String, false},
+          {"project", Kind::String, false},
+          {"shard", Kind::String, false},
+          {"state", Kind::String, false},
+          {"file", Kind::String, true},
+          {"damagedCopy", Kind::String, true},
+          {"records", Kind::Number, false},
+          {"taken", Kind::Number, false},
+          {"older", Kind::Number, false},
+          {"dropped", Kind::Number, false}}},
         {QStringLiteral("version"),
          {{"type", Kind::String, false},
           {"command", Kind::String, false},
@@ -157,6 +172,12 @@ bool IsIsoTime(const QString& text) {
     static const QRegularExpression pattern(
         QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}[+-]\\d{2}:\\d{2}$"));
     return pattern.match(text).hasMatch() && QDateTime::fromString(text, Qt::ISODate).isValid();
+}
+
+// A shard as the command line takes it: "K/N".
+bool IsShardText(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^\\d+/\\d+$"));
+    return pattern.match(text).hasMatch();
 }
 
 } // namespace
@@ -203,11 +224,50 @@ void ExpectSchema(const QJsonObject& line) {
                             .startsWith(QString::number(line.value(u"status").toInt()) + u' '))
                 << text;
     }
+    if (type == u"shard") {
+        static const QStringList states = {QStringLiteral("merged"), QStringLiteral("damaged"),
+                                           QStringLiteral("missing")};
+        const QString state = line.value(u"state").toString();
+        EXPECT_TRUE(states.contains(state)) << text;
+        EXPECT_TRUE(IsShardText(line.value(u"shard").toString())) << text;
+        // A missing shard has no file; only a damaged one has a copy kept aside.
+        EXPECT_EQ(line.value(u"file").isNull(), state == u"missing") << text;
+        if (state != u"damaged") {
+            EXPECT_TRUE(line.value(u"damagedCopy").isNull()) << text;
+        }
+    }
+    // The summary of a merge adds the shards it merged, and those missing and damaged as "K/N".
+    if (type == u"summary" && line.value(u"command").toString() == u"merge") {
+        EXPECT_TRUE(line.value(u"shards").isDouble()) << text;
+        for (const char* name : {"missing", "damaged"}) {
+            const QJsonValue shards = line.value(QLatin1String(name));
+            EXPECT_TRUE(shards.isArray()) << name << ": " << text;
+            for (const QJsonValue& shard : shards.toArray())
+                EXPECT_TRUE(IsShardText(shard.toString())) << name << ": " << text;
+        }
+    }
     if (line.contains(u"project") && type != u"version")
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}$"))
                         .match(line.value(u"project").toString())
                         .hasMatch())
             << text;
+}
+
+bool HoldsFlock(qint64 pid, const QString& file, const QByteArray& kind) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray inode = ':' + QByteArray::number(quint64(info.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 5 && fields[1] == "FLOCK" && (kind.isEmpty() || fields[3] == kind) &&
+            fields[4] == QByteArray::number(pid) && fields[5].endsWith(inode))
+            return true;
+    }
+    return false;
 }
 
 QList<QJsonObject> JsonLines(const QByteArray& out) {

@@ -37,6 +37,11 @@ private:
 // Checks one JSON line against the types and fields of docs/lumora-json.md.
 void ExpectSchema(const QJsonObject& line);
 
+// True when the process holds an flock on the file, as /proc/locks lists it
+// ("1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF"); with a kind, only one of that
+// kind: "WRITE" (exclusive) or "READ" (shared).
+bool HoldsFlock(qint64 pid, const QString& file, const QByteArray& kind = {});
+
 // The JSON objects of the lines, each checked to be one object of the schema.
 QList<QJsonObject> JsonLines(const QByteArray& out);
 

@@ -44,6 +44,19 @@ TEST(CliOptions, BadCommandLinesNameTheirFault) {
         {"remove P", "too few"},
         {"help nonsense", "unknown command"},
         {"check P --yes", "does not take --yes"},
+        {"update P --shard 4/4", "--shard takes K/N"},
+        {"update P --shard 1/0", "--shard takes K/N"},
+        {"update P --shard -1/4", "--shard takes K/N"},
+        {"update P --shard 1", "--shard takes K/N"},
+        {"update P --shard 1/4/8", "--shard takes K/N"},
+        {"update P --shard 01/4", "--shard takes K/N"},
+        {"update P --shard 0/1000001", "--shard takes K/N"},
+        {"update P --shard", "needs a value"},
+        {"check P --shard 0/2", "does not take --shard"},
+        {"merge P --shards 0", "--shards takes"},
+        {"merge P --shards x", "--shards takes"},
+        {"merge", "too few"},
+        {"update P --shards 2", "does not take --shards"},
     };
     for (const Case& c : cases) {
         const CliOptions o = ParseCommandLine(Args(c.line));
@@ -72,11 +85,25 @@ TEST(CliOptions, OptionsGoAnywhereAndSelectedTakesTheFollowingKeys) {
                                           QStringLiteral("http://x/"), QStringLiteral("--not-an-option")}));
 }
 
+TEST(CliOptions, ShardsAreReadAsTheyAreWritten) {
+    CliOptions o = ParseCommandLine(Args("update P --shard 3/8 --threads 2"));
+    ASSERT_TRUE(o.error.isEmpty()) << o.error.toStdString();
+    ASSERT_TRUE(o.shard.has_value());
+    EXPECT_EQ(*o.shard, (Shard{3, 8}));
+    o = ParseCommandLine(Args("update P --shard=0/1"));
+    ASSERT_TRUE(o.shard.has_value());
+    EXPECT_EQ(*o.shard, (Shard{0, 1}));
+    o = ParseCommandLine(Args("merge P --shards 16"));
+    EXPECT_TRUE(o.error.isEmpty()) << o.error.toStdString();
+    EXPECT_EQ(o.shardCount, 16);
+    EXPECT_FALSE(ParseCommandLine(Args("update P")).shard.has_value());
+}
+
 TEST(CliOptions, HelpNeedsNothingElseAndEveryCommandHasItsText) {
     EXPECT_TRUE(ParseCommandLine(Args("--help")).help);
     EXPECT_TRUE(ParseCommandLine(Args("update -h")).help);
     for (const char* command : {"projects", "new", "rename", "delete", "add", "import", "remove", "urls",
-                                "update", "check", "review", "export", "help"}) {
+                                "update", "check", "review", "export", "help", "merge"}) {
         const QString text = UsageText(QString::fromLatin1(command));
         EXPECT_TRUE(text.startsWith(QStringLiteral("Usage: lumora ") + QLatin1String(command))) << command;
     }

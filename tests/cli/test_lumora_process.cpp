@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumora::test {
@@ -608,25 +607,6 @@ TEST_F(LumoraUpdate, APipeClosedEarlyStopsTheRunWithItsResultsSaved) {
     // The slow page holds its worker until the stop: it never got its capture.
     EXPECT_NE(ReadUrlFlag(records[kPages], UrlFlag::OutcomeDigit), '7');
     EXPECT_FALSE(projectEntry().value(u"updated").isNull());
-}
-
-// True when the process holds an flock on the file, as /proc/locks lists it
-// ("1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF").
-bool HoldsFlock(qint64 pid, const QString& file) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
-        return false;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray inode = ':' + QByteArray::number(quint64(info.st_ino));
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 5 && fields[1] == "FLOCK" && fields[4] == QByteArray::number(pid) &&
-            fields[5].endsWith(inode))
-            return true;
-    }
-    return false;
 }
 
 TEST_F(LumoraProcess, ARunningWorkbenchKeepsWritingCommandsOut) {

@@ -100,5 +100,18 @@ TEST(WorkerNamespace, BlockAndSocketNames) {
     }
 }
 
+// Each shard of a run has slots of its own; a shard name that is not "K-of-N" names none, so that
+// nothing from the environment can reach into another folder's names.
+TEST(WorkerNamespace, ShardsHaveSlotsOfTheirOwn) {
+    const QString ns = QStringLiteral("lumora-1000-0badc0de");
+    EXPECT_EQ(ShardWorkerNamespace(ns, u"3-of-8"), QStringLiteral("lumora-1000-0badc0de-3-of-8"));
+    EXPECT_NE(ResultBlockName(ShardWorkerNamespace(ns, u"0-of-2"), 0),
+              ResultBlockName(ShardWorkerNamespace(ns, u"1-of-2"), 0));
+    for (const char* bad : {"", "3", "3-of-", "-of-8", "3/8", "3-of-8/..", "../3-of-8", "a-of-8", "3-of-8 ",
+                            "12345678-of-99999999"})
+        EXPECT_TRUE(ShardWorkerNamespace(ns, QString::fromLatin1(bad)).isEmpty()) << bad;
+    EXPECT_TRUE(ShardWorkerNamespace(QString(), u"3-of-8").isEmpty());
+}
+
 } // namespace
 } // namespace lumora

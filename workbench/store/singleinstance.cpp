@@ -18,7 +18,7 @@ void Interrupted(int) {
 
 // A blocking flock of this thread that gives up when the time is over: a timer of this thread
 // sends it SIGALRM, whose handler lets the call return with EINTR.
-int FlockWithin(int fd, int seconds) {
+int FlockWithin(int fd, int kind, int seconds) {
     struct sigaction quiet {};
     quiet.sa_handler = Interrupted;
     sigemptyset(&quiet.sa_mask);
@@ -35,7 +35,7 @@ int FlockWithin(int fd, int seconds) {
         itimerspec when{};
         when.it_value.tv_sec = seconds;
         ::timer_settime(timer, 0, &when, nullptr);
-        result = ::flock(fd, LOCK_EX);
+        result = ::flock(fd, kind);
         const int reason = errno;
         ::timer_delete(timer);
         errno = result == 0 ? 0 : (reason == EINTR ? EWOULDBLOCK : reason);
@@ -48,22 +48,23 @@ int FlockWithin(int fd, int seconds) {
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& lockFile, bool wait) {
-    take(lockFile, wait ? 0 : -1);
+SingleInstance::SingleInstance(const QString& lockFile, bool wait, Mode mode) {
+    take(lockFile, wait ? 0 : -1, mode);
 }
 
-SingleInstance::SingleInstance(const QString& lockFile, WaitLimit limit) {
-    take(lockFile, limit.seconds > 0 ? limit.seconds : 0);
+SingleInstance::SingleInstance(const QString& lockFile, WaitLimit limit, Mode mode) {
+    take(lockFile, limit.seconds > 0 ? limit.seconds : 0, mode);
 }
 
-void SingleInstance::take(const QString& lockFile, int limitSeconds) {
+void SingleInstance::take(const QString& lockFile, int limitSeconds, Mode mode) {
     const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         error_ = QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
-    const int locked = limitSeconds > 0 ? FlockWithin(fd, limitSeconds)
-                                        : ::flock(fd, limitSeconds == 0 ? LOCK_EX : LOCK_EX | LOCK_NB);
+    const int kind = mode == Mode::Shared ? LOCK_SH : LOCK_EX;
+    const int locked = limitSeconds > 0 ? FlockWithin(fd, kind, limitSeconds)
+                                        : ::flock(fd, limitSeconds == 0 ? kind : kind | LOCK_NB);
     if (locked != 0) {
         const int reason = errno;
         heldElsewhere_ = reason == EWOULDBLOCK;

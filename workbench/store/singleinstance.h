@@ -8,14 +8,18 @@ namespace lumora {
 // the life of the process (the kernel releases it when the process dies, however it ends).
 class SingleInstance {
 public:
+    enum class Mode {
+        Exclusive, // the workbench and every command that writes the project's records
+        Shared,    // the runs that share one update (each writes files of its own): any number at once
+    };
     // With wait, blocks until the process that holds the lock lets it go.
-    explicit SingleInstance(const QString& lockFile, bool wait = false);
+    explicit SingleInstance(const QString& lockFile, bool wait = false, Mode mode = Mode::Exclusive);
     // Blocks until the process that holds the lock lets it go, for at most this long; when it
     // does not, heldElsewhere() tells so, as it does without waiting.
     struct WaitLimit {
         int seconds;
     };
-    SingleInstance(const QString& lockFile, WaitLimit limit);
+    SingleInstance(const QString& lockFile, WaitLimit limit, Mode mode = Mode::Exclusive);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -28,7 +32,7 @@ public:
 
 private:
     // limitSeconds: -1 no waiting, 0 waiting as long as it takes.
-    void take(const QString& lockFile, int limitSeconds);
+    void take(const QString& lockFile, int limitSeconds, Mode mode);
 
     int fd_ = -1;
     bool heldElsewhere_ = false;

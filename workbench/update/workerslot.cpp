@@ -18,8 +18,10 @@ WorkerSlot::WorkerSlot(int slot, WorkerSlotOptions options, QObject* parent)
     : QObject(parent), slot_(slot), options_(std::move(options)) {
     if (options_.workerProgram.isEmpty())
         options_.workerProgram = options_.programFolder + QStringLiteral("/qzupdate");
-    const QString workerNamespace =
+    QString workerNamespace =
         WorkerNamespace(options_.dataFolder.isEmpty() ? options_.programFolder : options_.dataFolder);
+    if (!options_.shardName.isEmpty())
+        workerNamespace = ShardWorkerNamespace(workerNamespace, options_.shardName);
     socketPath_ = WorkerSocketPath(workerNamespace, slot_);
     blockName_ = ResultBlockName(workerNamespace, slot_);
 
@@ -88,11 +90,16 @@ void WorkerSlot::startWorker() {
     process_ = new QProcess(this);
     process_->setProgram(options_.workerProgram);
     process_->setArguments({WorkerArgument(slot_)});
-    if (!options_.dataFolder.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The worker meets the slot under the names these variables give; values this program
+    // inherited would lead it elsewhere.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QString::fromLatin1(kWorkerDataFolderVariable));
+    environment.remove(QString::fromLatin1(kWorkerShardVariable));
+    if (!options_.dataFolder.isEmpty())
         environment.insert(QString::fromLatin1(kWorkerDataFolderVariable), options_.dataFolder);
-        process_->setProcessEnvironment(environment);
-    }
+    if (!options_.shardName.isEmpty())
+        environment.insert(QString::fromLatin1(kWorkerShardVariable), options_.shardName);
+    process_->setProcessEnvironment(environment);
     process_->setStandardInputFile(QProcess::nullDevice());
     process_->setStandardOutputFile(QProcess::nullDevice());
     if (options_.errorLog.isEmpty())

@@ -32,6 +32,9 @@ struct WorkerSlotOptions {
     // A data folder other than the one beside the programs (a command-line run's): the worker is
     // told it in its environment and the slots are named after it. Empty for the workbench.
     QString dataFolder;
+    // The shard of a shard run ("K-of-N"), whose slots carry it in their names; the worker is told
+    // it in its environment. Empty for a whole run.
+    QString shardName;
     // A file the workers' messages (stderr) are appended to; empty: the workbench's own stderr.
     QString errorLog;
 };

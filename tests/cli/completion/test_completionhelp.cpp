@@ -15,7 +15,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-constexpr bool kSkipWhatLumoraDoesNotTakeYet = true;
+constexpr bool kSkipWhatLumoraDoesNotTakeYet = false;
 
 test::LumoraRun Lumora(const QStringList& arguments) {
     test::TempFolder folder;
