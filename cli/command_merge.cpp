@@ -2,6 +2,9 @@
 #include "cli/commands.h"
 #include "cli/jsonlines.h"
 #include "common/timestamp.h"
+#include "workbench/history/capturekeeper.h"
+#include "workbench/history/changespage.h"
+#include "workbench/history/updatechanges.h"
 #include "workbench/shards/shardfiles.h"
 #include "workbench/shards/shardfold.h"
 #include "workbench/store/listfile.h"
@@ -71,8 +74,9 @@ QString SkippedWhy(const ShardFold& fold) {
 // The "summary" line: the shape of every command's summary (total: the results in the shard files,
 // done: those taken, skipped: those left out), then the shards merged, missing and damaged.
 void WriteMergeSummary(CliSession& s, const ShardFold& total, double seconds, qsizetype shards,
-                       const QList<Shard>& missing, const QList<Shard>& damaged) {
+                       const QList<Shard>& missing, const QList<Shard>& damaged, qsizetype changed) {
     SummaryCounts counts;
+    counts.changed = changed;
     counts.total = total.records;
     counts.done = total.taken;
     counts.failed = 0;
@@ -85,6 +89,47 @@ void WriteMergeSummary(CliSession& s, const ShardFold& total, double seconds, qs
     summary.insert(QStringLiteral("missing"), ShardTexts(missing));
     summary.insert(QStringLiteral("damaged"), ShardTexts(damaged));
     s.streams().writeJson(summary);
+}
+
+// What the shards' runs changed, as the record of one update and its changes.html; the shards'
+// records go once the project's is written. False when something could not be written.
+bool MergeShardChanges(CliSession& s, const QList<ShardResultFile>& files, qsizetype& changed) {
+    const QString folder = s.projectFolder();
+    QList<UpdateChanges> parts;
+    QStringList records;
+    for (const ShardResultFile& file : files) {
+        const QString path = ShardChangesPath(folder, file.shard);
+        if (!QFile::exists(path))
+            continue;
+        QString renamedTo;
+        parts.append(ReadUpdateChangesFile(path, &renamedTo));
+        if (!renamedTo.isEmpty())
+            s.error(QStringLiteral("the record of shard %1's changes was damaged; it was renamed %2")
+                        .arg(file.shard.text(), QDir::toNativeSeparators(renamedTo)));
+        else
+            records.append(path);
+    }
+    const int captures = s.settings().historyCaptures;
+    const UpdateChanges joined = JoinUpdateChanges(parts);
+    changed = joined.changed.size();
+    bool written = true;
+    if (captures > 0) {
+        EnforceProjectLimit(folder, qint64(s.settings().historyMiB) << 20);
+        if (!WriteUpdateChanges(folder, joined)) {
+            s.error(QStringLiteral("the record of this update's changes could not be written in %1")
+                        .arg(QDir::toNativeSeparators(HistoryRoot(folder))));
+            written = false;
+        }
+    }
+    if (!WriteChangesPage(folder, joined, captures > 0)) {
+        s.error(QStringLiteral("unable to write %1").arg(QDir::toNativeSeparators(ChangesPagePath(folder))));
+        written = false;
+    }
+    if (written) {
+        for (const QString& path : std::as_const(records))
+            QFile::remove(path);
+    }
+    return written;
 }
 
 } // namespace
@@ -133,11 +178,13 @@ int RunMerge(CliSession& s) {
                     .arg(ShardNames(missing), QDir::toNativeSeparators(ShardFolder(s.projectFolder()))));
 
     bool written = true;
+    qsizetype changedUrls = 0;
     if (!files.isEmpty()) {
         // The results are in urls.dat before any shard file goes: a merge that ends early is
         // simply run again (a result already taken changes nothing the second time).
         if (total.changed > 0 && !s.saveUrls())
             return kExitFailed;
+        written = MergeShardChanges(s, files, changedUrls);
         for (const QString& path : std::as_const(mergedFiles)) {
             if (!QFile::remove(path)) {
                 s.error(QStringLiteral("unable to remove the merged file %1")
@@ -152,13 +199,12 @@ int RunMerge(CliSession& s) {
         written = s.saveCatalogue() && written;
         s.sortRows();
         written = s.writeReviews() && written;
-        // >>> changes page: once projects keep a history of their captures, changes.html is
-        // written here, after the review pages, as at the end of lumora update. <<<
     }
 
     const QString skippedWhy = SkippedWhy(total);
     if (json) {
-        WriteMergeSummary(s, total, double(elapsed.elapsed()) / 1000.0, files.size(), missing, damaged);
+        WriteMergeSummary(s, total, double(elapsed.elapsed()) / 1000.0, files.size(), missing, damaged,
+                          changedUrls);
     } else if (files.isEmpty()) {
         s.streams().writeText(
             QStringLiteral("merge: no shard results to merge into \"%1\"\n").arg(s.projectTitle()));

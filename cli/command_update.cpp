@@ -69,6 +69,8 @@ std::unique_ptr<CaptureHistory> KeepHistory(CliSession& s, UpdateRunHost& host) 
         s.projectFolder(), HistoryLimits{settings.historyCaptures, qint64(settings.historyMiB) << 20},
         MeasureScreenshotChange);
     QObject::connect(history.get(), &CaptureHistory::problem, [&s](const QString& text) { s.error(text); });
+    if (const std::optional<Shard>& shard = s.options().shard)
+        history->setShardRecord(ShardChangesPath(s.projectFolder(), *shard));
     AttachHistory(host, *history, [&s](qsizetype row) { return s.urls()[s.rows().recordIndex(row)]; });
     return history;
 }

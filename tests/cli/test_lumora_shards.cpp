@@ -87,6 +87,10 @@ protected:
         server.addReply("/slow0.html", Reply{200, Page(100), "text/html", {}, 4000});
         server.addReply("/slow1.html", Reply{200, Page(101), "text/html", {}, 4000});
         server.addReply("/endless.html", Reply{200, Page(102), "text/html", {}, 300000});
+        for (int n = 0; n < 2; ++n) {
+            changing[n]->set(Page(200 + n));
+            server.addChangingPage("/changing" + std::to_string(n) + ".html", changing[n]);
+        }
         ASSERT_TRUE(server.start());
     }
 
@@ -111,6 +115,8 @@ protected:
     }
 
     static constexpr int kPages = 6;
+    std::shared_ptr<ChangingPage> changing[2] = {std::make_shared<ChangingPage>(),
+                                                 std::make_shared<ChangingPage>()};
     LocalWebServer server;
     TempFolder data;
     TempFolder config;
@@ -249,6 +255,49 @@ TEST_F(LumoraShards, OneShardTakesEveryRowAndARunAgainKeepsWhatItHad) {
     ASSERT_EQ(records.size(), 3);
     for (int n = 0; n < 3; ++n)
         EXPECT_EQ(Field(records[n], UrlField::PageTitle), "Page " + QByteArray::number(n));
+}
+
+// The captures a split update changed are the update's record once merged: the changes of every
+// shard in History/changes.json and changes.html, as a whole update leaves them, and what the
+// shards kept for the merge is gone.
+TEST_F(LumoraShards, TheMergeRecordsWhatEveryShardChanged) {
+    ASSERT_NO_FATAL_FAILURE(MakeProject(address("/changing0.html") + '\n' + address("/changing1.html") +
+                                        '\n' + address("/page0.html")));
+    const auto splitUpdate = [&] {
+        for (const char* shard : {"0/2", "1/2"}) {
+            const LumoraRun run = lumora({Arg("update"), Arg("Split"), Arg("--shard"), Arg(shard)});
+            EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        }
+        EXPECT_TRUE(QFile::exists(shardFile("0-of-2.changes.json")));
+        EXPECT_TRUE(QFile::exists(shardFile("1-of-2.changes.json")));
+        const LumoraRun merged = lumora({Arg("merge"), Arg("Split"), Arg("--json")});
+        EXPECT_EQ(merged.code, 0) << merged.err.toStdString();
+        return JsonLines(merged.out);
+    };
+    splitUpdate();
+    // Each page's text changes, one in each shard; the third page stays as it was.
+    changing[0]->set(Page(300));
+    changing[1]->set(Page(301));
+    const QList<QJsonObject> lines = splitUpdate();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last().value(u"changed").toInt(-1), 2);
+    EXPECT_FALSE(QFileInfo::exists(projectFile(QStringLiteral("Shards"))));
+
+    const LumoraRun changes = lumora({Arg("changes"), Arg("Split"), Arg("--json")});
+    ASSERT_EQ(changes.code, 0) << changes.err.toStdString();
+    QSet<QString> changedUrls;
+    for (const QJsonObject& line : JsonLines(changes.out)) {
+        if (line.value(u"type").toString() == u"change")
+            changedUrls.insert(line.value(u"url").toString());
+    }
+    EXPECT_EQ(changedUrls, (QSet<QString>{QString::fromLatin1(address("/changing0.html")),
+                                          QString::fromLatin1(address("/changing1.html"))}));
+    QFile page(projectFile(QStringLiteral("changes.html")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    EXPECT_TRUE(html.contains("changing0.html")) << html.left(400).constData();
+    EXPECT_TRUE(html.contains("changing1.html"));
+    EXPECT_FALSE(html.contains("No page changed"));
 }
 
 // The shard a run's workers belong to is the run's own: a shard name the run inherited (a task

@@ -121,5 +121,33 @@ TEST_F(CaptureHistoryTest, WithTheHistoryOffNothingIsSetAsideOrKept) {
     EXPECT_TRUE(test::ReadAll(ChangesPagePath(project())).contains("The capture history is off"));
 }
 
+// The records of an update's shards make the record of one update: each URL once, with its latest
+// capture (by its time, not its text), the pages compared added up and the run's time the earliest.
+TEST(JoinUpdateChanges, TheShardsRecordsMakeOneUpdatesRecord) {
+    const auto changed = [](const char* key, const char* captured) {
+        ChangedUrl url;
+        url.key = key;
+        url.captured = captured;
+        return url;
+    };
+    const UpdateChanges first{QStringLiteral("2027-01-04T02:30:05+01:00"),
+                              3,
+                              {changed("a", "12/31/2026 23:59:58"), changed("b", "01/04/2027 02:30:11")}};
+    const UpdateChanges second{QStringLiteral("2027-01-04T02:30:01+01:00"),
+                               2,
+                               {changed("c", "01/04/2027 02:30:12"), changed("a", "01/01/2027 00:00:01")}};
+    const UpdateChanges none{QString(), 0, {}};
+
+    const UpdateChanges joined = JoinUpdateChanges({first, none, second});
+    EXPECT_EQ(joined.run, second.run);
+    EXPECT_EQ(joined.compared, 5);
+    ASSERT_EQ(joined.changed.size(), 3);
+    EXPECT_EQ(joined.changed[0].key, "a");
+    EXPECT_EQ(joined.changed[0].captured, "01/01/2027 00:00:01");
+    EXPECT_EQ(joined.changed[1].key, "b");
+    EXPECT_EQ(joined.changed[2].key, "c");
+    EXPECT_TRUE(JoinUpdateChanges({}).changed.isEmpty());
+}
+
 } // namespace
 } // namespace lumora

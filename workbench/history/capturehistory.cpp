@@ -86,15 +86,20 @@ void CaptureHistory::settleWhenIdle() {
     settled_ = true;
     // The end steps read and write many files: they run on the pool too.
     QPointer<CaptureHistory> self(this);
-    pool_.start([self, folder = projectFolder_, limits = limits_, changes = changes_, on = enabled()] {
+    pool_.start([self, folder = projectFolder_, limits = limits_, changes = changes_, on = enabled(),
+                 shardRecord = shardRecord_] {
         QString failure;
-        if (on) {
+        if (!shardRecord.isEmpty()) {
+            if (on && !WriteUpdateChangesFile(shardRecord, changes))
+                failure = QStringLiteral("The record of this shard's changes, %1, could not be written.")
+                              .arg(shardRecord);
+        } else if (on) {
             EnforceProjectLimit(folder, limits.projectBytes);
             if (!WriteUpdateChanges(folder, changes))
                 failure = QStringLiteral("The record of this update's changes could not be written in %1.")
                               .arg(HistoryRoot(folder));
         }
-        if (!WriteChangesPage(folder, changes, on))
+        if (shardRecord.isEmpty() && !WriteChangesPage(folder, changes, on))
             failure = QStringLiteral("The page %1 could not be written.").arg(ChangesPagePath(folder));
         if (self)
             QMetaObject::invokeMethod(

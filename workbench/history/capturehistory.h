@@ -28,6 +28,9 @@ public:
     ~CaptureHistory() override;
 
     bool enabled() const { return limits_.capturesPerUrl > 0; }
+    // One shard of a split update: the run's record goes to this file, and the project's size
+    // limit and changes.html are left to the merge, which sees every shard's record.
+    void setShardRecord(const QString& path) { shardRecord_ = path; }
 
     // Called before the URL's worker starts.
     void captureStarting(const QByteArray& key);
@@ -56,6 +59,7 @@ private:
     ImageMeasure measure_;
     QThreadPool pool_;
     UpdateChanges changes_;
+    QString shardRecord_;
     int running_ = 0;
     bool finishing_ = false;
     bool settled_ = false; // the end steps have begun

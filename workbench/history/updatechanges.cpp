@@ -1,7 +1,11 @@
 #include "workbench/history/updatechanges.h"
 
+#include "common/timestamp.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,8 +66,11 @@ QSet<QByteArray> ChangedKeys(const UpdateChanges& changes) {
 }
 
 UpdateChanges ReadUpdateChanges(const QString& projectFolder, QString* renamedTo) {
+    return ReadUpdateChangesFile(ChangesPath(projectFolder), renamedTo);
+}
+
+UpdateChanges ReadUpdateChangesFile(const QString& path, QString* renamedTo) {
     UpdateChanges changes;
-    const QString path = ChangesPath(projectFolder);
     QFile file(path);
     if (!file.exists())
         return changes;
@@ -79,6 +86,10 @@ UpdateChanges ReadUpdateChanges(const QString& projectFolder, QString* renamedTo
 }
 
 bool WriteUpdateChanges(const QString& projectFolder, const UpdateChanges& changes) {
+    return WriteUpdateChangesFile(ChangesPath(projectFolder), changes);
+}
+
+bool WriteUpdateChangesFile(const QString& path, const UpdateChanges& changes) {
     QJsonArray changed;
     for (const ChangedUrl& url : changes.changed) {
         QJsonArray regions;
@@ -101,13 +112,33 @@ bool WriteUpdateChanges(const QString& projectFolder, const UpdateChanges& chang
     const QJsonObject root{{QStringLiteral("run"), changes.run},
                            {QStringLiteral("compared"), double(changes.compared)},
                            {QStringLiteral("changed"), changed}};
-    if (!QDir().mkpath(HistoryRoot(projectFolder)))
+    if (!QDir().mkpath(QFileInfo(path).path()))
         return false;
-    QSaveFile file(ChangesPath(projectFolder));
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
     return file.commit();
+}
+
+UpdateChanges JoinUpdateChanges(const QList<UpdateChanges>& parts) {
+    UpdateChanges joined;
+    QHash<QByteArray, qsizetype> positions;
+    for (const UpdateChanges& part : parts) {
+        if (!part.run.isEmpty() && (joined.run.isEmpty() || part.run < joined.run))
+            joined.run = part.run;
+        joined.compared += part.compared;
+        for (const ChangedUrl& url : part.changed) {
+            const auto known = positions.constFind(url.key);
+            if (known == positions.cend()) {
+                positions.insert(url.key, joined.changed.size());
+                joined.changed.append(url);
+            } else if (TimeStampSortKey(joined.changed[*known].captured) < TimeStampSortKey(url.captured)) {
+                joined.changed[*known] = url;
+            }
+        }
+    }
+    return joined;
 }
 
 } // namespace lumora

@@ -34,5 +34,12 @@ QSet<QByteArray> ChangedKeys(const UpdateChanges& changes);
 // A missing or damaged file gives an empty record (a damaged one is renamed aside, as the index).
 UpdateChanges ReadUpdateChanges(const QString& projectFolder, QString* renamedTo = nullptr);
 bool WriteUpdateChanges(const QString& projectFolder, const UpdateChanges& changes);
+// The same record in a file of its own (a shard's part of a split update).
+UpdateChanges ReadUpdateChangesFile(const QString& path, QString* renamedTo = nullptr);
+bool WriteUpdateChangesFile(const QString& path, const UpdateChanges& changes);
+
+// The record of one update split into shards: the shards' records in one, each URL once (its
+// latest capture), the run's time the earliest.
+UpdateChanges JoinUpdateChanges(const QList<UpdateChanges>& parts);
 
 } // namespace lumora

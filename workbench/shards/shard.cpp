@@ -70,4 +70,8 @@ QString ShardLockPath(const QString& projectFolder, const Shard& shard) {
     return ShardFolder(projectFolder) + u'/' + shard.name() + QStringLiteral(".lock");
 }
 
+QString ShardChangesPath(const QString& projectFolder, const Shard& shard) {
+    return ShardFolder(projectFolder) + u'/' + shard.name() + QStringLiteral(".changes.json");
+}
+
 } // namespace lumora

@@ -39,5 +39,8 @@ QString ShardFolder(const QString& projectFolder);
 QString ShardFilePath(const QString& projectFolder, const Shard& shard);
 // The lock a shard holds while it runs: "<project folder>/Shards/K-of-N.lock".
 QString ShardLockPath(const QString& projectFolder, const Shard& shard);
+// What the shard's run changed, for the merge to fold into the project's record of the update:
+// "<project folder>/Shards/K-of-N.changes.json".
+QString ShardChangesPath(const QString& projectFolder, const Shard& shard);
 
 } // namespace lumora
