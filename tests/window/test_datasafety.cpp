@@ -2,6 +2,7 @@
 // while one runs, a clipboard that cannot be filled, damaged list files and saves that fail.
 #include "common/detachedthreads.h"
 #include "common/fixedtext.h"
+#include "tests/support/listsaves.h"
 #include "tests/support/recordfixtures.h"
 #include "tests/window/mainwindowfixture.h"
 #include "workbench/dialogs/urldialog.h"
@@ -242,6 +243,7 @@ TEST_F(DataSafetyTest, AFailedSaveIsToldOnceAndTheNextSaveCatchesUp) {
             form->Button1Click();
         };
         window->menuActions().AddURL1->trigger();
+        ASSERT_TRUE(AwaitListSaves(*window));
     };
     addUrl(QStringLiteral("http://three.test/"));
     addUrl(QStringLiteral("http://four.test/"));

@@ -113,6 +113,10 @@ public:
     // The update run's save of urls.dat: at most once a second, off the GUI thread (failures are
     // told like those of SaveUrlList).
     void SaveUrlListSoon();
+    // The URL commands' save of urls.dat: started at once, off the GUI thread. `landed` hears
+    // through the event loop whether the list as it is now reached the disk; a failure is told as
+    // one of SaveUrlList is, and the next save writes the whole list again.
+    void SaveUrlListInBackground(std::function<void(bool saved)> landed = {});
     // True while a background save of the URL list is waiting or running.
     bool listSavesPending() const;
 
@@ -317,13 +321,15 @@ private:
     int KeepSelection(QTreeView* view, int remembered);
     QList<QByteArray> ProjectTitles() const;
     void ConnectUrlCommands();
-    void ReopenProject();
     void SelectUrlRowNear(int row);
     void RemoveReviewPages();
-    // After URLs left the list: saves it, opens the project again and selects the row nearest the
-    // remembered one, or removes the review pages when no URL is left.
-    void SaveAndReopenAfterRemoval(int remembered);
-    void ReopenAfterRemoval(int remembered);
+    // After URLs left the list: shows the rows that are left, the row nearest the remembered one
+    // selected, or removes the review pages when no URL is left. The list in memory is the one
+    // shown: the file is not read again, its save is under way.
+    void ShowRowsAfterRemoval(int remembered);
+    // Cut and Copy empty the URL clipboard once the saves under way have landed: a Paste's list
+    // is on disk before the clip it came from goes.
+    void ClipAfterSaves(std::function<void()> clip);
     QByteArray ProjectFolderName() const;
     QList<int> SelectedUrlRows() const;
     QList<QByteArray> KeysOfRows(const QList<int>& rows) const;
