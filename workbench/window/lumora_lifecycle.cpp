@@ -134,6 +134,12 @@ void TLumora::SaveUrlListInBackground(std::function<void(bool saved)> landed) {
             landed(false);
         return;
     }
+    if (urlList_.size() < services_.backgroundSaveRows) {
+        const bool saved = SaveUrlList();
+        if (landed)
+            landed(saved);
+        return;
+    }
     update_->saver().request(urlsFile_, urlList_);
     update_->saver().flush();
     if (landed)

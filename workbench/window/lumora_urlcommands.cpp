@@ -97,13 +97,14 @@ void TLumora::SelectUrlRowNear(int row) {
     SelectRow(ListViewURLs, std::clamp(row, 0, static_cast<int>(urlRows_.size()) - 1));
 }
 
-void TLumora::ShowRowsAfterRemoval(int remembered) {
+void TLumora::ShowRowsAfterRemoval(int remembered, const QList<qsizetype>& gone) {
     siteIcons_.reset(projectFolder_ + QStringLiteral("/Icon"));
     Label1->clear();
     lastUrlRow_ = -1;
     ClearSelectionPanels();
-    urlRows_.rebuild(urlList_);
-    SortAndRefreshUrls({});
+    // The rows that are left stay in their order: no sort of a long list on this thread.
+    urlRows_.dropRecords(gone);
+    RefreshUrls({});
     if (!urlRows_.isEmpty())
         SelectRow(ListViewURLs, 0);
     ShowReviewPage();
@@ -149,12 +150,15 @@ void TLumora::AddURL1Click() {
                                .take(kUrlFixedLength + dialog.Edit1->text().toUtf8().size())) {
         messages_.error(ListFullMessage(listFiles_.limits()));
     } else if (dialog.saved()) {
-        const QByteArray key = AddUrlRecord(urlList_, dialog.Edit1->text().toUtf8(), ProjectFolderName());
+        AddUrlRecord(urlList_, dialog.Edit1->text().toUtf8(), ProjectFolderName());
         SaveUrlListInBackground();
-        urlRows_.rebuild(urlList_);
-        const int row = SortAndRefreshUrls(key);
-        if (row >= 0)
-            SelectRow(ListViewURLs, row);
+        const qsizetype added = urlList_.size() - 1;
+        ShowRowsAfterAdding([this, added](bool rowsShown) {
+            const qsizetype row = rowsShown ? urlRows_.rowOfRecord(added) : -1;
+            if (row >= 0)
+                SelectRow(ListViewURLs, int(row));
+            UpdateToolButtons();
+        });
     }
     UpdateToolButtons();
     raise();
@@ -196,11 +200,12 @@ void TLumora::DeleteURL1Click() {
     const int remembered = SelectedRow(ListViewURLs);
     LockWindow();
     const QList<QByteArray> keys = KeysOfRows(selected);
-    TakeFirstRecordsWithKeys(urlList_, keys);
+    QList<qsizetype> gone;
+    TakeFirstRecordsWithKeys(urlList_, keys, &gone);
     for (const QByteArray& key : keys)
         DeleteUrlFiles(projectFolder_, key);
     SaveUrlListInBackground();
-    ShowRowsAfterRemoval(remembered);
+    ShowRowsAfterRemoval(remembered, gone);
     UnlockWindow();
     UpdateToolButtons();
 }
@@ -221,10 +226,11 @@ void TLumora::ToolButton25Click() {
     if (!messages_.confirm(question))
         return;
     const int remembered = SelectedRow(ListViewURLs);
-    TakeFirstRecordsWithKeys(urlList_, failed);
+    QList<qsizetype> gone;
+    TakeFirstRecordsWithKeys(urlList_, failed, &gone);
     SaveUrlListInBackground();
-    urlRows_.rebuild(urlList_);
-    SortAndRefreshUrls({});
+    urlRows_.dropRecords(gone);
+    RefreshUrls({});
     if (urlRows_.isEmpty()) {
         // Nothing is selected any more: the panes and the review browser go blank.
         ClearSelectionPanels();
@@ -270,8 +276,9 @@ void TLumora::CutToEmptiedClip(const QList<QByteArray>& keys, int remembered) {
         UpdateToolButtons();
         return;
     }
-    const QHash<QByteArray, QByteArray> taken = TakeFirstRecordsWithKeys(urlList_, keys);
-    ShowRowsAfterRemoval(remembered);
+    QList<qsizetype> gone;
+    const QHash<QByteArray, QByteArray> taken = TakeFirstRecordsWithKeys(urlList_, keys, &gone);
+    ShowRowsAfterRemoval(remembered, gone);
     // The window stays held until the list has landed and the files are gone; an end of the
     // program meanwhile writes the list first and lands here before the shutdown goes on.
     SaveUrlListInBackground([this, taken, folder = projectFolder_](bool saved) {
@@ -337,9 +344,11 @@ void TLumora::PasteURL1Click() {
     }
     if (!lines.isEmpty()) {
         SaveUrlListInBackground();
-        urlRows_.rebuild(urlList_);
-        SortAndRefreshUrls({});
-        SelectUrlRowNear(remembered);
+        ShowRowsAfterAdding([this, remembered](bool rowsShown) {
+            if (rowsShown)
+                SelectUrlRowNear(remembered);
+            UpdateToolButtons();
+        });
     }
     UnlockWindow();
     UpdateToolButtons();
