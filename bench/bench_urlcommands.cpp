@@ -1,8 +1,9 @@
 // The URL commands New, Delete and Paste of one URL in a project of 100,000 URLs (sorted by URL),
 // through the real main window, in two windows side by side: one that writes urls.dat and sorts the
 // rows at once on its own thread (as the commands did before) and one that does both off it. For
-// each, the time until the list has landed and the rows show, and the longest stall of the
-// window's thread meanwhile; the save alone, on the thread, is measured beside them.
+// each, the time until the list has landed and the rows show, the longest stall of the window's
+// thread meanwhile and the processor time that thread used (of the pass with the longest stall);
+// the save alone, on the thread, is measured beside them.
 //   bench_urlcommands [url count] [passes]
 
 #include "bench/benchurls.h"
@@ -32,6 +33,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <time.h>
 
 using namespace lumora;
 
@@ -83,7 +85,15 @@ struct BenchWindow {
 struct Figure {
     qint64 ms = 0;
     double stallMs = 0;
+    double threadCpuMs = 0;
 };
+
+// The processor time this thread has used so far.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // Runs the command from the event loop, as the user's comes, until the window is free again with
 // its list on disk.
@@ -91,6 +101,7 @@ Figure Run(bench::StallProbe& probe, TLumora& window, const std::function<void()
     bool returned = false;
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = ThreadCpuMs();
     probe.reset();
     QTimer::singleShot(0, &window, [&] {
         command();
@@ -102,7 +113,7 @@ Figure Run(bench::StallProbe& probe, TLumora& window, const std::function<void()
             ms = timer.elapsed();
         return ms >= 0;
     });
-    return Figure{ms, probe.worstMs()};
+    return Figure{ms, probe.worstMs(), ThreadCpuMs() - cpuBefore};
 }
 
 } // namespace
@@ -159,8 +170,8 @@ int main(int argc, char** argv) {
              w.window->PasteURL1Click();
          }},
     };
-    std::printf("  %-16s %16s %14s %16s %14s %8s\n", "command", "at once: landed", "longest stall",
-                "off: landed", "longest stall", "ratio");
+    std::printf("  %-16s %16s %14s %10s %16s %14s %10s %8s\n", "command", "at once: landed", "longest stall",
+                "its cpu", "off: landed", "longest stall", "its cpu", "ratio");
     double worstAtOnce = 0;
     double worstOff = 0;
     for (const Command& command : commands) {
@@ -176,9 +187,10 @@ int main(int argc, char** argv) {
         }
         worstAtOnce = std::max(worstAtOnce, before.stallMs);
         worstOff = std::max(worstOff, after.stallMs);
-        std::printf("  %-16s %13lld ms %11.1f ms %13lld ms %11.1f ms %7.2fx\n", command.name,
-                    static_cast<long long>(before.ms), before.stallMs, static_cast<long long>(after.ms),
-                    after.stallMs, after.stallMs / std::max(before.stallMs, 0.001));
+        std::printf("  %-16s %13lld ms %11.1f ms %7.1f ms %13lld ms %11.1f ms %7.1f ms %7.2fx\n",
+                    command.name, static_cast<long long>(before.ms), before.stallMs, before.threadCpuMs,
+                    static_cast<long long>(after.ms), after.stallMs, after.threadCpuMs,
+                    after.stallMs / std::max(before.stallMs, 0.001));
     }
     std::printf("  longest stall of all commands (worst of %d passes): at once %.1f ms, off the thread "
                 "%.1f ms (%.2fx); goal under 50 ms: %s\n",
