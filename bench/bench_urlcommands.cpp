@@ -141,7 +141,25 @@ int main(int argc, char** argv) {
     for (int pass = 0; pass < passes; ++pass)
         saveOnly =
             std::max(saveOnly, Run(probe, *atOnce.window, [&] { atOnce.window->SaveUrlList(); }).stallMs);
-    std::printf("the save of urls.dat alone on the window's thread: longest stall %.1f ms\n\n", saveOnly);
+    std::printf("the save of urls.dat alone on the window's thread: longest stall %.1f ms\n", saveOnly);
+    // The same save off the thread, the window doing nothing else: what the save's threads alone
+    // cost the window's thread on this machine.
+    double saveOff = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        saveOff = std::max(
+            saveOff, Run(probe, *background.window, [&] { background.window->SaveUrlListSoon(); }).stallMs);
+    }
+    std::printf("the same save off the window's thread: longest stall %.1f ms\n", saveOff);
+    // The floor: the lateness of the probe's timer over 150 ms with nothing to do.
+    double idle = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        QElapsedTimer waited;
+        waited.start();
+        probe.reset();
+        bench::RunEventsUntil([&] { return waited.elapsed() >= 150; });
+        idle = std::max(idle, probe.worstMs());
+    }
+    std::printf("the event loop with nothing to do for 150 ms: longest stall %.1f ms\n\n", idle);
 
     struct Command {
         const char* name;
