@@ -44,6 +44,7 @@ run bench_listcodec
 run bench_open
 run bench_review
 run bench_import
+run bench_urlcommands
 run bench_imageexport
 run bench_worker
 run bench_update

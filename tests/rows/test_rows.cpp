@@ -127,6 +127,43 @@ TEST(UrlRows, SortKeysAreTheLoweredFieldThenTheIndex) {
     EXPECT_EQ(UrlSortKey(longRecord, 3, UrlColumn::Url), "http://" + QByteArray(505, 'a') + "       3");
 }
 
+// Dropping the rows of records that left the list gives the rows a rebuild and the same sort of
+// the shorter list give, whichever records go: none, the first, the last, several, all.
+TEST(UrlRows, DroppedRecordsLeaveTheRowsASortOfTheShorterListGives) {
+    UrlList full;
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray title = "title " + QByteArray::number((i * 7) % 5); // ties, broken by position
+        full.append(
+            MakeUrlRecord({test::FixtureKey(i + 1), "http://" + QByteArray::number(i) + ".test/", title}));
+    }
+    const std::vector<QList<qsizetype>> cases = {
+        {}, {0}, {11}, {1, 4, 5, 9}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+    for (const QList<qsizetype>& gone : cases) {
+        for (const bool ascending : {true, false}) {
+            UrlRows rows;
+            rows.rebuild(full);
+            rows.sort(UrlColumn::Title, ascending, full);
+            rows.setActivityMark(0, '1');
+            UrlList shorter;
+            for (qsizetype i = 0; i < full.size(); ++i) {
+                if (!gone.contains(i))
+                    shorter.append(full[i]);
+            }
+            const quint64 before = rows.generation();
+            rows.dropRecords(gone);
+            UrlRows fresh;
+            fresh.rebuild(shorter);
+            fresh.sort(UrlColumn::Title, ascending, shorter);
+            ASSERT_EQ(rows.size(), fresh.size()) << gone.size();
+            for (qsizetype row = 0; row < rows.size(); ++row) {
+                EXPECT_EQ(rows.recordIndex(row), fresh.recordIndex(row)) << row;
+                EXPECT_EQ(rows.activityMark(row), '0') << row;
+            }
+            EXPECT_GT(rows.generation(), before);
+        }
+    }
+}
+
 TEST(UrlRows, RowTextCarriesTheActivityOfARunningUrl) {
     UrlList list{
         MakeUrlRecord({.key = test::FixtureKey(0), .url = "http://a", .httpStatus = "200", .outcome = '7'})};

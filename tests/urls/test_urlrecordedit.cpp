@@ -75,9 +75,11 @@ TEST(TakeFirstRecordsWithKeys, RemovesOnlyTheFirstRecordOfEachKey) {
                  test::MakeUrlRecord({.key = test::FixtureKey(2), .url = "b"}),
                  test::MakeUrlRecord({.key = test::FixtureKey(1), .url = "a again"}),
                  test::MakeUrlRecord({.key = test::FixtureKey(3), .url = "c"})};
-    const auto taken =
-        TakeFirstRecordsWithKeys(list, {test::FixtureKey(1), test::FixtureKey(3), test::FixtureKey(9)});
+    QList<qsizetype> takenAt{7};
+    const auto taken = TakeFirstRecordsWithKeys(
+        list, {test::FixtureKey(3), test::FixtureKey(1), test::FixtureKey(9)}, &takenAt);
     ASSERT_EQ(taken.size(), 2);
+    EXPECT_EQ(takenAt, (QList<qsizetype>{0, 3}));
     EXPECT_EQ(ReadUrlField(taken.value(test::FixtureKey(1)), UrlField::Url), QByteArray("a"));
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(ReadUrlField(list[0], UrlField::Url), QByteArray("b"));

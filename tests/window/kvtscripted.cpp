@@ -1,6 +1,8 @@
 // The workbench as kvt runs it, with one command started by script instead of by the user:
 //   kvt_scripted delete-projects   deletes every project (the question answered Yes)
 //   kvt_scripted cut               cuts every URL of the project opened at start
+//   kvt_scripted delete-url        deletes the first URL of the project opened at start (the
+//                                  question answered Yes)
 //   kvt_scripted help              asks for the help page, with the desktop's own message boxes
 //   kvt_scripted update-tray       updates the open project with "Minimize to Tray" ticked and, two
 //                                  seconds on, brings the windows back as the tray's Show Window does
@@ -8,6 +10,7 @@
 #include "browser/webenginesetup.h"
 #include "common/usermessages.h"
 #include "workbench/dialogs/updatepreviewfrm.h"
+#include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
 #include "workbench/window/workbenchmain.h"
@@ -50,6 +53,9 @@ int main(int argc, char** argv) {
             } else if (scenario == "cut") {
                 SelectAll(window.urlView());
                 window.CutURL1Click();
+            } else if (scenario == "delete-url") {
+                SelectRow(window.urlView(), 0);
+                window.DeleteURL1Click();
             } else if (scenario == "help") {
                 window.Help_1Click();
             } else if (scenario == "update-tray") {

@@ -2,6 +2,7 @@
 // while one runs, a clipboard that cannot be filled, damaged list files and saves that fail.
 #include "common/detachedthreads.h"
 #include "common/fixedtext.h"
+#include "tests/support/listsaves.h"
 #include "tests/support/recordfixtures.h"
 #include "tests/window/mainwindowfixture.h"
 #include "workbench/dialogs/urldialog.h"
@@ -23,7 +24,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <optional>
 
 namespace lumora::test {
@@ -242,6 +245,7 @@ TEST_F(DataSafetyTest, AFailedSaveIsToldOnceAndTheNextSaveCatchesUp) {
             form->Button1Click();
         };
         window->menuActions().AddURL1->trigger();
+        ASSERT_TRUE(AwaitListSaves(*window));
     };
     addUrl(QStringLiteral("http://three.test/"));
     addUrl(QStringLiteral("http://four.test/"));
@@ -255,6 +259,108 @@ TEST_F(DataSafetyTest, AFailedSaveIsToldOnceAndTheNextSaveCatchesUp) {
     addUrl(QStringLiteral("http://five.test/"));
     EXPECT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(SavedUrls("00000002").size(), 5) << "everything kept in memory is on disk again";
+}
+
+// The commands' saves run off the window's thread: a failed one is told once, the list in memory
+// stays as the command left it and the next command's save writes all of it.
+TEST_F(DataSafetyTest, AFailedBackgroundSaveAfterADeleteIsToldOnceAndTheNextCommandCatchesUp) {
+    WriteProjects();
+    auto window = StartOnProject(2);
+    const QString urls = projectFolder("00000002") + QStringLiteral("/urls.dat");
+    ASSERT_TRUE(QFile::remove(urls));
+    ASSERT_TRUE(QDir().mkpath(urls + QStringLiteral("/in the way")));
+    const auto countErrors = [&] {
+        return std::count_if(
+            messages.shown.cbegin(), messages.shown.cend(),
+            [](const RecordedMessages::Entry& entry) { return entry.kind == MessageKind::Error; });
+    };
+
+    SelectRow(window->urlView(), 0);
+    messages.answers = {MessageAnswer::Yes};
+    window->menuActions().DeleteURL1->trigger();
+    EXPECT_TRUE(window->isIdle()) << "the save goes on without holding the window";
+    ASSERT_TRUE(AwaitListSaves(*window));
+    ASSERT_EQ(countErrors(), 1);
+    EXPECT_TRUE(messages.shown.last().text.startsWith(QStringLiteral("Unable to save \"") + urls))
+        << messages.shown.last().text.toStdString();
+    EXPECT_EQ(window->urlRows().size(), 1) << "the list in memory keeps the delete";
+    EXPECT_EQ(window->urlList().size(), 1);
+
+    // Failing again says nothing more.
+    answerDialog = [](QDialog& dialog) {
+        auto* form = qobject_cast<TForm3*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        form->Edit1->setText(QStringLiteral("http://added.test/"));
+        form->Button1Click();
+    };
+    window->menuActions().AddURL1->trigger();
+    ASSERT_TRUE(AwaitListSaves(*window));
+    EXPECT_EQ(countErrors(), 1);
+
+    ASSERT_TRUE(QDir(urls).removeRecursively());
+    SelectRow(window->urlView(), 0);
+    messages.answers = {MessageAnswer::Yes};
+    window->urlToolButtons().DeleteSelected->click();
+    ASSERT_TRUE(AwaitListSaves(*window));
+    EXPECT_EQ(countErrors(), 1);
+    EXPECT_EQ(SavedUrls("00000002"), window->urlList()) << "everything kept in memory is on disk again";
+    EXPECT_EQ(SavedUrls("00000002").size(), 1);
+}
+
+// A Cut whose list cannot be saved leaves the project's files where they are: the URLs it took out
+// are on the clipboard and their files in the project, so that nothing is lost whichever list
+// the disk ends up with.
+TEST_F(DataSafetyTest, ACutWhoseSaveFailsKeepsTheFilesOfTheUrlsItTook) {
+    WriteProjects();
+    auto window = StartOnProject(0);
+    const QString urls = projectFolder("00000000") + QStringLiteral("/urls.dat");
+    ASSERT_TRUE(QFile::remove(urls));
+    ASSERT_TRUE(QDir().mkpath(urls + QStringLiteral("/in the way")));
+    SelectRow(window->urlView(), 1);
+    window->menuActions().CutURL1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
+    EXPECT_FALSE(window->listSavesPending()) << "the window is held until the list has landed";
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Unable to save \"") + urls))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(window->urlRows().size(), 1);
+    EXPECT_EQ(QDir(projectFolder("00000000") + QStringLiteral("/Screenshot")).entryList(QDir::Files).size(),
+              4);
+    EXPECT_TRUE(ReadAll(dataFile(QStringLiteral("TMP/Clip/clip.dat"))).contains("00000000-2.test"));
+    EXPECT_EQ(ClipFileCount(), 8);
+
+    // The next command's save writes the list without the cut URL.
+    ASSERT_TRUE(QDir(urls).removeRecursively());
+    SelectRow(window->urlView(), 0);
+    window->menuActions().CopyURL1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
+    messages.answers = {MessageAnswer::Yes};
+    answerDialog = [](QDialog& dialog) {
+        auto* form = qobject_cast<TForm3*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        form->Edit1->setText(QStringLiteral("http://added.test/"));
+        form->Button1Click();
+    };
+    window->menuActions().AddURL1->trigger();
+    ASSERT_TRUE(AwaitListSaves(*window));
+    const UrlList saved = SavedUrls("00000000");
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(ReadUrlField(saved[0], UrlField::Key), FixtureKey(1));
+}
+
+// The end of the program right after a command writes the list the command left, also while
+// its save is still under way.
+TEST_F(DataSafetyTest, AnEndRightAfterACommandLeavesItsListSaved) {
+    WriteProjects();
+    auto window = StartOnProject(1);
+    SelectRow(window->urlView(), 0);
+    messages.answers = {MessageAnswer::Yes};
+    window->menuActions().DeleteURL1->trigger();
+    const UrlList left = window->urlList();
+    ASSERT_EQ(left.size(), 1);
+    window->EndSessionNow();
+    EXPECT_FALSE(window->listSavesPending());
+    EXPECT_EQ(SavedUrls("00000001"), left);
 }
 
 // A cut at the field width never splits a character, so an Edit saved unchanged changes nothing.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -173,6 +174,66 @@ TEST_F(KvtSignalled, SigtermDuringACutLosesNoUrl) {
     // The cut stopped before anything left the project: every URL and file is where it was.
     EXPECT_EQ(Saved(QStringLiteral("Projects/00000000/urls.dat")).size(), 3);
     EXPECT_EQ(FileCount(QStringLiteral("Projects/00000000")), 3 * 4 + 1);
+    EXPECT_TRUE(TmpIsEmpty());
+}
+
+// A Cut killed outright, whatever step it is at, loses no URL: each is in the project's list with
+// its files, or on the clipboard with its files there or still in the project.
+TEST_F(KvtSignalled, SigkillDuringACutLosesNoUrl) {
+    WriteProjectWithFiles(0, 300, 0);
+    const RecordList before = Saved(QStringLiteral("Projects/00000000/urls.dat"));
+    QProcess process;
+    start(process, {QStringLiteral("cut")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process.readAllStandardOutput().contains("command"); }, 30000));
+    // The clip is full: the records leave the project next, then the list is saved, then its files go.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(folder.file(QStringLiteral("TMP/Clip/clip.dat"))); }, 30000));
+    ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+    ASSERT_TRUE(process.waitForFinished(30000));
+
+    const QString project = folder.file(QStringLiteral("Projects/00000000"));
+    const auto projectFiles = [&](const QByteArray& key) {
+        int count = 0;
+        for (const char* file : {"/Screenshot/%1.png", "/Screenshot/%1.jpg", "/Data/%1.htm", "/Data/%1.txt"})
+            count += QFile::exists(project + QString::fromLatin1(file).arg(QString::fromLatin1(key))) ? 1 : 0;
+        return count;
+    };
+    QSet<QByteArray> listed;
+    for (const QByteArray& record : Saved(QStringLiteral("Projects/00000000/urls.dat"))) {
+        const QByteArray key = TrimValue(ReadUrlField(record, UrlField::Key));
+        listed.insert(key);
+        EXPECT_EQ(projectFiles(key), 4) << key.constData();
+    }
+    const QByteArray clip = ReadAll(folder.file(QStringLiteral("TMP/Clip/clip.dat")));
+    const QDir clipFolder(folder.file(QStringLiteral("TMP/Clip")));
+    for (const QByteArray& record : before) {
+        const QByteArray key = TrimValue(ReadUrlField(record, UrlField::Key));
+        if (listed.contains(key))
+            continue;
+        EXPECT_TRUE(clip.contains(key)) << key.constData();
+        const qsizetype clipped =
+            clipFolder.entryList({QString::fromLatin1(key) + QLatin1Char('*')}, QDir::Files).size();
+        EXPECT_TRUE(projectFiles(key) == 4 || clipped >= 4) << key.constData();
+    }
+}
+
+// The end of the program right after a command, while the command's save of a long list runs
+// off the window's thread: the list lands before the program ends.
+TEST_F(KvtSignalled, SigtermRightAfterADeleteLeavesTheListSaved) {
+    RecordList records;
+    for (int u = 0; u < 30000; ++u)
+        records.append(
+            MakeUrlRecord({FixtureKey(u), "http://site.test/page/" + QByteArray::number(u), "T", "200"}));
+    WriteProject(folder.path(), {FixtureKey(99999), "00000000", "P", "", "01/01/2020 10:00:00", ""}, records);
+    QProcess process;
+    start(process, {QStringLiteral("delete-url")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process.readAllStandardOutput().contains("returned"); }, 60000));
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+
+    EXPECT_EQ(Saved(QStringLiteral("Projects/00000000/urls.dat")).size(), records.size() - 1);
     EXPECT_TRUE(TmpIsEmpty());
 }
 

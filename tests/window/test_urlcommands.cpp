@@ -1,4 +1,5 @@
 #include "common/fixedtext.h"
+#include "tests/support/listsaves.h"
 #include "tests/support/recordfixtures.h"
 #include "tests/window/mainwindowfixture.h"
 #include "workbench/dialogs/urldialog.h"
@@ -99,6 +100,7 @@ TEST_F(UrlCommandsTest, NewUrlWithEnterAddsHttpAndSelectsIt) {
     };
     window->urlToolButtons().NewUrl->click();
     EXPECT_EQ(caption, QStringLiteral("New URL:"));
+    ASSERT_TRUE(AwaitListSaves(*window));
     const UrlList saved = SavedUrls("00000001");
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(ReadUrlField(saved[0], UrlField::Url), QByteArray("http://"));
@@ -109,6 +111,7 @@ TEST_F(UrlCommandsTest, NewUrlWithEnterAddsHttpAndSelectsIt) {
     // The same address again is a second record.
     AnswerUrlDialog(QStringLiteral("http://"));
     window->menuActions().AddURL1->trigger();
+    ASSERT_TRUE(AwaitListSaves(*window));
     EXPECT_EQ(SavedUrls("00000001").size(), 2);
 }
 
@@ -125,12 +128,14 @@ TEST_F(UrlCommandsTest, EditRefusesAnAddressTheProjectHasAndTakesLongOnes) {
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("URL already exists!     "));
     EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Error..."));
+    ASSERT_TRUE(AwaitListSaves(*window));
     EXPECT_EQ(ReadUrlField(SavedUrls("00000000")[0], UrlField::Url), QByteArray("http://one.test/"));
 
     const QString longAddress = QStringLiteral("http://ONE.test/") + QString(584, QLatin1Char('q'));
     AnswerUrlDialog(longAddress);
     window->menuActions().EditURL1->trigger();
     EXPECT_EQ(messages.shown.size(), 1);
+    ASSERT_TRUE(AwaitListSaves(*window));
     const QByteArray record = SavedUrls("00000000")[0];
     EXPECT_EQ(ReadUrlField(record, UrlField::Url), longAddress.toUtf8());
     EXPECT_EQ(ReadUrlFlag(record, UrlFlag::LongUrlMark), '1');
@@ -155,6 +160,7 @@ TEST_F(UrlCommandsTest, CopyInOneProjectPasteTwiceInAnother) {
     SelectRow(window->projectView(), 1);
     window->urlToolButtons().Paste->click();
     window->menuActions().PasteURL1->trigger();
+    ASSERT_TRUE(AwaitListSaves(*window));
     const UrlList pasted = SavedUrls("00000001");
     ASSERT_EQ(pasted.size(), 4);
     QSet<QByteArray> keys;
@@ -190,6 +196,7 @@ TEST_F(UrlCommandsTest, CutAndPasteMovesTheUrlsWithTheirFiles) {
 
     SelectRow(window->projectView(), 1);
     window->menuActions().PasteURL1->trigger();
+    ASSERT_TRUE(AwaitListSaves(*window));
     const UrlList moved = SavedUrls("00000001");
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(ReadUrlField(moved[0], UrlField::Url).trimmed(), QByteArray("http://two.test/"));
@@ -207,6 +214,7 @@ TEST_F(UrlCommandsTest, DeletingTheLastUrlsRemovesTheirFilesAndTheReviewPages) {
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Do you want to delete selected items (1)?     "));
     EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Confirmation:"));
+    ASSERT_TRUE(AwaitListSaves(*window));
     EXPECT_EQ(SavedUrls("00000000").size(), 1);
     EXPECT_EQ(FileCount(projectFolder("00000000")), 7);
     EXPECT_TRUE(QFile::exists(projectFolder("00000000") + QStringLiteral("/preview1.html")));
@@ -215,6 +223,7 @@ TEST_F(UrlCommandsTest, DeletingTheLastUrlsRemovesTheirFilesAndTheReviewPages) {
     SelectRow(window->urlView(), 0);
     messages.answers = {MessageAnswer::Yes};
     window->urlToolButtons().DeleteSelected->click();
+    ASSERT_TRUE(AwaitListSaves(*window));
     EXPECT_TRUE(SavedUrls("00000000").isEmpty());
     EXPECT_EQ(FileCount(projectFolder("00000000")), 0);
     for (const char* page : {"/preview1.html", "/preview2.html", "/preview3.html"})
@@ -229,6 +238,7 @@ TEST_F(UrlCommandsTest, DeleteFailedUrlsKeepsTheirFiles) {
     window->urlToolButtons().DeleteFailed->click();
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Do you want to delete items (1)?     "));
+    ASSERT_TRUE(AwaitListSaves(*window));
     const UrlList left = SavedUrls("00000000");
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(ReadUrlField(left[0], UrlField::Key), FixtureKey(1));
@@ -242,6 +252,7 @@ TEST_F(UrlCommandsTest, PasteSkipsLinesTooShortForARecord) {
                  QByteArray(1402, 'x') + "\r\n" + MakeUrlRecord({"../../escape", "http://kept.test/"}) +
                      "\r\n\r\n");
     window->menuActions().PasteURL1->trigger();
+    ASSERT_TRUE(AwaitListSaves(*window));
     const UrlList pasted = SavedUrls("00000001");
     ASSERT_EQ(pasted.size(), 1);
     EXPECT_EQ(ReadUrlField(pasted[0], UrlField::Url), QByteArray("http://kept.test/"));

@@ -79,6 +79,19 @@ void UrlRows::rebuild(const UrlList& list) {
     ++generation_;
 }
 
+void UrlRows::dropRecords(const QList<qsizetype>& gone) {
+    std::vector<Entry> kept;
+    kept.reserve(rows_.size());
+    for (const Entry& entry : rows_) {
+        const auto below = std::lower_bound(gone.cbegin(), gone.cend(), qsizetype(entry.record));
+        if (below != gone.cend() && *below == entry.record)
+            continue;
+        kept.push_back({static_cast<qint32>(entry.record - (below - gone.cbegin())), '0'});
+    }
+    rows_ = std::move(kept);
+    ++generation_;
+}
+
 void UrlRows::adopt(UrlRows sorted) {
     rows_ = std::move(sorted.rows_);
     generation_ = std::max(generation_, sorted.generation_) + 1;

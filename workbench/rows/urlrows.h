@@ -37,6 +37,9 @@ public:
     quint64 generation() const { return generation_; }
     // Takes the rows of `sorted`, a sorted copy of these rows, as they are now.
     void adopt(UrlRows sorted);
+    // The records at these positions (ascending) have left the list: their rows go, the others
+    // keep their order, name their records' new positions and are idle, as after a rebuild.
+    void dropRecords(const QList<qsizetype>& gone);
 
     qsizetype size() const { return static_cast<qsizetype>(rows_.size()); }
     bool isEmpty() const { return rows_.empty(); }

@@ -80,17 +80,24 @@ bool HasUrl(const UrlList& list, const QByteArray& address) {
     return false;
 }
 
-QHash<QByteArray, QByteArray> TakeFirstRecordsWithKeys(UrlList& list, const QList<QByteArray>& keys) {
+QHash<QByteArray, QByteArray> TakeFirstRecordsWithKeys(UrlList& list, const QList<QByteArray>& keys,
+                                                       QList<qsizetype>* takenAt) {
     QSet<QByteArray> wanted(keys.begin(), keys.end());
     QHash<QByteArray, QByteArray> taken;
     UrlList kept;
     kept.reserve(list.size());
-    for (QByteArray& record : list) {
+    if (takenAt)
+        takenAt->clear();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        QByteArray& record = list[i];
         const QByteArray key = TrimValue(ReadUrlField(record, UrlField::Key));
-        if (wanted.remove(key))
+        if (wanted.remove(key)) {
             taken.insert(key, std::move(record));
-        else
+            if (takenAt)
+                takenAt->append(i);
+        } else {
             kept.append(std::move(record));
+        }
     }
     list = std::move(kept);
     return taken;

@@ -42,8 +42,10 @@ void ChangeUrlAddress(UrlList& list, qsizetype position, const QByteArray& addre
 bool HasUrl(const UrlList& list, const QByteArray& address);
 
 // Removes, for every key, the first record that holds it, in one pass over the list, and returns
-// the removed records by key. Keys that no record holds are left out of the result.
-QHash<QByteArray, QByteArray> TakeFirstRecordsWithKeys(UrlList& list, const QList<QByteArray>& keys);
+// the removed records by key. Keys that no record holds are left out of the result. `takenAt`, when
+// given, receives the positions the removed records had, in ascending order.
+QHash<QByteArray, QByteArray> TakeFirstRecordsWithKeys(UrlList& list, const QList<QByteArray>& keys,
+                                                       QList<qsizetype>* takenAt = nullptr);
 
 // For every key in turn, the first record that holds it; keys that no record holds are skipped.
 // One pass over the list.

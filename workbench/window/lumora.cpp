@@ -179,6 +179,9 @@ void TLumora::WithHtmlProgram(std::function<void(const QString& program)> use) {
 }
 
 TLumora::~TLumora() {
+    // A save still under way lands while the window is whole; what waits for it sees the close.
+    closing_ = true;
+    update_->saver().finish();
     // The application object must not keep reporting to messages that go away with the window.
     if (auto* app = qobject_cast<LumoraApplication*>(QCoreApplication::instance()))
         app->setErrorReporting(nullptr, false);

@@ -82,6 +82,9 @@ struct WorkbenchServices {
     // A header click or an import sorts a URL list of at least this many rows off the window's
     // thread; a shorter one is sorted at once. Tests lower it.
     qsizetype backgroundSortRows = 20000;
+    // A URL command has a list of at least this many records saved off the window's thread; a
+    // shorter one is written at once. Every list goes off it; a benchmark raises it to compare.
+    qsizetype backgroundSaveRows = 0;
 };
 
 // The main window: the project list at the bottom, the URL manager or the review view above it,
@@ -113,6 +116,11 @@ public:
     // The update run's save of urls.dat: at most once a second, off the GUI thread (failures are
     // told like those of SaveUrlList).
     void SaveUrlListSoon();
+    // The URL commands' save of urls.dat: started at once, off the GUI thread (below
+    // backgroundSaveRows records, on it). `landed` hears through the event loop whether the list
+    // as it is now reached the disk; a failure is told as one of SaveUrlList is, and the next save
+    // writes the whole list again.
+    void SaveUrlListInBackground(std::function<void(bool saved)> landed = {});
     // True while a background save of the URL list is waiting or running.
     bool listSavesPending() const;
 
@@ -324,13 +332,16 @@ private:
     int KeepSelection(QTreeView* view, int remembered);
     QList<QByteArray> ProjectTitles() const;
     void ConnectUrlCommands();
-    void ReopenProject();
     void SelectUrlRowNear(int row);
     void RemoveReviewPages();
-    // After URLs left the list: saves it, opens the project again and selects the row nearest the
-    // remembered one, or removes the review pages when no URL is left.
-    void SaveAndReopenAfterRemoval(int remembered);
-    void ReopenAfterRemoval(int remembered);
+    // After the records at the positions `gone` left the list: shows the rows that are left in
+    // their order, the row nearest the remembered one selected, or removes the review pages when
+    // no URL is left. The list in memory is the one shown: the file is not read again, its save is
+    // under way.
+    void ShowRowsAfterRemoval(int remembered, const QList<qsizetype>& gone);
+    // Cut and Copy empty the URL clipboard once the saves under way have landed: a Paste's list
+    // is on disk before the clip it came from goes.
+    void ClipAfterSaves(std::function<void()> clip);
     QByteArray ProjectFolderName() const;
     QList<int> SelectedUrlRows() const;
     QList<QByteArray> KeysOfRows(const QList<int>& rows) const;
@@ -363,6 +374,10 @@ private:
     // Rebuilds and sorts the rows after URLs were added, selects the first and calls `shown` once
     // the rows show (later, for a long list sorted off this thread).
     void ShowImportedRows(std::function<void()> shown = {});
+    // The same without the selection: `shown` hears whether the new rows show (not when the sort
+    // was dropped or the window closes meanwhile). Until then the view keeps the rows it had, which
+    // still name the same records.
+    void ShowRowsAfterAdding(std::function<void(bool rowsShown)> shown);
     // The view after its rows were sorted: the sort arrow, the rows, the count; the row of the key.
     int RefreshUrls(const QByteArray& key);
 

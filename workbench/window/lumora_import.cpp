@@ -193,32 +193,34 @@ bool TLumora::RecordsFit(const RecordList& records) const {
 }
 
 void TLumora::ShowImportedRows(std::function<void()> shown) {
-    const auto selectFirst = [this] {
-        if (!urlRows_.isEmpty()) {
+    ShowRowsAfterAdding([this, shown = std::move(shown)](bool rowsShown) {
+        if (rowsShown && !urlRows_.isEmpty()) {
             SelectRow(ListViewURLs, 0);
             ListViewURLs->scrollTo(urlModel_->index(0, 0));
         }
-    };
+        if (shown)
+            shown();
+    });
+}
+
+void TLumora::ShowRowsAfterAdding(std::function<void(bool rowsShown)> shown) {
     if (urlList_.size() < services_.backgroundSortRows) {
         urlRows_.rebuild(urlList_);
         SortAndRefreshUrls({});
-        selectFirst();
-        if (shown)
-            shown();
+        shown(true);
         return;
     }
     // The rows of a long list are built and sorted off this thread; until they come the view
     // keeps the rows it had, which still name the same records.
     const WindowSettings& w = settings_.window;
     urlSorter_->start(RowsSource::Rebuilt, UrlColumnFromCaption(w.sortColURLs), w.sortPlusURLs != 0,
-                      [this, selectFirst, shown = std::move(shown)](std::optional<UrlRows> sorted) {
-                          if (sorted && !closing_) {
+                      [this, shown = std::move(shown)](std::optional<UrlRows> sorted) {
+                          const bool rowsShown = sorted && !closing_;
+                          if (rowsShown) {
                               urlRows_.adopt(std::move(*sorted));
                               RefreshUrls({});
-                              selectFirst();
                           }
-                          if (shown)
-                              shown();
+                          shown(rowsShown);
                       });
 }
 

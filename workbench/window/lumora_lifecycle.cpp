@@ -128,6 +128,24 @@ void TLumora::SaveUrlListSoon() {
         update_->saver().request(urlsFile_, urlList_);
 }
 
+void TLumora::SaveUrlListInBackground(std::function<void(bool saved)> landed) {
+    if (urlsFile_.isEmpty() || !listFiles_.mayWrite(urlsFile_)) {
+        if (landed)
+            landed(false);
+        return;
+    }
+    if (urlList_.size() < services_.backgroundSaveRows) {
+        const bool saved = SaveUrlList();
+        if (landed)
+            landed(saved);
+        return;
+    }
+    update_->saver().request(urlsFile_, urlList_);
+    update_->saver().flush();
+    if (landed)
+        update_->whenLanded(std::move(landed));
+}
+
 bool TLumora::listSavesPending() const {
     return update_->saver().busy();
 }

@@ -168,7 +168,11 @@ void TLumora::DeleteProject1Click() {
         if (!folder.isEmpty())
             projects.append({folder, TrimValue(ReadProjectField(row, ProjectField::Key))});
     }
-    DeleteNextProjectFolder(std::move(projects), 0);
+    // A save of the open project's list still under way lands before its folder goes.
+    update_->whenSaved([this, projects] {
+        if (!closing_)
+            DeleteNextProjectFolder(projects, 0);
+    });
 }
 
 void TLumora::DeleteNextProjectFolder(QList<ProjectToDelete> left, int deleted) {

@@ -1,6 +1,6 @@
 // The commands that change the open project's URLs: New, Edit, Delete, Delete Failed, Cut, Copy,
-// Paste, the selection commands and Browse URL. Each changes the records first, then writes
-// urls.dat, then refreshes the list.
+// Paste, the selection commands and Browse URL. Each changes the records first, then has urls.dat
+// written off the window's thread, then refreshes the list from the records in memory.
 
 #include "common/fixedtext.h"
 #include "common/recordkey.h"
@@ -17,6 +17,7 @@
 #include "workbench/urls/urlrecordedit.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
+#include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
 
 #include <QAction>
@@ -90,28 +91,34 @@ QList<QByteArray> TLumora::KeysOfRows(const QList<int>& rows) const {
     return keys;
 }
 
-void TLumora::ReopenProject() {
-    openProjectRow_ = -1;
-    OpenSelectedProject();
-}
-
 void TLumora::SelectUrlRowNear(int row) {
     if (urlRows_.isEmpty())
         return;
     SelectRow(ListViewURLs, std::clamp(row, 0, static_cast<int>(urlRows_.size()) - 1));
 }
 
-void TLumora::SaveAndReopenAfterRemoval(int remembered) {
-    SaveUrlList();
-    ReopenAfterRemoval(remembered);
-}
-
-void TLumora::ReopenAfterRemoval(int remembered) {
-    ReopenProject();
+void TLumora::ShowRowsAfterRemoval(int remembered, const QList<qsizetype>& gone) {
+    siteIcons_.reset(projectFolder_ + QStringLiteral("/Icon"));
+    Label1->clear();
+    lastUrlRow_ = -1;
+    ClearSelectionPanels();
+    // The rows that are left stay in their order: no sort of a long list on this thread.
+    urlRows_.dropRecords(gone);
+    RefreshUrls({});
+    if (!urlRows_.isEmpty())
+        SelectRow(ListViewURLs, 0);
+    ShowReviewPage();
     if (urlRows_.isEmpty())
         RemoveReviewPages();
     else
         SelectUrlRowNear(remembered);
+}
+
+void TLumora::ClipAfterSaves(std::function<void()> clip) {
+    update_->whenSaved([this, clip = std::move(clip)] {
+        if (!closing_)
+            clip();
+    });
 }
 
 void TLumora::RemoveReviewPages() {
@@ -143,12 +150,15 @@ void TLumora::AddURL1Click() {
                                .take(kUrlFixedLength + dialog.Edit1->text().toUtf8().size())) {
         messages_.error(ListFullMessage(listFiles_.limits()));
     } else if (dialog.saved()) {
-        const QByteArray key = AddUrlRecord(urlList_, dialog.Edit1->text().toUtf8(), ProjectFolderName());
-        SaveUrlList();
-        urlRows_.rebuild(urlList_);
-        const int row = SortAndRefreshUrls(key);
-        if (row >= 0)
-            SelectRow(ListViewURLs, row);
+        AddUrlRecord(urlList_, dialog.Edit1->text().toUtf8(), ProjectFolderName());
+        SaveUrlListInBackground();
+        const qsizetype added = urlList_.size() - 1;
+        ShowRowsAfterAdding([this, added](bool rowsShown) {
+            const qsizetype row = rowsShown ? urlRows_.rowOfRecord(added) : -1;
+            if (row >= 0)
+                SelectRow(ListViewURLs, int(row));
+            UpdateToolButtons();
+        });
     }
     UpdateToolButtons();
     raise();
@@ -172,7 +182,7 @@ void TLumora::EditURL1Click() {
         return;
     }
     ChangeUrlAddress(urlList_, urlRows_.recordIndex(row), address, NewTimeStamp());
-    SaveUrlList();
+    SaveUrlListInBackground();
     urlModel_->refreshRow(row);
     ShowSelectedUrl(true);
     raise();
@@ -190,10 +200,12 @@ void TLumora::DeleteURL1Click() {
     const int remembered = SelectedRow(ListViewURLs);
     LockWindow();
     const QList<QByteArray> keys = KeysOfRows(selected);
-    TakeFirstRecordsWithKeys(urlList_, keys);
+    QList<qsizetype> gone;
+    TakeFirstRecordsWithKeys(urlList_, keys, &gone);
     for (const QByteArray& key : keys)
         DeleteUrlFiles(projectFolder_, key);
-    SaveAndReopenAfterRemoval(remembered);
+    SaveUrlListInBackground();
+    ShowRowsAfterRemoval(remembered, gone);
     UnlockWindow();
     UpdateToolButtons();
 }
@@ -214,10 +226,11 @@ void TLumora::ToolButton25Click() {
     if (!messages_.confirm(question))
         return;
     const int remembered = SelectedRow(ListViewURLs);
-    TakeFirstRecordsWithKeys(urlList_, failed);
-    SaveUrlList();
-    urlRows_.rebuild(urlList_);
-    SortAndRefreshUrls({});
+    QList<qsizetype> gone;
+    TakeFirstRecordsWithKeys(urlList_, failed, &gone);
+    SaveUrlListInBackground();
+    urlRows_.dropRecords(gone);
+    RefreshUrls({});
     if (urlRows_.isEmpty()) {
         // Nothing is selected any more: the panes and the review browser go blank.
         ClearSelectionPanels();
@@ -247,24 +260,35 @@ void TLumora::CutURL1Click() {
     const QList<QByteArray> keys = KeysOfRows(selected);
     // The lock comes first: the old clip is emptied off this thread, and events come in meanwhile.
     LockWindow();
-    RunInBackground(
-        this, [folder = services_.paths.clipFolder()] { return UrlClipboard(folder).clear(); },
-        [this, keys, remembered](bool) { CutToEmptiedClip(keys, remembered); });
+    ClipAfterSaves([this, keys, remembered] {
+        RunInBackground(
+            this, [folder = services_.paths.clipFolder()] { return UrlClipboard(folder).clear(); },
+            [this, keys, remembered](bool) { CutToEmptiedClip(keys, remembered); });
+    });
 }
 
 void TLumora::CutToEmptiedClip(const QList<QByteArray>& keys, int remembered) {
     const RecordList clipped = FirstRecordsWithKeys(urlList_, keys);
     // The records leave the project only once the clipboard holds them and their files, and the
     // files only once the project is saved without them.
-    if (!clipped.isEmpty() && !sessionEnd_.isRequested() && ClipUrls(clipped, true)) {
-        const QHash<QByteArray, QByteArray> taken = TakeFirstRecordsWithKeys(urlList_, keys);
-        const bool saved = SaveUrlList();
-        for (auto record = taken.cbegin(); saved && record != taken.cend(); ++record)
-            DeleteUrlFiles(projectFolder_, record.key());
-        ReopenAfterRemoval(remembered);
+    if (clipped.isEmpty() || sessionEnd_.isRequested() || !ClipUrls(clipped, true)) {
+        UnlockWindow();
+        UpdateToolButtons();
+        return;
     }
-    UnlockWindow();
-    UpdateToolButtons();
+    QList<qsizetype> gone;
+    const QHash<QByteArray, QByteArray> taken = TakeFirstRecordsWithKeys(urlList_, keys, &gone);
+    ShowRowsAfterRemoval(remembered, gone);
+    // The window stays held until the list has landed and the files are gone; an end of the
+    // program meanwhile writes the list first and lands here before the shutdown goes on.
+    SaveUrlListInBackground([this, taken, folder = projectFolder_](bool saved) {
+        for (auto record = taken.cbegin(); saved && record != taken.cend(); ++record)
+            DeleteUrlFiles(folder, record.key());
+        if (closing_)
+            return;
+        UnlockWindow();
+        UpdateToolButtons();
+    });
 }
 
 void TLumora::CopyURL1Click() {
@@ -278,9 +302,11 @@ void TLumora::CopyURL1Click() {
             clipped.append(urlList_[record]);
     }
     LockWindow();
-    RunInBackground(
-        this, [folder = services_.paths.clipFolder()] { return UrlClipboard(folder).clear(); },
-        [this, clipped](bool) { CopyToEmptiedClip(clipped); });
+    ClipAfterSaves([this, clipped] {
+        RunInBackground(
+            this, [folder = services_.paths.clipFolder()] { return UrlClipboard(folder).clear(); },
+            [this, clipped](bool) { CopyToEmptiedClip(clipped); });
+    });
 }
 
 void TLumora::CopyToEmptiedClip(const RecordList& clipped) {
@@ -317,10 +343,12 @@ void TLumora::PasteURL1Click() {
         clipboard.giveFiles(oldKey, projectFolder_, newKey);
     }
     if (!lines.isEmpty()) {
-        SaveUrlList();
-        urlRows_.rebuild(urlList_);
-        SortAndRefreshUrls({});
-        SelectUrlRowNear(remembered);
+        SaveUrlListInBackground();
+        ShowRowsAfterAdding([this, remembered](bool rowsShown) {
+            if (rowsShown)
+                SelectUrlRowNear(remembered);
+            UpdateToolButtons();
+        });
     }
     UnlockWindow();
     UpdateToolButtons();

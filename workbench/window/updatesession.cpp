@@ -6,6 +6,8 @@ namespace lumora {
 
 UpdateSession::UpdateSession(WorkerSlotOptions options, SaveGate& gate, QObject* parent)
     : QObject(parent), run_(std::move(options)), saver_(gate) {
+    connect(&saver_, &CoalescedListSaver::saved, this,
+            [this](const QString&, bool ok, const QString&) { lastSaved_ = ok; });
 }
 
 void UpdateSession::begin() {
@@ -37,6 +39,10 @@ void UpdateSession::whenSaved(std::function<void()> then) {
         return;
     }
     connect(&saver_, &CoalescedListSaver::settled, this, std::move(then), Qt::SingleShotConnection);
+}
+
+void UpdateSession::whenLanded(std::function<void(bool saved)> then) {
+    whenSaved([this, then = std::move(then)] { then(lastSaved_); });
 }
 
 void UpdateSession::close() {

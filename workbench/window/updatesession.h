@@ -48,6 +48,8 @@ public:
     // Writes the pending save of the URL list now and calls `then` once every save has landed:
     // at once when none is pending or running.
     void whenSaved(std::function<void()> then);
+    // The same, and `then` hears whether the last save that landed wrote its list.
+    void whenLanded(std::function<void(bool saved)> then);
     // Blocks until the background saves have landed: before the window reads or writes the list
     // file itself, so that an older list never lands after a newer one.
     void settleSaves() { saver_.finish(); }
@@ -62,6 +64,7 @@ private:
     CoalescedListSaver saver_;
     QPointer<TStopFrm> overlay_;
     int failed_ = 0;
+    bool lastSaved_ = true;
     bool stopRequested_ = false;
 };
 
