@@ -37,6 +37,9 @@ public:
     quint64 generation() const { return generation_; }
     // Takes the rows of `sorted`, a sorted copy of these rows, as they are now.
     void adopt(UrlRows sorted);
+    // Drops the rows of the records at `first` and after (records taken off the list's end); the
+    // others keep their order.
+    void dropRecordsFrom(qsizetype first);
 
     qsizetype size() const { return static_cast<qsizetype>(rows_.size()); }
     bool isEmpty() const { return rows_.empty(); }
