@@ -4,10 +4,12 @@
 #include "workbench/store/records.h"
 #include "workbench/urls/urlimport.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <memory>
+#include <pthread.h>
 
 namespace lumora {
 namespace {
@@ -73,6 +75,44 @@ TEST(UrlImport, aLongListIsMadeInPartsThatKeepTheListsOrder) {
         ASSERT_EQ(ReadUrlField(record, UrlField::Created),
                   ReadUrlField(outcome.records[0], UrlField::Created));
     }
+}
+
+// Threads that cannot be started while the import runs: the import's own thread makes every part
+// itself, and the records are the same as with threads.
+TEST(UrlImport, aLongListIsMadeWholeWhenNoThreadCanBeStarted) {
+    test::TempFolder folder;
+    QByteArray text;
+    constexpr int kLinks = 20011;
+    for (int i = 0; i < kLinks; ++i)
+        text += "http://nothread.test/" + QByteArray::number(i).rightJustified(6, '0') + "\n";
+    const QString path = folder.write(u"long.txt"_s, text);
+    UrlImport import({}, "00000003", ListRoom({}));
+    QSignalSpy finished(&import, &UrlImport::finished);
+    import.startFile(path);
+    // From here on no thread gets its stack: every start fails.
+    pthread_attr_t usual;
+    ASSERT_EQ(pthread_getattr_default_np(&usual), 0);
+    pthread_attr_t unstartable;
+    pthread_attr_init(&unstartable);
+    pthread_attr_setstacksize(&unstartable, std::size_t(1) << 45);
+    ASSERT_EQ(pthread_setattr_default_np(&unstartable), 0);
+    const auto restore = qScopeGuard([&] {
+        pthread_setattr_default_np(&usual);
+        pthread_attr_destroy(&usual);
+        pthread_attr_destroy(&unstartable);
+    });
+    ASSERT_TRUE(finished.wait(60000));
+    const ImportOutcome outcome = finished.at(0).at(0).value<ImportOutcome>();
+    ASSERT_EQ(outcome.records.size(), kLinks);
+    QSet<QByteArray> keys;
+    for (int i = 0; i < kLinks; ++i) {
+        const QByteArray& record = outcome.records[i];
+        ASSERT_EQ(TrimValue(ReadUrlField(record, UrlField::Url)),
+                  "http://nothread.test/" + QByteArray::number(i).rightJustified(6, '0'))
+            << i;
+        keys.insert(ReadUrlField(record, UrlField::Key));
+    }
+    EXPECT_EQ(keys.size(), kLinks);
 }
 
 TEST(UrlImport, aFileThatCannotBeReadFinishesWithNothing) {

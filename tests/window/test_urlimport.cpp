@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -280,6 +282,42 @@ TEST_F(UrlImportTest, anotherProjectOpenedDuringTheLoadersImportGetsNothing) {
     EXPECT_EQ(window->urlView()->model()->rowCount(), 1);
     EXPECT_EQ(ReadAll(first), firstBefore);
     EXPECT_EQ(ReadAll(second), secondBefore);
+}
+
+// The list cannot be saved after an import of a list sorted off the window's thread: when the
+// caller hears of it, the records are out again and no row names one of them, and the rows show
+// in their order.
+TEST_F(UrlImportTest, anImportThatCannotBeSavedLeavesNoRowOfItsRecords) {
+    backgroundSortRows = 1;
+    auto window = StartOnProject();
+    ASSERT_EQ(window->urlList().size(), 1);
+    // A folder where urls.dat was: no save can replace it.
+    const QString urls = dataFile(u"Projects/00000000/urls.dat"_s);
+    ASSERT_TRUE(QFile::remove(urls));
+    ASSERT_TRUE(QDir().mkpath(urls + u"/in-the-way"_s));
+    PageLinks page;
+    page.address = u"http://page.test/index.html"_s;
+    page.anchors = {u"http://page.test/b"_s, u"http://page.test/a"_s};
+    std::optional<ImportResult> heard;
+    qsizetype rowsThen = -1;
+    qsizetype strayRows = -1;
+    window->AddPageLinks(page, [&](const ImportResult& result) {
+        heard = result;
+        const UrlRows& rows = window->urlRows();
+        rowsThen = rows.size();
+        strayRows = 0;
+        for (qsizetype row = 0; row < rows.size(); ++row)
+            strayRows += rows.recordIndex(row) >= window->urlList().size() ? 1 : 0;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.has_value() && window->isIdle(); }, 60000));
+    EXPECT_EQ(heard->added, 0);
+    EXPECT_FALSE(heard->failure.isEmpty());
+    EXPECT_EQ(window->urlList().size(), 1);
+    EXPECT_EQ(rowsThen, 1);
+    EXPECT_EQ(strayRows, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->sortingUrls(); }, 30000));
+    EXPECT_EQ(window->urlView()->model()->rowCount(), 1);
+    EXPECT_EQ(ShownAddresses(*window), QStringList{u"http://existing.test/"_s});
 }
 
 // The session ends while links are still being collected: nothing is added or saved half-way.

@@ -140,12 +140,14 @@ bool DeflatePieces(std::size_t pieces, const PieceWriter& writePiece, int level,
         PieceJob job(pieces, writePiece, level, stream);
         std::vector<std::thread> helpers;
         const std::size_t helperCount = std::min<std::size_t>(std::size_t(std::max(threads, 1)), pieces) - 1;
-        for (std::size_t t = 0; t < helperCount; ++t) {
-            try {
+        // Once a helper runs, nothing may leave this function before it is joined: a thread that
+        // cannot be started, for want of memory or of threads, only leaves the work to fewer.
+        try {
+            helpers.reserve(helperCount);
+            for (std::size_t t = 0; t < helperCount; ++t)
                 helpers.emplace_back([&job] { job.work(); });
-            } catch (const std::system_error&) {
-                break; // fewer threads do the same work
-            }
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
         }
         job.work();
         for (std::thread& helper : helpers)

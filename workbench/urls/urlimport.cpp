@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <functional>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -87,7 +90,12 @@ void UrlImport::run(qint64 size, const Collect& collect) {
         // The first key waits for the clock to move on (as every new key does); that wait goes on
         // while the links are collected.
         RecordKeySequence keys;
-        std::thread firstKey([&keys] { keys.next(); });
+        std::thread firstKey;
+        try {
+            firstKey = std::thread([&keys] { keys.next(); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the first key waits when the records are made.
+        }
         const ScanProgress progress = [this, size, &list, &outcome, mostLinks](qint64 done) {
             report(int(kScanShare * std::clamp<qint64>(done, 0, std::max<qint64>(size, 1)) /
                        std::max<qint64>(size, 1)));
@@ -96,7 +104,8 @@ void UrlImport::run(qint64 size, const Collect& collect) {
             return !cancelled_.load() && !outcome.tooLarge;
         };
         outcome.readable = collect(list, progress);
-        firstKey.join();
+        if (firstKey.joinable())
+            firstKey.join();
         outcome.skipped = list.skipped();
         if (!cancelled_.load() && !outcome.tooLarge)
             makeRecords(list, outcome, keys);
@@ -109,15 +118,29 @@ void UrlImport::run(qint64 size, const Collect& collect) {
 namespace {
 
 // Runs work(from, to, first) over 0..count in parts, each on a thread of its own for a long list;
-// the first part runs on the calling thread.
+// the first part runs on the calling thread, and so do the parts no thread could be started for.
 void InParts(qsizetype count, const std::function<void(qsizetype from, qsizetype to, bool first)>& work) {
     const int parts =
         count < kRecordsPerPart ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, kMostParts);
     const qsizetype partSize = (count + parts - 1) / parts;
+    const auto from = [partSize](int part) {
+        return part * partSize;
+    };
+    const auto to = [partSize, count](int part) {
+        return std::min(count, (part + 1) * partSize);
+    };
     std::vector<std::thread> helpers;
-    for (int part = 1; part < parts; ++part)
-        helpers.emplace_back(work, part * partSize, std::min(count, (part + 1) * partSize), false);
-    work(0, std::min(count, partSize), true);
+    int started = 1;
+    try {
+        helpers.reserve(std::size_t(parts - 1));
+        for (; started < parts; ++started)
+            helpers.emplace_back(work, from(started), to(started), false);
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    work(from(0), to(0), true);
+    for (int part = started; part < parts; ++part)
+        work(from(part), to(part), false);
     for (std::thread& helper : helpers)
         helper.join();
 }

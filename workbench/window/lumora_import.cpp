@@ -172,8 +172,15 @@ void TLumora::AddImportedRecords(const ImportOutcome& outcome, const QString& li
             landed.added = added;
         } else {
             if (urlsFile_ == path && urlList_.size() == before + added) {
+                // The rows go with their records at once, the others keep their sorted order: no
+                // row may name a record that is gone, not even while a sort would run.
                 urlList_.resize(before);
-                ShowImportedRows();
+                urlRows_.dropRecordsFrom(before);
+                RefreshUrls({});
+                if (!urlRows_.isEmpty()) {
+                    SelectRow(ListViewURLs, 0);
+                    ListViewURLs->scrollTo(urlModel_->index(0, 0));
+                }
             }
             landed.failure = NotSavedText(*failure);
         }
