@@ -31,9 +31,9 @@ CaptureHistory::~CaptureHistory() {
     pool_.waitForDone();
 }
 
-void CaptureHistory::captureStarting(const QByteArray& key) {
+void CaptureHistory::captureStarting(const QByteArray& key, const QByteArray& captured) {
     if (enabled())
-        SetAsidePreviousCapture(projectFolder_, key);
+        SetAsidePreviousCapture(projectFolder_, key, captured);
 }
 
 void CaptureHistory::captureMerged(const QByteArray& key, const QByteArray& before, const QByteArray& after) {
@@ -121,7 +121,8 @@ void AttachHistory(UpdateRunHost& host, CaptureHistory& history,
     host.handedOver = [&history, recordOf, before, handedOver](qsizetype row) {
         const QByteArray record = recordOf(row);
         before->insert(row, record);
-        history.captureStarting(TrimValue(ReadUrlField(record, UrlField::Key)));
+        history.captureStarting(TrimValue(ReadUrlField(record, UrlField::Key)),
+                                TrimValue(ReadUrlField(record, UrlField::Captured)));
         handedOver(row);
     };
     auto merge = std::move(host.merge);

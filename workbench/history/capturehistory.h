@@ -29,8 +29,8 @@ public:
 
     bool enabled() const { return limits_.capturesPerUrl > 0; }
 
-    // Called before the URL's worker starts.
-    void captureStarting(const QByteArray& key);
+    // Called before the URL's worker starts; `captured` is its record's capture time stamp.
+    void captureStarting(const QByteArray& key, const QByteArray& captured);
     // Called once the new capture is merged into its record; `before` is the record as it was.
     void captureMerged(const QByteArray& key, const QByteArray& before, const QByteArray& after);
     // The run is over: settled() follows once every comparison has ended and the run's record

@@ -28,8 +28,11 @@ using ImageMeasure = std::function<CaptureChange(const QString& before, const QS
 
 inline constexpr char kPendingFolder[] = ".pending";
 
-// Sets the URL's current files aside; false when it has none (a URL never captured).
-bool SetAsidePreviousCapture(const QString& projectFolder, const QByteArray& key);
+// Sets the URL's current files aside; false when it has none (a URL never captured). `captured`
+// is the record's capture time stamp, kept beside them: files an earlier run set aside for the
+// same stamp, whose merge never came (a stop, a crash), are still the capture the record describes
+// and stay set aside in place of the current files, which that run's worker may have replaced.
+bool SetAsidePreviousCapture(const QString& projectFolder, const QByteArray& key, const QByteArray& captured);
 
 struct KeepOutcome {
     bool compared = false; // an earlier capture had been set aside
