@@ -197,6 +197,26 @@ TEST_F(CaptureKeeperTest, TheProjectLimitRemovesTheOldestCapturesFirst) {
     EXPECT_TRUE(QFileInfo::exists(history() + u'/' + before.captures[3].folder));
 }
 
+// The project limit reads every URL's index: one it finds damaged is renamed aside and told too,
+// and the others are still trimmed.
+TEST_F(CaptureKeeperTest, TheProjectLimitTellsADamagedIndexItRenamesAside) {
+    capture("v0\n");
+    ASSERT_TRUE(update("v1\n").kept);
+    const QString other = UrlHistoryFolder(project(), test::FixtureKey(4));
+    ASSERT_TRUE(QDir().mkpath(other));
+    QFile file(other + QStringLiteral("/index.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{not json");
+    file.close();
+
+    QStringList problems;
+    EXPECT_EQ(EnforceProjectLimit(project(), 0, &problems), 1);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].contains(other + QStringLiteral("/index.json.damaged")))
+        << problems[0].toStdString();
+    EXPECT_EQ(test::ReadAll(other + QStringLiteral("/index.json.damaged")), "{not json");
+}
+
 TEST_F(CaptureKeeperTest, ADamagedIndexIsRenamedAsideAndToldAndTheCapturesStay) {
     capture("v0\n");
     ASSERT_TRUE(update("v1\n").kept);

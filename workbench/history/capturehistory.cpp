@@ -87,22 +87,23 @@ void CaptureHistory::settleWhenIdle() {
     // The end steps read and write many files: they run on the pool too.
     QPointer<CaptureHistory> self(this);
     pool_.start([self, folder = projectFolder_, limits = limits_, changes = changes_, on = enabled()] {
-        QString failure;
+        QStringList failures;
         if (on) {
-            EnforceProjectLimit(folder, limits.projectBytes);
+            EnforceProjectLimit(folder, limits.projectBytes, &failures);
             if (!WriteUpdateChanges(folder, changes))
-                failure = QStringLiteral("The record of this update's changes could not be written in %1.")
-                              .arg(HistoryRoot(folder));
+                failures.append(
+                    QStringLiteral("The record of this update's changes could not be written in %1.")
+                        .arg(HistoryRoot(folder)));
         }
         if (!WriteChangesPage(folder, changes, on))
-            failure = QStringLiteral("The page %1 could not be written.").arg(ChangesPagePath(folder));
+            failures.append(QStringLiteral("The page %1 could not be written.").arg(ChangesPagePath(folder)));
         if (self)
             QMetaObject::invokeMethod(
                 self.data(),
-                [self, failure] {
+                [self, failures] {
                     if (!self)
                         return;
-                    if (!failure.isEmpty())
+                    for (const QString& failure : failures)
                         Q_EMIT self->problem(failure);
                     self->ended_ = true;
                     Q_EMIT self->settled();

@@ -244,7 +244,7 @@ KeepOutcome KeepPreviousCapture(const QString& projectFolder, const QByteArray& 
     return outcome;
 }
 
-int EnforceProjectLimit(const QString& projectFolder, qint64 maxBytes) {
+int EnforceProjectLimit(const QString& projectFolder, qint64 maxBytes, QStringList* problems) {
     struct Entry {
         QString urlFolder;
         QByteArray captured;
@@ -256,7 +256,12 @@ int EnforceProjectLimit(const QString& projectFolder, qint64 maxBytes) {
     const QStringList keys = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& key : keys) {
         HistoryIndex index;
-        if (ReadHistoryIndex(root + u'/' + key, index) != IndexRead::Read)
+        QString renamedTo;
+        const IndexRead read = ReadHistoryIndex(root + u'/' + key, index, &renamedTo);
+        if (read == IndexRead::Damaged && problems)
+            problems->append(QStringLiteral("The history index of %1 was damaged; it was renamed to %2.")
+                                 .arg(key, renamedTo));
+        if (read != IndexRead::Read)
             continue;
         for (const KeptCapture& capture : std::as_const(index.captures)) {
             entries.append({root + u'/' + key, TimeStampSortKey(capture.captured), capture.bytes});

@@ -56,8 +56,8 @@ QString CurrentCaptureFile(const QString& projectFolder, const QByteArray& key, 
 QString KeptCaptureFile(const QString& captureFolder, const char* folder, const char* extension);
 
 // Removes the oldest kept captures of the whole project until their files take at most maxBytes.
-// Answers how many were removed.
-int EnforceProjectLimit(const QString& projectFolder, qint64 maxBytes);
+// Answers how many were removed; a damaged index it renamed aside is told in *problems.
+int EnforceProjectLimit(const QString& projectFolder, qint64 maxBytes, QStringList* problems = nullptr);
 
 // The hex SHA-256 over a capture's files, each with its place in the list and its size.
 QByteArray HashOfFiles(const QStringList& files);
