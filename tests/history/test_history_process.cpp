@@ -223,5 +223,15 @@ TEST_F(HistoryProcess, ADamagedIndexReadByChangesSinceIsToldAndRenamedAside) {
     EXPECT_EQ(ReadAll(index + QStringLiteral(".damaged")), "{ not an index");
 }
 
+// changes.html is a file of the update like the review pages: one that cannot be written is told
+// and the update ends with status 1, its captures saved.
+TEST_F(HistoryProcess, AChangesPageThatCannotBeWrittenFailsTheUpdate) {
+    ASSERT_TRUE(QDir().mkpath(project() + QStringLiteral("/changes.html/in the way")));
+    const LumoraRun run = lumora({Arg("update"), Arg("Watch"), Arg("--threads"), Arg("3")});
+    EXPECT_EQ(run.code, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("changes.html could not be written")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("3 of 3 URLs done, 0 failed")) << run.out.toStdString();
+}
+
 } // namespace
 } // namespace lumora::test

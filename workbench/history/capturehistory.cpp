@@ -61,6 +61,7 @@ void CaptureHistory::captureMerged(const QByteArray& key, const QByteArray& befo
 
 void CaptureHistory::comparedOne(ChangedUrl url, const KeepOutcome& outcome) {
     --running_;
+    writeFailed_ = writeFailed_ || outcome.failed;
     if (!outcome.problem.isEmpty())
         Q_EMIT problem(outcome.problem);
     if (outcome.compared) {
@@ -87,22 +88,25 @@ void CaptureHistory::settleWhenIdle() {
     // The end steps read and write many files: they run on the pool too.
     QPointer<CaptureHistory> self(this);
     pool_.start([self, folder = projectFolder_, limits = limits_, changes = changes_, on = enabled()] {
+        // The damaged indexes the limit renamed aside are told first; what could not be written
+        // makes the run's history fail.
         QStringList failures;
-        if (on) {
+        if (on)
             EnforceProjectLimit(folder, limits.projectBytes, &failures);
-            if (!WriteUpdateChanges(folder, changes))
-                failures.append(
-                    QStringLiteral("The record of this update's changes could not be written in %1.")
-                        .arg(HistoryRoot(folder)));
-        }
+        const qsizetype told = failures.size();
+        if (on && !WriteUpdateChanges(folder, changes))
+            failures.append(QStringLiteral("The record of this update's changes could not be written in %1.")
+                                .arg(HistoryRoot(folder)));
         if (!WriteChangesPage(folder, changes, on))
             failures.append(QStringLiteral("The page %1 could not be written.").arg(ChangesPagePath(folder)));
+        const bool writeFailed = failures.size() > told;
         if (self)
             QMetaObject::invokeMethod(
                 self.data(),
-                [self, failures] {
+                [self, failures, writeFailed] {
                     if (!self)
                         return;
+                    self->writeFailed_ = self->writeFailed_ || writeFailed;
                     for (const QString& failure : failures)
                         Q_EMIT self->problem(failure);
                     self->ended_ = true;

@@ -39,6 +39,9 @@ public:
     bool settledNow() const { return ended_; }
 
     const UpdateChanges& changes() const { return changes_; }
+    // Something of the history could not be written (told by problem() too); a damaged index that
+    // was renamed aside is told only.
+    bool writeFailed() const { return writeFailed_; }
 
 Q_SIGNALS:
     // A URL's new capture was compared with its earlier one; `changed` false means 0 and 0.
@@ -60,6 +63,7 @@ private:
     bool finishing_ = false;
     bool settled_ = false; // the end steps have begun
     bool ended_ = false;
+    bool writeFailed_ = false;
 };
 
 // Puts the history into an update run's host: before a row's worker starts its files are set

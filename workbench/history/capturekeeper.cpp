@@ -218,6 +218,7 @@ KeepOutcome KeepPreviousCapture(const QString& projectFolder, const QByteArray& 
             QDir(pending).removeRecursively();
             outcome.problem =
                 QStringLiteral("The earlier capture of %1 could not be kept.").arg(QString::fromLatin1(key));
+            outcome.failed = true;
             return outcome;
         }
         kept.captured = previous.captured;
@@ -240,6 +241,7 @@ KeepOutcome KeepPreviousCapture(const QString& projectFolder, const QByteArray& 
     } else if (!WriteHistoryIndex(urlFolder, index)) {
         outcome.problem =
             QStringLiteral("The history index of %1 could not be written.").arg(QString::fromLatin1(key));
+        outcome.failed = true;
     }
     return outcome;
 }

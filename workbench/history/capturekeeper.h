@@ -41,6 +41,7 @@ struct KeepOutcome {
     QString folder;        // its name
     CaptureChange change;  // 0 and 0 when unchanged
     QString problem;       // a damaged index renamed aside, a folder that could not be made
+    bool failed = false;   // something could not be written: the earlier capture or the index
 };
 
 // Compares the set-aside capture with the new one and keeps it when it differs, then trims the
