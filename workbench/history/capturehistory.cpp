@@ -6,6 +6,9 @@
 #include "workbench/update/updaterun.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 #include <memory>
@@ -97,6 +100,16 @@ void CaptureHistory::settleWhenIdle() {
         if (on && !WriteUpdateChanges(folder, changes))
             failures.append(QStringLiteral("The record of this update's changes could not be written in %1.")
                                 .arg(HistoryRoot(folder)));
+        // With the history off this run compared nothing: the record of an earlier run must not
+        // stand for it.
+        const QString record = HistoryRoot(folder) + u'/' + QLatin1String(kUpdateChangesFile);
+        if (!on && QFileInfo::exists(record)) {
+            if (!QFile::remove(record))
+                failures.append(
+                    QStringLiteral("The record of an earlier update's changes could not be removed: %1.")
+                        .arg(record));
+            QDir().rmdir(HistoryRoot(folder));
+        }
         if (!WriteChangesPage(folder, changes, on))
             failures.append(QStringLiteral("The page %1 could not be written.").arg(ChangesPagePath(folder)));
         const bool writeFailed = failures.size() > told;

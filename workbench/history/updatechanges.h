@@ -8,7 +8,8 @@
 #include <QString>
 
 // What the last update run changed: History/changes.json, written at the end of every run (also
-// one that changed nothing), read by `lumora changes`, the changes page and the URL list's marks.
+// one that changed nothing) and removed by one with the history off, read by `lumora changes`,
+// the changes page and the URL list's marks.
 namespace lumora {
 
 struct ChangedUrl {
