@@ -21,14 +21,18 @@ QDateTime StampTime(const QByteArray& stamp) {
 
 // Every change captured at or after `since`, from the URLs' history indexes: each kept capture
 // knows the capture that replaced it and the change to it.
-QList<ChangedUrl> ChangesSince(const QString& projectFolder, const QDateTime& since) {
+// A damaged index is renamed aside as it is read, and told.
+QList<ChangedUrl> ChangesSince(CliSession& s, const QDateTime& since) {
     QList<ChangedUrl> changes;
-    const QString root = HistoryRoot(projectFolder);
+    const QString root = HistoryRoot(s.projectFolder());
     for (const QString& key : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         HistoryIndex index;
-        // Reading only: a damaged index is left for the next update to set aside.
-        QFile file(root + u'/' + key + u'/' + QLatin1String(kHistoryIndexFile));
-        if (!file.exists() || ReadHistoryIndex(root + u'/' + key, index) != IndexRead::Read)
+        QString renamed;
+        const IndexRead read = ReadHistoryIndex(root + u'/' + key, index, &renamed);
+        if (read == IndexRead::Damaged)
+            s.warning(QStringLiteral("the history index of %1 was damaged; it was renamed to %2")
+                          .arg(key, renamed));
+        if (read != IndexRead::Read)
             continue;
         for (const KeptCapture& kept : std::as_const(index.captures)) {
             if (StampTime(kept.replacedBy) >= since)
@@ -48,7 +52,7 @@ int RunChanges(CliSession& s) {
         return status;
     QList<ChangedUrl> changes;
     if (!s.options().since.isEmpty()) {
-        changes = ChangesSince(s.projectFolder(), QDateTime::fromString(s.options().since, Qt::ISODate));
+        changes = ChangesSince(s, QDateTime::fromString(s.options().since, Qt::ISODate));
     } else {
         QString renamed;
         changes = ReadUpdateChanges(s.projectFolder(), &renamed).changed;

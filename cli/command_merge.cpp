@@ -114,12 +114,20 @@ bool MergeShardChanges(CliSession& s, const QList<ShardResultFile>& files, qsize
     changed = joined.changed.size();
     bool written = true;
     if (captures > 0) {
-        EnforceProjectLimit(folder, qint64(s.settings().historyMiB) << 20);
+        QStringList problems;
+        EnforceProjectLimit(folder, qint64(s.settings().historyMiB) << 20, &problems);
+        for (const QString& problem : std::as_const(problems))
+            s.error(problem);
         if (!WriteUpdateChanges(folder, joined)) {
             s.error(QStringLiteral("the record of this update's changes could not be written in %1")
                         .arg(QDir::toNativeSeparators(HistoryRoot(folder))));
             written = false;
         }
+    } else if (!RemoveUpdateChanges(folder)) {
+        // With the history off the record of an earlier update must not stand for this one.
+        s.error(QStringLiteral("the record of an earlier update's changes could not be removed: %1")
+                    .arg(QDir::toNativeSeparators(UpdateChangesPath(folder))));
+        written = false;
     }
     if (!WriteChangesPage(folder, joined, captures > 0)) {
         s.error(QStringLiteral("unable to write %1").arg(QDir::toNativeSeparators(ChangesPagePath(folder))));

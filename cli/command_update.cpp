@@ -240,8 +240,8 @@ int RunUpdate(CliSession& s) {
         s.streams().writeText(QStringLiteral("update: %1 URL%2 changed\n")
                                   .arg(counts.changed)
                                   .arg(counts.changed == 1 ? QString() : QStringLiteral("s")));
-    const bool allWell = !saveFailed && catalogueSaved && reviewsWritten && !stopped && handedOver > 0 &&
-                         progress.failed() == 0;
+    const bool allWell = !saveFailed && catalogueSaved && reviewsWritten && !history->writeFailed() &&
+                         !stopped && handedOver > 0 && progress.failed() == 0;
     return allWell ? kExitOk : kExitFailed;
 }
 

@@ -110,6 +110,33 @@ TEST_F(CaptureHistoryTest, TheHostKeepsChangedPagesAndTheRunEndsWithItsRecordAnd
     EXPECT_TRUE(test::ReadAll(ChangesPagePath(project())).contains("<p>No page changed</p>"));
 }
 
+// A run with the history off compares nothing: neither lumora changes nor the marks may take the
+// changes of the run before it for its own.
+TEST_F(CaptureHistoryTest, ARunWithTheHistoryOffLeavesNoEarlierRunsChangesStanding) {
+    {
+        CaptureHistory history(project(), {}, MeasureScreenshotChange);
+        AttachHistory(host, history, [this](qsizetype row) { return list[row]; });
+        capture(0, "text of page 0\r\na new line\r\n");
+        ASSERT_NO_FATAL_FAILURE(Settle(history));
+        ASSERT_EQ(ReadUpdateChanges(project()).changed.size(), 1);
+    }
+    CaptureHistory off(project(), HistoryLimits{0, qint64(1) << 20}, MeasureScreenshotChange);
+    UpdateRunHost second;
+    second.handedOver = [](qsizetype) {
+    };
+    second.merge = [](qsizetype, const QByteArray&) {
+    };
+    AttachHistory(second, off, [this](qsizetype row) { return list[row]; });
+    second.handedOver(0);
+    write(0, "text of page 0\r\nanother line\r\n");
+    second.merge(0, {});
+    QSignalSpy problems(&off, &CaptureHistory::problem);
+    ASSERT_NO_FATAL_FAILURE(Settle(off));
+    EXPECT_TRUE(problems.isEmpty());
+    EXPECT_TRUE(ReadUpdateChanges(project()).changed.isEmpty());
+    EXPECT_TRUE(QFileInfo(UrlHistoryFolder(project(), key(0))).isDir()) << "the kept captures stay";
+}
+
 TEST_F(CaptureHistoryTest, WithTheHistoryOffNothingIsSetAsideOrKept) {
     CaptureHistory history(project(), HistoryLimits{0, qint64(1) << 20}, MeasureScreenshotChange);
     AttachHistory(host, history, [this](qsizetype row) { return list[row]; });

@@ -46,7 +46,7 @@ protected:
 
     // One update of the URL: its files set aside, the new capture written, the two compared.
     KeepOutcome update(const QByteArray& text, QRect box = {}, int maxCaptures = 10) {
-        SetAsidePreviousCapture(project(), key);
+        SetAsidePreviousCapture(project(), key, stamp(count_));
         capture(text, box);
         const CaptureValues previous{stamp(count_), "200", "Title " + QByteArray::number(count_), "1234"};
         ++count_;
@@ -85,11 +85,39 @@ TEST_F(CaptureKeeperTest, AnUnchangedPageLeavesNothingBehind) {
 }
 
 TEST_F(CaptureKeeperTest, AURLNeverCapturedHasNothingToCompare) {
-    EXPECT_FALSE(SetAsidePreviousCapture(project(), key));
+    EXPECT_FALSE(SetAsidePreviousCapture(project(), key, {}));
     capture("first\n");
     const KeepOutcome outcome = KeepPreviousCapture(project(), key, {}, {}, 10, MeasureScreenshotChange);
     EXPECT_FALSE(outcome.compared);
     EXPECT_FALSE(QFileInfo::exists(history()));
+}
+
+// A run stopped or killed after its worker wrote new files but before the merge: the record still
+// holds the earlier capture's values, and so must the next update's kept folder.
+TEST_F(CaptureKeeperTest, FilesSetAsideByARunThatNeverMergedStandForTheRecordsCapture) {
+    capture("first\n");
+    ASSERT_TRUE(SetAsidePreviousCapture(project(), key, stamp(0)));
+    capture("written by the stopped worker\n");
+
+    const KeepOutcome outcome = update("second\n");
+    ASSERT_TRUE(outcome.kept) << outcome.problem.toStdString();
+    const QString kept = history() + u'/' + outcome.folder;
+    EXPECT_EQ(test::ReadAll(KeptCaptureFile(kept, "Data", ".txt")), "first\n");
+    EXPECT_EQ(outcome.change.textRemoved, 1);
+    EXPECT_FALSE(QFileInfo::exists(kept + u"/.captured"));
+}
+
+// A run killed after its merge (the record saved with the new stamp) but before the comparison:
+// what it set aside is older than the record, and the next update sets the current files aside.
+TEST_F(CaptureKeeperTest, FilesSetAsideBeforeAMergedCaptureAreNotTakenForIt) {
+    capture("first\n");
+    ASSERT_TRUE(SetAsidePreviousCapture(project(), key, stamp(0)));
+    capture("second\n");
+    count_ = 1; // the merge gave the record stamp(1)
+
+    const KeepOutcome outcome = update("third\n");
+    ASSERT_TRUE(outcome.kept) << outcome.problem.toStdString();
+    EXPECT_EQ(test::ReadAll(KeptCaptureFile(history() + u'/' + outcome.folder, "Data", ".txt")), "second\n");
 }
 
 TEST_F(CaptureKeeperTest, AChangedTextKeepsTheEarlierCaptureWithItsValuesAndMeasures) {
@@ -167,6 +195,26 @@ TEST_F(CaptureKeeperTest, TheProjectLimitRemovesTheOldestCapturesFirst) {
     EXPECT_EQ(after.captures[0].captured, before.captures[2].captured);
     EXPECT_FALSE(QFileInfo::exists(history() + u'/' + before.captures[0].folder));
     EXPECT_TRUE(QFileInfo::exists(history() + u'/' + before.captures[3].folder));
+}
+
+// The project limit reads every URL's index: one it finds damaged is renamed aside and told too,
+// and the others are still trimmed.
+TEST_F(CaptureKeeperTest, TheProjectLimitTellsADamagedIndexItRenamesAside) {
+    capture("v0\n");
+    ASSERT_TRUE(update("v1\n").kept);
+    const QString other = UrlHistoryFolder(project(), test::FixtureKey(4));
+    ASSERT_TRUE(QDir().mkpath(other));
+    QFile file(other + QStringLiteral("/index.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{not json");
+    file.close();
+
+    QStringList problems;
+    EXPECT_EQ(EnforceProjectLimit(project(), 0, &problems), 1);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].contains(other + QStringLiteral("/index.json.damaged")))
+        << problems[0].toStdString();
+    EXPECT_EQ(test::ReadAll(other + QStringLiteral("/index.json.damaged")), "{not json");
 }
 
 TEST_F(CaptureKeeperTest, ADamagedIndexIsRenamedAsideAndToldAndTheCapturesStay) {

@@ -203,5 +203,35 @@ TEST_F(HistoryProcess, ChangedPagesKeepTheirEarlierCaptureAndTheCommandsTellTheC
               1);
 }
 
+// A damaged index of a URL is renamed aside by whatever reads it first, and that one tells it:
+// lumora changes --since as well as the history and the update.
+TEST_F(HistoryProcess, ADamagedIndexReadByChangesSinceIsToldAndRenamedAside) {
+    ASSERT_EQ(update(), 0);
+    text->set(TextPage("The new sentence."));
+    ASSERT_EQ(update(), 1);
+    const QString index = history(0) + QStringLiteral("/index.json");
+    QFile file(index);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{ not an index");
+    file.close();
+
+    const LumoraRun run = lumora({Arg("changes"), Arg("Watch"), Arg("--since"), Arg("2000-01-01T00:00:00Z")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QByteArray(index.toUtf8() + ".damaged"))) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(index + QStringLiteral(".damaged")));
+    EXPECT_EQ(ReadAll(index + QStringLiteral(".damaged")), "{ not an index");
+}
+
+// changes.html is a file of the update like the review pages: one that cannot be written is told
+// and the update ends with status 1, its captures saved.
+TEST_F(HistoryProcess, AChangesPageThatCannotBeWrittenFailsTheUpdate) {
+    ASSERT_TRUE(QDir().mkpath(project() + QStringLiteral("/changes.html/in the way")));
+    const LumoraRun run = lumora({Arg("update"), Arg("Watch"), Arg("--threads"), Arg("3")});
+    EXPECT_EQ(run.code, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("changes.html could not be written")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("3 of 3 URLs done, 0 failed")) << run.out.toStdString();
+}
+
 } // namespace
 } // namespace lumora::test

@@ -5,6 +5,7 @@
 #include "tests/support/recordfixtures.h"
 #include "tests/window/mainwindowfixture.h"
 #include "workbench/dialogs/updatepreviewfrm.h"
+#include "workbench/history/updatechanges.h"
 #include "workbench/history/window/thistoryfrm.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/urllistmodel.h"
@@ -21,6 +22,14 @@ namespace {
 QByteArray Page(const char* sentence, const char* colour) {
     return QByteArray("<html><head><title>Watched</title></head><body><p>") + sentence +
            "</p><div style=\"width:300px;height:120px;background:" + colour + "\"></div></body></html>";
+}
+
+// A page of many lines that all change with its word: a text diff that takes a while.
+QByteArray ManyLines(const char* word) {
+    QByteArray body;
+    for (int n = 0; n < 4000; ++n)
+        body += "<p>" + QByteArray(word) + ' ' + QByteArray::number(n * 7919 % 4001) + "</p>";
+    return "<html><head><title>Lines</title></head><body>" + body + "</body></html>";
 }
 
 class HistoryWindowTest : public MainWindowTest {
@@ -110,6 +119,43 @@ TEST_F(HistoryWindowTest, TheChangedURLIsMarkedAndItsHistoryComparesBothCaptures
     EXPECT_EQ(history->view(), THistoryFrm::View::Overlay);
     SaveScreenshot(*history, QStringLiteral("history-window.png"));
     history->close();
+}
+
+// The run holds the window until its history has ended: once the window is free again, the
+// record of the run's changes, changes.html and every mark are there, and a next run or another
+// project cannot come in beside the comparisons still going on in the project folder.
+TEST_F(HistoryWindowTest, TheWindowIsFreeOnlyOnceTheRunsHistoryHasEnded) {
+    constexpr int kPages = 8;
+    RecordList records;
+    for (int n = 0; n < kPages; ++n) {
+        const QString address = u"/watched.html?copy=" + QString::number(n);
+        records.append(MakeUrlRecord({FixtureKey(10 + n), server.url(address).toEncoded(), "", ""}));
+    }
+    WriteProject(folder.path(), {FixtureKey(100), "00000000", "Watched", "", "01/01/2020 10:00:00", ""},
+                 records);
+    page->set(ManyLines("before"));
+    auto window = StartWindow();
+    window->AppLoadedTimerTimer();
+    SelectRow(window->projectView(), 0);
+    SelectRow(window->urlView(), 0);
+    ASSERT_NO_FATAL_FAILURE(RunUpdate(*window));
+    page->set(ManyLines("after"));
+
+    window->Update1Click();
+    TUpdatePreviewFrm* dialog = window->updateDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->UpDown1->setValue(4);
+    dialog->Btn1->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->updateRunActive() && window->isIdle(); }, 120000));
+
+    const UpdateChanges changes = ReadUpdateChanges(window->projectFolder());
+    EXPECT_EQ(changes.compared, kPages);
+    EXPECT_EQ(changes.changed.size(), kPages);
+    EXPECT_TRUE(ReadAll(window->projectFolder() + QStringLiteral("/changes.html")).contains("+after "));
+    auto* model = qobject_cast<UrlListModel*>(window->urlView()->model());
+    ASSERT_NE(model, nullptr);
+    for (int n = 0; n < kPages; ++n)
+        EXPECT_TRUE(model->isMarkedChanged(RowOf(*window, FixtureKey(10 + n)))) << n;
 }
 
 } // namespace

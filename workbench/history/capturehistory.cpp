@@ -6,6 +6,9 @@
 #include "workbench/update/updaterun.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 #include <memory>
@@ -31,9 +34,9 @@ CaptureHistory::~CaptureHistory() {
     pool_.waitForDone();
 }
 
-void CaptureHistory::captureStarting(const QByteArray& key) {
+void CaptureHistory::captureStarting(const QByteArray& key, const QByteArray& captured) {
     if (enabled())
-        SetAsidePreviousCapture(projectFolder_, key);
+        SetAsidePreviousCapture(projectFolder_, key, captured);
 }
 
 void CaptureHistory::captureMerged(const QByteArray& key, const QByteArray& before, const QByteArray& after) {
@@ -61,6 +64,7 @@ void CaptureHistory::captureMerged(const QByteArray& key, const QByteArray& befo
 
 void CaptureHistory::comparedOne(ChangedUrl url, const KeepOutcome& outcome) {
     --running_;
+    writeFailed_ = writeFailed_ || outcome.failed;
     if (!outcome.problem.isEmpty())
         Q_EMIT problem(outcome.problem);
     if (outcome.compared) {
@@ -88,26 +92,42 @@ void CaptureHistory::settleWhenIdle() {
     QPointer<CaptureHistory> self(this);
     pool_.start([self, folder = projectFolder_, limits = limits_, changes = changes_, on = enabled(),
                  shardRecord = shardRecord_] {
-        QString failure;
+        // The damaged indexes the limit renamed aside are told first; what could not be written
+        // makes the run's history fail. A shard's record waits for the merge, which also keeps the
+        // project to its limit.
+        QStringList failures;
+        if (on && shardRecord.isEmpty())
+            EnforceProjectLimit(folder, limits.projectBytes, &failures);
+        const qsizetype told = failures.size();
         if (!shardRecord.isEmpty()) {
             if (on && !WriteUpdateChangesFile(shardRecord, changes))
-                failure = QStringLiteral("The record of this shard's changes, %1, could not be written.")
-                              .arg(shardRecord);
-        } else if (on) {
-            EnforceProjectLimit(folder, limits.projectBytes);
-            if (!WriteUpdateChanges(folder, changes))
-                failure = QStringLiteral("The record of this update's changes could not be written in %1.")
-                              .arg(HistoryRoot(folder));
+                failures.append(
+                    QStringLiteral("The record of this shard's changes, %1, could not be written.")
+                        .arg(shardRecord));
+        } else {
+            if (on && !WriteUpdateChanges(folder, changes))
+                failures.append(
+                    QStringLiteral("The record of this update's changes could not be written in %1.")
+                        .arg(HistoryRoot(folder)));
+            // With the history off this run compared nothing: the record of an earlier run must not
+            // stand for it.
+            if (!on && !RemoveUpdateChanges(folder))
+                failures.append(
+                    QStringLiteral("The record of an earlier update's changes could not be removed: %1.")
+                        .arg(UpdateChangesPath(folder)));
+            if (!WriteChangesPage(folder, changes, on))
+                failures.append(
+                    QStringLiteral("The page %1 could not be written.").arg(ChangesPagePath(folder)));
         }
-        if (shardRecord.isEmpty() && !WriteChangesPage(folder, changes, on))
-            failure = QStringLiteral("The page %1 could not be written.").arg(ChangesPagePath(folder));
+        const bool writeFailed = failures.size() > told;
         if (self)
             QMetaObject::invokeMethod(
                 self.data(),
-                [self, failure] {
+                [self, failures, writeFailed] {
                     if (!self)
                         return;
-                    if (!failure.isEmpty())
+                    self->writeFailed_ = self->writeFailed_ || writeFailed;
+                    for (const QString& failure : failures)
                         Q_EMIT self->problem(failure);
                     self->ended_ = true;
                     Q_EMIT self->settled();
@@ -126,7 +146,8 @@ void AttachHistory(UpdateRunHost& host, CaptureHistory& history,
     host.handedOver = [&history, recordOf, before, handedOver](qsizetype row) {
         const QByteArray record = recordOf(row);
         before->insert(row, record);
-        history.captureStarting(TrimValue(ReadUrlField(record, UrlField::Key)));
+        history.captureStarting(TrimValue(ReadUrlField(record, UrlField::Key)),
+                                TrimValue(ReadUrlField(record, UrlField::Captured)));
         handedOver(row);
     };
     auto merge = std::move(host.merge);

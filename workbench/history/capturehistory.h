@@ -32,8 +32,8 @@ public:
     // limit and changes.html are left to the merge, which sees every shard's record.
     void setShardRecord(const QString& path) { shardRecord_ = path; }
 
-    // Called before the URL's worker starts.
-    void captureStarting(const QByteArray& key);
+    // Called before the URL's worker starts; `captured` is its record's capture time stamp.
+    void captureStarting(const QByteArray& key, const QByteArray& captured);
     // Called once the new capture is merged into its record; `before` is the record as it was.
     void captureMerged(const QByteArray& key, const QByteArray& before, const QByteArray& after);
     // The run is over: settled() follows once every comparison has ended and the run's record
@@ -42,6 +42,9 @@ public:
     bool settledNow() const { return ended_; }
 
     const UpdateChanges& changes() const { return changes_; }
+    // Something of the history could not be written (told by problem() too); a damaged index that
+    // was renamed aside is told only.
+    bool writeFailed() const { return writeFailed_; }
 
 Q_SIGNALS:
     // A URL's new capture was compared with its earlier one; `changed` false means 0 and 0.
@@ -64,6 +67,7 @@ private:
     bool finishing_ = false;
     bool settled_ = false; // the end steps have begun
     bool ended_ = false;
+    bool writeFailed_ = false;
 };
 
 // Puts the history into an update run's host: before a row's worker starts its files are set

@@ -23,6 +23,23 @@ QString PendingFolder(const QString& urlFolder) {
     return urlFolder + u'/' + QLatin1String(kPendingFolder);
 }
 
+// The record's capture time stamp when the files were set aside.
+QString PendingStampFile(const QString& pending) {
+    return pending + u"/.captured";
+}
+
+QByteArray PendingStamp(const QString& pending) {
+    QFile file(PendingStampFile(pending));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 64)
+        return {};
+    return file.readAll();
+}
+
+bool WritePendingStamp(const QString& pending, const QByteArray& captured) {
+    QFile file(PendingStampFile(pending));
+    return file.open(QIODevice::WriteOnly) && file.write(captured) == captured.size();
+}
+
 // The set-aside or kept files of a capture lie side by side, named after their kind and not after
 // the key, so that a pasted URL's history needs no renaming: screenshot.png, data.txt, ...
 QStringList CaptureFiles(const QString& folder) {
@@ -130,14 +147,19 @@ QByteArray HashOfFiles(const QStringList& files) {
     return hash.result().toHex();
 }
 
-bool SetAsidePreviousCapture(const QString& projectFolder, const QByteArray& key) {
+bool SetAsidePreviousCapture(const QString& projectFolder, const QByteArray& key,
+                             const QByteArray& captured) {
     const QString urlFolder = UrlHistoryFolder(projectFolder, key);
     if (urlFolder.isEmpty())
         return false;
     const QString pending = PendingFolder(urlFolder);
-    // What an interrupted run left here is not a capture of this URL any more.
-    if (QFileInfo::exists(pending))
+    if (QFileInfo::exists(pending)) {
+        // A run that ended before its merge: the record still describes what it set aside.
+        if (!captured.isEmpty() && PendingStamp(pending) == captured)
+            return true;
+        // Otherwise the record moved on; what is left here is not the capture it describes.
         QDir(pending).removeRecursively();
+    }
     const QStringList current = CurrentFiles(projectFolder, key);
     const QStringList aside = CaptureFiles(pending);
     bool any = false;
@@ -148,6 +170,8 @@ bool SetAsidePreviousCapture(const QString& projectFolder, const QByteArray& key
             return false;
         any = LinkOrCopy(current[n], aside[n]) || any;
     }
+    if (any && !WritePendingStamp(pending, captured))
+        QFile::remove(PendingStampFile(pending));
     if (!any) {
         RemoveIfEmpty(pending);
         RemoveIfEmpty(urlFolder);
@@ -167,6 +191,7 @@ KeepOutcome KeepPreviousCapture(const QString& projectFolder, const QByteArray& 
     if (!QFileInfo(pending).isDir())
         return outcome;
     outcome.compared = true;
+    QFile::remove(PendingStampFile(pending));
     const QStringList asideFiles = CaptureFiles(pending);
     const QByteArray asideHash = HashOfFiles(asideFiles);
     if (asideHash == HashOfFiles(CurrentFiles(projectFolder, key))) {
@@ -193,6 +218,7 @@ KeepOutcome KeepPreviousCapture(const QString& projectFolder, const QByteArray& 
             QDir(pending).removeRecursively();
             outcome.problem =
                 QStringLiteral("The earlier capture of %1 could not be kept.").arg(QString::fromLatin1(key));
+            outcome.failed = true;
             return outcome;
         }
         kept.captured = previous.captured;
@@ -215,11 +241,12 @@ KeepOutcome KeepPreviousCapture(const QString& projectFolder, const QByteArray& 
     } else if (!WriteHistoryIndex(urlFolder, index)) {
         outcome.problem =
             QStringLiteral("The history index of %1 could not be written.").arg(QString::fromLatin1(key));
+        outcome.failed = true;
     }
     return outcome;
 }
 
-int EnforceProjectLimit(const QString& projectFolder, qint64 maxBytes) {
+int EnforceProjectLimit(const QString& projectFolder, qint64 maxBytes, QStringList* problems) {
     struct Entry {
         QString urlFolder;
         QByteArray captured;
@@ -231,7 +258,12 @@ int EnforceProjectLimit(const QString& projectFolder, qint64 maxBytes) {
     const QStringList keys = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& key : keys) {
         HistoryIndex index;
-        if (ReadHistoryIndex(root + u'/' + key, index) != IndexRead::Read)
+        QString renamedTo;
+        const IndexRead read = ReadHistoryIndex(root + u'/' + key, index, &renamedTo);
+        if (read == IndexRead::Damaged && problems)
+            problems->append(QStringLiteral("The history index of %1 was damaged; it was renamed to %2.")
+                                 .arg(key, renamedTo));
+        if (read != IndexRead::Read)
             continue;
         for (const KeptCapture& capture : std::as_const(index.captures)) {
             entries.append({root + u'/' + key, TimeStampSortKey(capture.captured), capture.bytes});

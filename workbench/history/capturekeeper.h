@@ -28,8 +28,11 @@ using ImageMeasure = std::function<CaptureChange(const QString& before, const QS
 
 inline constexpr char kPendingFolder[] = ".pending";
 
-// Sets the URL's current files aside; false when it has none (a URL never captured).
-bool SetAsidePreviousCapture(const QString& projectFolder, const QByteArray& key);
+// Sets the URL's current files aside; false when it has none (a URL never captured). `captured`
+// is the record's capture time stamp, kept beside them: files an earlier run set aside for the
+// same stamp, whose merge never came (a stop, a crash), are still the capture the record describes
+// and stay set aside in place of the current files, which that run's worker may have replaced.
+bool SetAsidePreviousCapture(const QString& projectFolder, const QByteArray& key, const QByteArray& captured);
 
 struct KeepOutcome {
     bool compared = false; // an earlier capture had been set aside
@@ -38,6 +41,7 @@ struct KeepOutcome {
     QString folder;        // its name
     CaptureChange change;  // 0 and 0 when unchanged
     QString problem;       // a damaged index renamed aside, a folder that could not be made
+    bool failed = false;   // something could not be written: the earlier capture or the index
 };
 
 // Compares the set-aside capture with the new one and keeps it when it differs, then trims the
@@ -53,8 +57,8 @@ QString CurrentCaptureFile(const QString& projectFolder, const QByteArray& key, 
 QString KeptCaptureFile(const QString& captureFolder, const char* folder, const char* extension);
 
 // Removes the oldest kept captures of the whole project until their files take at most maxBytes.
-// Answers how many were removed.
-int EnforceProjectLimit(const QString& projectFolder, qint64 maxBytes);
+// Answers how many were removed; a damaged index it renamed aside is told in *problems.
+int EnforceProjectLimit(const QString& projectFolder, qint64 maxBytes, QStringList* problems = nullptr);
 
 // The hex SHA-256 over a capture's files, each with its place in the list and its size.
 QByteArray HashOfFiles(const QStringList& files);

@@ -17,10 +17,6 @@ namespace {
 
 constexpr qint64 kMostChangesBytes = qint64(256) << 20;
 
-QString ChangesPath(const QString& projectFolder) {
-    return HistoryRoot(projectFolder) + u'/' + QLatin1String(kUpdateChangesFile);
-}
-
 bool Parse(const QByteArray& text, UpdateChanges& changes) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
@@ -58,6 +54,18 @@ bool Parse(const QByteArray& text, UpdateChanges& changes) {
 
 } // namespace
 
+QString UpdateChangesPath(const QString& projectFolder) {
+    return HistoryRoot(projectFolder) + u'/' + QLatin1String(kUpdateChangesFile);
+}
+
+bool RemoveUpdateChanges(const QString& projectFolder) {
+    const QString path = UpdateChangesPath(projectFolder);
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        return false;
+    QDir().rmdir(HistoryRoot(projectFolder)); // only when nothing else is left in it
+    return true;
+}
+
 QSet<QByteArray> ChangedKeys(const UpdateChanges& changes) {
     QSet<QByteArray> keys;
     for (const ChangedUrl& url : changes.changed)
@@ -66,7 +74,7 @@ QSet<QByteArray> ChangedKeys(const UpdateChanges& changes) {
 }
 
 UpdateChanges ReadUpdateChanges(const QString& projectFolder, QString* renamedTo) {
-    return ReadUpdateChangesFile(ChangesPath(projectFolder), renamedTo);
+    return ReadUpdateChangesFile(UpdateChangesPath(projectFolder), renamedTo);
 }
 
 UpdateChanges ReadUpdateChangesFile(const QString& path, QString* renamedTo) {
@@ -86,7 +94,7 @@ UpdateChanges ReadUpdateChangesFile(const QString& path, QString* renamedTo) {
 }
 
 bool WriteUpdateChanges(const QString& projectFolder, const UpdateChanges& changes) {
-    return WriteUpdateChangesFile(ChangesPath(projectFolder), changes);
+    return WriteUpdateChangesFile(UpdateChangesPath(projectFolder), changes);
 }
 
 bool WriteUpdateChangesFile(const QString& path, const UpdateChanges& changes) {

@@ -8,7 +8,8 @@
 #include <QString>
 
 // What the last update run changed: History/changes.json, written at the end of every run (also
-// one that changed nothing), read by `lumora changes`, the changes page and the URL list's marks.
+// one that changed nothing) and removed by one with the history off, read by `lumora changes`,
+// the changes page and the URL list's marks.
 namespace lumora {
 
 struct ChangedUrl {
@@ -34,6 +35,11 @@ QSet<QByteArray> ChangedKeys(const UpdateChanges& changes);
 // A missing or damaged file gives an empty record (a damaged one is renamed aside, as the index).
 UpdateChanges ReadUpdateChanges(const QString& projectFolder, QString* renamedTo = nullptr);
 bool WriteUpdateChanges(const QString& projectFolder, const UpdateChanges& changes);
+// History/changes.json of the project.
+QString UpdateChangesPath(const QString& projectFolder);
+// Removes the record of the last run (and the History folder when nothing else is in it); true when
+// no record is left.
+bool RemoveUpdateChanges(const QString& projectFolder);
 // The same record in a file of its own (a shard's part of a split update).
 UpdateChanges ReadUpdateChangesFile(const QString& path, QString* renamedTo = nullptr);
 bool WriteUpdateChangesFile(const QString& path, const UpdateChanges& changes);

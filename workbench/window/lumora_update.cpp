@@ -206,7 +206,7 @@ bool TLumora::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) 
 }
 
 // The run is over: the list is saved once more, then the end steps follow: the project's update
-// time, then the review pages.
+// time, then the review pages, and the end of the run's history.
 void TLumora::UpdateRunEnded(UpdateRun::End end) {
     if (end == UpdateRun::End::Closing || closing_) {
         setUpdateRunActive(false);
@@ -224,9 +224,21 @@ void TLumora::UpdateRunEnded(UpdateRun::End end) {
         GenerateReviewsInBackground([this] {
             if (closing_)
                 return;
-            setUpdateRunActive(false);
-            if (updateDialog_ && updateDialog_->isRunning())
-                UpdateDialogEnded(true);
+            const auto release = [this] {
+                if (closing_)
+                    return;
+                setUpdateRunActive(false);
+                if (updateDialog_ && updateDialog_->isRunning())
+                    UpdateDialogEnded(true);
+            };
+            // The history's last comparisons and its record of the run go on in the project
+            // folder: the window stays held until they end, so that no other run or project
+            // comes in beside them.
+            CaptureHistory* history = update_->history();
+            if (!history || history->settledNow())
+                release();
+            else
+                connect(history, &CaptureHistory::settled, this, release, Qt::SingleShotConnection);
         });
     });
 }
