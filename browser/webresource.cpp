@@ -65,6 +65,12 @@ void TWebResource::setAlwaysMuted(bool muted) {
         apply(m_page);
 }
 
+void TWebResource::setLoadsPageIcons(bool loads) {
+    m_loadsPageIcons = loads;
+    if (m_page)
+        apply(m_page);
+}
+
 void TWebResource::apply(QWebEnginePage* page) const {
     if (!page)
         return;
@@ -80,6 +86,7 @@ void TWebResource::apply(QWebEnginePage* page) const {
                                                                    !has(kNoRunEmbeddedControls) &&
                                                                    !has(kNoDownloadEmbeddedControls));
     settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, !has(kSilent));
+    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, m_loadsPageIcons);
     if (auto* browserPage = qobject_cast<BrowserPage*>(page))
         browserPage->setSilent(has(kSilent));
 }

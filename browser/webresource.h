@@ -73,10 +73,14 @@ public:
     // options say about sounds; applied at once to the page served.
     void setAlwaysMuted(bool muted);
     bool alwaysMuted() const { return m_alwaysMuted; }
+    // The engine fetches each page's site icon for a window to show. A program that fetches the
+    // icon itself turns this off, so that nothing asks for it twice.
+    void setLoadsPageIcons(bool loads);
 
 private:
     QPointer<QWebEnginePage> m_page;
     bool m_alwaysMuted = false;
+    bool m_loadsPageIcons = true;
     OptionSet m_options = kNewSet;
     quint32 m_flagWord;
 };

@@ -109,12 +109,17 @@ QImage DrawView(BrowserControl& browser, const ResizeView& resize, QSize size, c
     // The view shows the frame of its earlier size until the resized layout reaches it.
     const QSize earlier = browser.size();
     resize(size);
+    // Right after the resize the view can show nothing but its earlier frame, padded or stretched
+    // to the new size; the page's answer that it painted the new layout does not mean the view
+    // shows it yet.
+    const QImage earlierFrame = earlier != size ? browser.grabImage() : QImage();
     // Every mark asks for two frames of its own; a grab that cannot stand asks for a new mark.
     static int mark = 0;
     ++mark;
     QElapsedTimer elapsed;
     elapsed.start();
     GrabChoice choice(earlier, size);
+    choice.setEarlierFrame(earlierFrame);
     QImage taken;
     // A renderer that has died paints nothing any more.
     while (!wait.stopRequested() && !browser.rendererGone()) {

@@ -120,6 +120,10 @@ bool GrabChoice::offer(const QImage& grab, bool viewHasContent) {
         previous_ = QImage();
         return false;
     }
+    if (!earlierFrame_.isNull() && grab == earlierFrame_ && ++earlierFrameOffers_ < kMostTrustedGrabs) {
+        previous_ = QImage();
+        return false;
+    }
     ++trusted_;
     if (ShowsWantedLayout(grab, earlierSize_, wantedSize_) || (!previous_.isNull() && grab == previous_) ||
         trusted_ >= kMostTrustedGrabs) {
@@ -142,7 +146,8 @@ bool GrabChoice::offerAgain(const QImage& grab) {
     if (grabsAgainLeft_ <= 0)
         return false;
     --grabsAgainLeft_;
-    if (!IsTrustedGrab(grab, viewHasContent_) || !ShowsWantedLayout(grab, earlierSize_, wantedSize_))
+    if (!IsTrustedGrab(grab, viewHasContent_) || !ShowsWantedLayout(grab, earlierSize_, wantedSize_) ||
+        (!earlierFrame_.isNull() && grab == earlierFrame_))
         return false;
     chosen_ = grab;
     grabsAgainLeft_ = 0;

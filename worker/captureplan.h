@@ -51,6 +51,11 @@ public:
     // The grabs are of a view resized from earlierSize to wantedSize.
     GrabChoice(QSize earlierSize, QSize wantedSize) : earlierSize_(earlierSize), wantedSize_(wantedSize) {}
 
+    // The grab taken at once after the resize, when the view can show only its earlier frame
+    // (padded, or stretched to the new size). A later grab that is the same picture is that frame
+    // still, however the page answers: it is not taken until kMostTrustedGrabs of them have come
+    // (a page that really looks the same at both sizes, a blank one say).
+    void setEarlierFrame(const QImage& grab) { earlierFrame_ = grab; }
     // Offers the next grab; true when a grab has been chosen (this one or the one before).
     bool offer(const QImage& grab, bool viewHasContent);
     // Whether the last grab offered was trusted but may be the view's earlier frame (the view grew
@@ -69,7 +74,9 @@ private:
     QSize wantedSize_;
     QImage previous_;
     QImage chosen_;
+    QImage earlierFrame_;
     int trusted_ = 0;
+    int earlierFrameOffers_ = 0;
     bool viewHasContent_ = false;
     int grabsAgainLeft_ = 0;
 };

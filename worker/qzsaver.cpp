@@ -116,6 +116,8 @@ void TQZSaver::CreateBrowser() {
     // The worker is hidden: a page that plays sound (background sounds are on for captures) must
     // not be heard on the user's desktop.
     webResource_->setAlwaysMuted(true);
+    // The job downloads the site icon itself (with the status check's rules and limits).
+    webResource_->setLoadsPageIcons(false);
     webResource_->setOptions(TWebResource::kEmptySet);
     webResource_->setOptions(TWebResource::kStartupSet);
     IntWebBr->setScrollBarsHidden(true);

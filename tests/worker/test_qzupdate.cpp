@@ -263,7 +263,9 @@ TEST_F(Qzupdate, eachKindOfAnswerGivesItsResultCodeAndFiles) {
     EXPECT_EQ(results[8].values.title, QByteArray("Stays"));
     EXPECT_EQ(noIcon.requestCount("/other.html"), 0);
     EXPECT_EQ(fileOf(key(6), "Icon/%1.ico").size(), Ico().size());
-    EXPECT_EQ(htmlIcon.requestCount("/favicon.ico"), 3) << "status check and download, twice over two jobs";
+    // The job's status check and download; the engine fetches no icon of its own, whose request
+    // would come or not depending on how fast the job ends.
+    EXPECT_EQ(htmlIcon.requestCount("/favicon.ico"), 2);
 }
 
 TEST_F(Qzupdate, hostilePagesCompleteWithBoundedFiles) {

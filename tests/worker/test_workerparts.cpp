@@ -513,6 +513,32 @@ TEST(GrabChoice, aGrabThatMayBeTheEarlierFrameIsTakenAgainAFewTimes) {
     EXPECT_EQ(choice.chosen(), stale);
 }
 
+// Right after the resize the view shows its earlier frame, padded or stretched to the new size, even
+// once the page says it painted the new layout: a grab that is that same picture does not stand
+// until it has kept coming kMostTrustedGrabs times (a page that looks the same at both sizes).
+TEST(GrabChoice, theViewsEarlierFrameStandsOnlyOnceItKeepsComing) {
+    const QSize small(800, 600);
+    const QSize large(1024, 768);
+    const QImage stretched = LaidOutPage(small).scaled(large);
+    const QImage fresh = LaidOutPage(large);
+    ASSERT_TRUE(ShowsWantedLayout(stretched, small, large)) << "nothing in the picture alone gives it away";
+
+    GrabChoice first(small, large);
+    first.setEarlierFrame(stretched);
+    EXPECT_FALSE(first.offer(stretched, true));
+    EXPECT_FALSE(first.offerAgain(stretched));
+    EXPECT_TRUE(first.offer(fresh, true));
+    EXPECT_EQ(first.chosen(), fresh);
+
+    GrabChoice same(small, large);
+    same.setEarlierFrame(stretched);
+    int offers = 0;
+    while (!same.offer(stretched, true) && offers < 10)
+        ++offers;
+    EXPECT_EQ(offers + 1, GrabChoice::kMostTrustedGrabs);
+    EXPECT_EQ(same.chosen(), stretched);
+}
+
 class SteppedClock final : public SecondsClock {
 public:
     qint64 seconds() const override { return now; }
