@@ -258,7 +258,6 @@ TEST_F(SlurmUpdate, TheArrayAndItsMergeGiveWhatAWholeUpdateGives) {
     EXPECT_EQ(JobValue(mergeJob[0], QStringLiteral("JobState")), QStringLiteral("COMPLETED"))
         << ReadAll(mergeLog).toStdString();
     EXPECT_EQ(JobValue(mergeJob[0], QStringLiteral("ExitCode")), QStringLiteral("0:0"));
-    EXPECT_EQ(JobValue(mergeJob[0], QStringLiteral("Dependency")), QStringLiteral("(null)"));
     // Every task ran its own shard: the ones with a missing page end with status 1, as lumora
     // update does.
     const QStringList tasks = waitForJob(array, 10000);
@@ -272,6 +271,10 @@ TEST_F(SlurmUpdate, TheArrayAndItsMergeGiveWhatAWholeUpdateGives) {
         const QString exit = JobValue(task, QStringLiteral("ExitCode"));
         EXPECT_TRUE(exit == u"0:0" || exit == u"1:0") << exit.toStdString() << "\n" << log.toStdString();
         shards.insert(id);
+        // The merge waited for every task (times in ISO form, to the second).
+        EXPECT_GE(JobValue(mergeJob[0], QStringLiteral("StartTime")),
+                  JobValue(task, QStringLiteral("EndTime")))
+            << task.toStdString();
     }
     EXPECT_EQ(shards, (QSet<QString>{Arg("0"), Arg("1"), Arg("2"), Arg("3")}));
 
