@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -230,6 +231,13 @@ TEST_F(SlurmUpdate, TheArrayAndItsMergeGiveWhatAWholeUpdateGives) {
     TempFolder whole;
     ASSERT_NO_FATAL_FAILURE(CopyFolder(data.path(), whole.path()));
 
+    // The whole update of the copy, first: beside the array's tasks a machine of two cores would
+    // run three times the workers it has cores for.
+    const LumoraRunner wholeRunner(whole.path(), config.path());
+    const LumoraRun wholeRun =
+        wholeRunner.run({Arg("update"), Arg("Cluster"), Arg("--threads"), Arg("4")}, {}, 600000);
+    EXPECT_EQ(wholeRun.code, 1) << wholeRun.err.toStdString(); // the missing pages
+
     QProcess submit;
     submit.setProcessEnvironment(environment());
     submit.setWorkingDirectory(jobs.path());
@@ -245,12 +253,6 @@ TEST_F(SlurmUpdate, TheArrayAndItsMergeGiveWhatAWholeUpdateGives) {
     ASSERT_TRUE(ids.hasMatch()) << out.toStdString();
     const QString array = ids.captured(1);
     const QString merge = ids.captured(2);
-
-    // The whole update of the copy, meanwhile.
-    const LumoraRunner wholeRunner(whole.path(), config.path());
-    const LumoraRun wholeRun =
-        wholeRunner.run({Arg("update"), Arg("Cluster"), Arg("--threads"), Arg("4")}, {}, 600000);
-    EXPECT_EQ(wholeRun.code, 1) << wholeRun.err.toStdString(); // the missing pages
 
     const QStringList mergeJob = waitForJob(merge, 600000);
     ASSERT_EQ(mergeJob.size(), 1) << "the merge job did not end\n" << Logs(node.folder());
@@ -277,6 +279,10 @@ TEST_F(SlurmUpdate, TheArrayAndItsMergeGiveWhatAWholeUpdateGives) {
             << task.toStdString();
     }
     EXPECT_EQ(shards, (QSet<QString>{Arg("0"), Arg("1"), Arg("2"), Arg("3")}));
+    // What the runs said, for a capture that came out differently.
+    std::string said = "== whole update\n" + wholeRun.err.toStdString();
+    for (const QString& log : QDir(jobs.path()).entryList(QDir::Files))
+        said += "== " + log.toStdString() + "\n" + ReadAll(jobs.file(log)).toStdString();
 
     const QString project = data.file(QStringLiteral("Projects/00000000/"));
     EXPECT_FALSE(QFileInfo::exists(project + u"Shards"));
@@ -306,6 +312,8 @@ TEST_F(SlurmUpdate, TheArrayAndItsMergeGiveWhatAWholeUpdateGives) {
         }
     }
     EXPECT_EQ(captured, kPages - 3); // pages 5, 18 and 31 are missing
+    if (HasFailure())
+        std::cerr << said;
 }
 
 } // namespace
