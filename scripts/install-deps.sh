@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev
   # The tests check the cluster scripts of contrib/ with it.
   shellcheck
+  # A one-node Slurm of the test's own runs the cluster scripts on a real scheduler.
+  slurmctld slurmd slurm-client munge
   xvfb xauth dbus-x11 x11-utils
   # Fonts for the scripts of the pages users capture: without them a page's text shows as boxes.
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji

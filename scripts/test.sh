@@ -32,6 +32,7 @@ echo "== format"
 echo "== build"
 "$root/scripts/build.sh" build -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 echo "== tests"
+# Every label, the one-node Slurm cluster's (cluster) as well: it takes well under a minute.
 run_tests build
 
 echo "== sanitizer build (unit tests)"

@@ -252,7 +252,7 @@ TEST(LumoraContribScripts, PassShellcheck) {
     check.start(shellcheck,
                 {Source("contrib/slurm/lumora-update.sbatch"), Source("contrib/slurm/lumora-merge.sbatch"),
                  Source("contrib/slurm/submit.sh"), Source("contrib/kubernetes/lumora-shard.sh"),
-                 Source("contrib/kubernetes/submit.sh")});
+                 Source("contrib/kubernetes/submit.sh"), Source("tests/cluster/slurmnode.sh")});
     ASSERT_TRUE(check.waitForFinished(60000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
 }
