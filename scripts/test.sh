@@ -32,8 +32,10 @@ echo "== format"
 echo "== build"
 "$root/scripts/build.sh" build -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 echo "== tests"
-# Every label, the one-node Slurm cluster's (cluster) as well: it takes well under a minute.
-run_tests build
+# Every label. The one-node Slurm cluster's test (cluster, well under a minute) runs on its own
+# after the rest: its four array tasks capture forty pages at once and want the processors.
+run_tests build -LE cluster
+run_tests build -L cluster
 
 echo "== sanitizer build (unit tests)"
 "$root/scripts/build.sh" build-asan -DLUMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
