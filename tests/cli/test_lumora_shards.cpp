@@ -1,6 +1,7 @@
 // An update split into shards: the real lumora and qzupdate on a scratch data folder, with pages
 // served on 127.0.0.1; the shards at once on this host, the lock they share, and their merge.
 #include "common/fixedtext.h"
+#include "tests/cli/datafolders.h"
 #include "tests/cli/lumorarunner.h"
 #include "tests/support/localwebserver.h"
 #include "tests/support/scopedenv.h"
@@ -28,12 +29,6 @@ QString Arg(const char* text) {
     return QString::fromUtf8(text);
 }
 
-RecordList LoadRecords(const QString& path) {
-    RecordList list;
-    EXPECT_TRUE(LoadList(path, list)) << path.toStdString();
-    return list;
-}
-
 void SaveRecords(const QString& path, const RecordList& list) {
     SecondsCounter counter;
     SaveGate gate(counter);
@@ -47,26 +42,6 @@ QByteArray Field(const QByteArray& record, UrlField field) {
 
 QByteArray KeyOf(const QByteArray& record) {
     return Field(record, UrlField::Key);
-}
-
-// The records of a list by their keys.
-QMap<QByteArray, QByteArray> ByKey(const RecordList& records) {
-    QMap<QByteArray, QByteArray> map;
-    for (const QByteArray& record : records)
-        map.insert(KeyOf(record), record);
-    return map;
-}
-
-void CopyFolder(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.endsWith(u".lock"))
-            continue;
-        const QString target = to + path.mid(from.size());
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
-        ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
-    }
 }
 
 // The data folder's lock, held by kvt while it runs.
@@ -156,7 +131,7 @@ TEST_F(LumoraShards, TwoShardsAtOnceTakeEveryRowOnceAndTheirMergeIsAWholeUpdate)
 
     // The same project, updated whole, to compare with.
     TempFolder whole;
-    ASSERT_NO_FATAL_FAILURE(CopyFolder(data.path(), whole.path()));
+    ASSERT_NO_FATAL_FAILURE(CopyDataFolder(data.path(), whole.path()));
     const LumoraRunner wholeRunner(whole.path(), config.path());
     const QByteArray urlsBefore = ReadAll(projectFile(QStringLiteral("urls.dat")));
 

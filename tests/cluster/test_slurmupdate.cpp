@@ -3,6 +3,7 @@
 // lumora and qzupdate over pages served on 127.0.0.1. The merged project must be what one whole
 // update of a copy of it gives.
 #include "common/fixedtext.h"
+#include "tests/cli/datafolders.h"
 #include "tests/cli/lumorarunner.h"
 #include "tests/support/localwebserver.h"
 #include "tests/support/tempfolder.h"
@@ -54,27 +55,6 @@ int FreePort() {
 
 QByteArray Field(const QByteArray& record, UrlField field) {
     return TrimValue(ReadUrlField(record, field));
-}
-
-QMap<QByteArray, QByteArray> RecordsByKey(const QString& path) {
-    RecordList list;
-    EXPECT_TRUE(LoadList(path, list)) << path.toStdString();
-    QMap<QByteArray, QByteArray> map;
-    for (const QByteArray& record : list)
-        map.insert(Field(record, UrlField::Key), record);
-    return map;
-}
-
-void CopyFolder(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.endsWith(u".lock"))
-            continue;
-        const QString target = to + path.mid(from.size());
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
-        ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
-    }
 }
 
 // What the daemons wrote, for a failure's message.
@@ -229,7 +209,7 @@ TEST_F(SlurmUpdate, TheArrayAndItsMergeGiveWhatAWholeUpdateGives) {
     const LumoraRun added = lumora.run({Arg("add"), Arg("Cluster"), Arg("-")}, addresses);
     ASSERT_EQ(added.code, 0) << added.err.toStdString();
     TempFolder whole;
-    ASSERT_NO_FATAL_FAILURE(CopyFolder(data.path(), whole.path()));
+    ASSERT_NO_FATAL_FAILURE(CopyDataFolder(data.path(), whole.path()));
 
     // The whole update of the copy, first: beside the array's tasks a machine of two cores would
     // run three times the workers it has cores for.
@@ -287,9 +267,9 @@ TEST_F(SlurmUpdate, TheArrayAndItsMergeGiveWhatAWholeUpdateGives) {
     const QString project = data.file(QStringLiteral("Projects/00000000/"));
     EXPECT_FALSE(QFileInfo::exists(project + u"Shards"));
     EXPECT_TRUE(ReadAll(project + u"preview1.html").contains("Page 7"));
-    const QMap<QByteArray, QByteArray> merged = RecordsByKey(project + u"urls.dat");
+    const QMap<QByteArray, QByteArray> merged = ByKey(LoadRecords(project + u"urls.dat"));
     const QMap<QByteArray, QByteArray> updatedWhole =
-        RecordsByKey(whole.file(QStringLiteral("Projects/00000000/urls.dat")));
+        ByKey(LoadRecords(whole.file(QStringLiteral("Projects/00000000/urls.dat"))));
     ASSERT_EQ(merged.size(), kPages);
     ASSERT_EQ(merged.keys(), updatedWhole.keys());
     int captured = 0;

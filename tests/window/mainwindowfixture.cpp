@@ -1,7 +1,10 @@
 #include "tests/window/mainwindowfixture.h"
 
+#include "workbench/dialogs/urldialog.h"
+
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 
 namespace lumora::test {
@@ -68,6 +71,19 @@ QString MainWindowTest::readIni() const {
 
 QSize MainWindowTest::screenSize() const {
     return QGuiApplication::primaryScreen()->geometry().size();
+}
+
+void MainWindowTest::AnswerUrlDialog(const QString& text, QString* caption, QString* shown) {
+    answerDialog = [=](QDialog& dialog) {
+        auto* form = qobject_cast<TForm3*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        if (caption)
+            *caption = form->windowTitle();
+        if (shown)
+            *shown = form->Edit1->text();
+        form->Edit1->setText(text);
+        form->Button1Click();
+    };
 }
 
 } // namespace lumora::test

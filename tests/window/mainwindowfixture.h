@@ -22,6 +22,9 @@ protected:
     QString dataFile(const QString& name) const { return folder.file(name); }
     QString readIni() const;
     QSize screenSize() const;
+    // The next URL dialog is given this address and saved; its caption and the address it showed
+    // are kept where asked.
+    void AnswerUrlDialog(const QString& text, QString* caption = nullptr, QString* shown = nullptr);
 
     TempFolder folder;
     TempFolder config;

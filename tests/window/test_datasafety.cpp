@@ -238,12 +238,7 @@ TEST_F(DataSafetyTest, AFailedSaveIsToldOnceAndTheNextSaveCatchesUp) {
     ASSERT_TRUE(QDir().mkpath(urls + QStringLiteral("/in the way")));
 
     const auto addUrl = [&](const QString& address) {
-        answerDialog = [address](QDialog& dialog) {
-            auto* form = qobject_cast<TForm3*>(&dialog);
-            ASSERT_NE(form, nullptr);
-            form->Edit1->setText(address);
-            form->Button1Click();
-        };
+        AnswerUrlDialog(address);
         window->menuActions().AddURL1->trigger();
         ASSERT_TRUE(AwaitListSaves(*window));
     };
@@ -287,12 +282,7 @@ TEST_F(DataSafetyTest, AFailedBackgroundSaveAfterADeleteIsToldOnceAndTheNextComm
     EXPECT_EQ(window->urlList().size(), 1);
 
     // Failing again says nothing more.
-    answerDialog = [](QDialog& dialog) {
-        auto* form = qobject_cast<TForm3*>(&dialog);
-        ASSERT_NE(form, nullptr);
-        form->Edit1->setText(QStringLiteral("http://added.test/"));
-        form->Button1Click();
-    };
+    AnswerUrlDialog(QStringLiteral("http://added.test/"));
     window->menuActions().AddURL1->trigger();
     ASSERT_TRUE(AwaitListSaves(*window));
     EXPECT_EQ(countErrors(), 1);
@@ -335,12 +325,7 @@ TEST_F(DataSafetyTest, ACutWhoseSaveFailsKeepsTheFilesOfTheUrlsItTook) {
     window->menuActions().CopyURL1->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
     messages.answers = {MessageAnswer::Yes};
-    answerDialog = [](QDialog& dialog) {
-        auto* form = qobject_cast<TForm3*>(&dialog);
-        ASSERT_NE(form, nullptr);
-        form->Edit1->setText(QStringLiteral("http://added.test/"));
-        form->Button1Click();
-    };
+    AnswerUrlDialog(QStringLiteral("http://added.test/"));
     window->menuActions().AddURL1->trigger();
     ASSERT_TRUE(AwaitListSaves(*window));
     const UrlList saved = SavedUrls("00000000");

@@ -72,19 +72,6 @@ protected:
         EXPECT_TRUE(LoadList(projectFolder(project) + QStringLiteral("/urls.dat"), list));
         return list;
     }
-
-    void AnswerUrlDialog(const QString& text, QString* caption = nullptr, QString* shown = nullptr) {
-        answerDialog = [=](QDialog& dialog) {
-            auto* form = qobject_cast<TForm3*>(&dialog);
-            ASSERT_NE(form, nullptr);
-            if (caption)
-                *caption = form->windowTitle();
-            if (shown)
-                *shown = form->Edit1->text();
-            form->Edit1->setText(text);
-            form->Button1Click();
-        };
-    }
 };
 
 TEST_F(UrlCommandsTest, NewUrlWithEnterAddsHttpAndSelectsIt) {
