@@ -4,6 +4,7 @@
 // the check on its own (UrlCheck, no window), and the Check URL command of the real main window.
 //   bench_checker [url count] [rounds]
 
+#include "bench/benchurls.h"
 #include "common/netrequest.h"
 #include "common/usermessages.h"
 #include "tests/support/localwebserver.h"
@@ -138,11 +139,7 @@ Figures WindowCheck(const std::vector<QByteArray>& addresses) {
     for (const QByteArray& address : addresses)
         urls.append(Record(int(urls.size()), address));
     SaveList(projects + QStringLiteral("/00000000/urls.dat"), urls, gate);
-    ProjectCatalogue catalogue{QByteArray(kProjectRecordLength, ' ')};
-    WriteProjectField(catalogue, 0, "benchproject0000000", ProjectField::Key);
-    WriteProjectField(catalogue, 0, "00000000", ProjectField::Folder);
-    WriteProjectField(catalogue, 0, "Benchmark", ProjectField::Title);
-    SaveList(projects + QStringLiteral("/projects.dat"), catalogue, gate);
+    SaveBenchCatalogue(projects, gate);
 
     Figures figures;
     RecordedMessages messages;

@@ -203,11 +203,7 @@ int main(int argc, char** argv) {
     const double recordsMiB = count * (urls.first().size() + 2) / 1048576.0;
     SaveList(projects + QStringLiteral("/00000000/urls.dat"), urls, gate);
     urls = UrlList();
-    ProjectCatalogue catalogue{QByteArray(kProjectRecordLength, ' ')};
-    WriteProjectField(catalogue, 0, "benchproject0000000", ProjectField::Key);
-    WriteProjectField(catalogue, 0, "00000000", ProjectField::Folder);
-    WriteProjectField(catalogue, 0, "Benchmark", ProjectField::Title);
-    SaveList(projects + QStringLiteral("/projects.dat"), catalogue, gate);
+    SaveBenchCatalogue(projects, gate);
 
     QFile ini(dir.path() + QStringLiteral("/kvt.ini"));
     ini.open(QIODevice::WriteOnly);

@@ -33,6 +33,7 @@
 // the phases of their job; the medians and 99th percentiles of those waits (and those of the other
 // worker apart, when it logs them), and the mean time of each phase at 5 and 10 threads, are printed
 // at the end.
+#include "bench/benchurls.h"
 #include "bench/stallprobe.h"
 #include "browser/webenginesetup.h"
 #include "common/apppaths.h"
@@ -301,11 +302,7 @@ Figures WindowUpdate(const AppPaths& paths, const std::vector<QByteArray>& urls,
     SecondsCounter counter;
     SaveGate gate(counter);
     SaveList(projectFolder + QStringLiteral("/urls.dat"), project.list, gate);
-    ProjectCatalogue catalogue{QByteArray(kProjectRecordLength, ' ')};
-    WriteProjectField(catalogue, 0, "benchproject0000000", ProjectField::Key);
-    WriteProjectField(catalogue, 0, "00000000", ProjectField::Folder);
-    WriteProjectField(catalogue, 0, "Benchmark", ProjectField::Title);
-    SaveList(data.path() + QStringLiteral("/Projects/projects.dat"), catalogue, gate);
+    SaveBenchCatalogue(data.path() + QStringLiteral("/Projects"), gate);
     QFile ini(data.path() + QStringLiteral("/kvt.ini"));
     ini.open(QIODevice::WriteOnly);
     ini.write("[Window]\nSortColURLs=URL\nSortPlusURLs=1\n[Update]\nThreadCount=" +

@@ -46,11 +46,7 @@ void WriteDataFolder(const QString& data, const RecordList& urls) {
     SecondsCounter clock;
     SaveGate gate(clock);
     SaveList(projects + QStringLiteral("/00000000/urls.dat"), urls, gate);
-    ProjectCatalogue catalogue{QByteArray(kProjectRecordLength, ' ')};
-    WriteProjectField(catalogue, 0, "benchproject0000000", ProjectField::Key);
-    WriteProjectField(catalogue, 0, "00000000", ProjectField::Folder);
-    WriteProjectField(catalogue, 0, "Benchmark", ProjectField::Title);
-    SaveList(projects + QStringLiteral("/projects.dat"), catalogue, gate);
+    SaveBenchCatalogue(projects, gate);
     QFile ini(data + QStringLiteral("/kvt.ini"));
     ini.open(QIODevice::WriteOnly);
     ini.write("[Window]\nSortColURLs=URL\nSortPlusURLs=1\n");

@@ -5,6 +5,7 @@
 // stall of the window's thread meanwhile.
 //   bench_urllist [url count]
 
+#include "bench/benchurls.h"
 #include "bench/benchwindow.h"
 #include "bench/stallprobe.h"
 #include "browser/webenginesetup.h"
@@ -105,11 +106,7 @@ int main(int argc, char** argv) {
     SaveList(projects + QStringLiteral("/00000000/urls.dat"), urls, gate);
     std::printf("save the list (compress and write): %lld ms\n", static_cast<long long>(saving.elapsed()));
     urls = UrlList();
-    ProjectCatalogue catalogue{QByteArray(kProjectRecordLength, ' ')};
-    WriteProjectField(catalogue, 0, "benchproject0000000", ProjectField::Key);
-    WriteProjectField(catalogue, 0, "00000000", ProjectField::Folder);
-    WriteProjectField(catalogue, 0, "Benchmark", ProjectField::Title);
-    SaveList(projects + QStringLiteral("/projects.dat"), catalogue, gate);
+    SaveBenchCatalogue(projects, gate);
     QFile ini(dir.path() + QStringLiteral("/kvt.ini"));
     ini.open(QIODevice::WriteOnly);
     ini.write("[Window]\nSortColURLs=URL\nSortPlusURLs=1\n");

@@ -2,9 +2,19 @@
 
 #include "common/recordkey.h"
 #include "common/timestamp.h"
+#include "workbench/store/listfile.h"
+#include "workbench/store/records.h"
 #include "workbench/urls/urlrecordedit.h"
 
 namespace lumora {
+
+void SaveBenchCatalogue(const QString& projectsFolder, SaveGate& gate) {
+    ProjectCatalogue catalogue{QByteArray(kProjectRecordLength, ' ')};
+    WriteProjectField(catalogue, 0, "benchproject0000000", ProjectField::Key);
+    WriteProjectField(catalogue, 0, "00000000", ProjectField::Folder);
+    WriteProjectField(catalogue, 0, "Benchmark", ProjectField::Title);
+    SaveList(projectsFolder + QStringLiteral("/projects.dat"), catalogue, gate);
+}
 
 RecordList BenchUrlRecords(int count) {
     RecordList urls;
