@@ -97,11 +97,6 @@ void UrlRows::adopt(UrlRows sorted) {
     generation_ = std::max(generation_, sorted.generation_) + 1;
 }
 
-void UrlRows::dropRecordsFrom(qsizetype first) {
-    std::erase_if(rows_, [first](const Entry& entry) { return entry.record >= first; });
-    ++generation_;
-}
-
 QByteArray UrlRows::row(qsizetype row, const UrlList& list) const {
     const Entry& entry = rows_[static_cast<std::size_t>(row)];
     QByteArray text = BuildUrlRow(list[entry.record], entry.record);

@@ -40,9 +40,6 @@ public:
     // The records at these positions (ascending) have left the list: their rows go, the others
     // keep their order, name their records' new positions and are idle, as after a rebuild.
     void dropRecords(const QList<qsizetype>& gone);
-    // Drops the rows of the records at `first` and after (records taken off the list's end); the
-    // others keep their order.
-    void dropRecordsFrom(qsizetype first);
 
     qsizetype size() const { return static_cast<qsizetype>(rows_.size()); }
     bool isEmpty() const { return rows_.empty(); }

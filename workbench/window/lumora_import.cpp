@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QStringBuilder>
 #include <QTreeView>
+#include <numeric>
 
 namespace lumora {
 
@@ -174,8 +175,10 @@ void TLumora::AddImportedRecords(const ImportOutcome& outcome, const QString& li
             if (urlsFile_ == path && urlList_.size() == before + added) {
                 // The rows go with their records at once, the others keep their sorted order: no
                 // row may name a record that is gone, not even while a sort would run.
+                QList<qsizetype> gone(urlList_.size() - before);
+                std::iota(gone.begin(), gone.end(), before);
                 urlList_.resize(before);
-                urlRows_.dropRecordsFrom(before);
+                urlRows_.dropRecords(gone);
                 RefreshUrls({});
                 if (!urlRows_.isEmpty()) {
                     SelectRow(ListViewURLs, 0);

@@ -76,6 +76,10 @@ bool UrlListModel::isMarkedChanged(int row) const {
            changedKeys_.contains(rows_.key(row, list_));
 }
 
+bool UrlListModel::isMarkedChanged(const QByteArray& key) const {
+    return changedKeys_.contains(key);
+}
+
 QColor UrlListModel::RowColour(UrlState state) {
     switch (state) {
     case UrlState::Updating:
@@ -104,13 +108,14 @@ QPixmap UrlListModel::decoration(int row) const {
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     StateIcon(rows_.state(row, list_)).paint(&p, QRect(0, 0, 16, 16));
-    if (isMarkedChanged(row)) {
+    const QByteArray key = rows_.key(row, list_);
+    if (isMarkedChanged(key)) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(Qt::white, 1));
         p.setBrush(QColor(255, 140, 0));
         p.drawEllipse(ChangeMarkRect());
     }
-    p.drawImage(QPoint(18, 0), icons_.icon(rows_.key(row, list_)));
+    p.drawImage(QPoint(18, 0), icons_.icon(key));
     return picture;
 }
 

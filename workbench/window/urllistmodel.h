@@ -30,6 +30,7 @@ public:
     void setChangedKeys(QSet<QByteArray> keys);
     void setChanged(const QByteArray& key, bool changed);
     bool isMarkedChanged(int row) const;
+    bool isMarkedChanged(const QByteArray& key) const;
     // Where the mark lies in the decoration picture.
     static QRect ChangeMarkRect() { return {10, 9, 7, 7}; }
 
