@@ -42,13 +42,11 @@ bool WriteOutlined(CliSession& s, const ListedCapture& older, const ListedCaptur
 } // namespace
 
 int RunDiff(CliSession& s) {
-    if (const int status = s.openNamedProject(CliSession::ProjectAccess::Read); status != kExitOk)
+    int status = kExitOk;
+    const QByteArray* named = OpenNamedUrl(s, status);
+    if (!named)
         return status;
-    const qsizetype position = FindUrl(s, s.options().arguments.value(1));
-    if (position < 0)
-        return kExitUsage;
-    const QByteArray& record = s.urls()[position];
-    const QList<ListedCapture> captures = ListCaptures(s.projectFolder(), record);
+    const QList<ListedCapture> captures = CapturesOf(s, *named);
     // Newest first: by default the current capture against the one before it.
     const qsizetype newer = FindCapture(captures, s.options().exportFolder, 0);
     const qsizetype older = newer < 0 ? -1 : FindCapture(captures, s.options().from, newer + 1);
@@ -58,7 +56,7 @@ int RunDiff(CliSession& s) {
                     : QStringLiteral("no capture of the URL was taken at or before that time"));
         return kExitUsage;
     }
-    const QByteArray key = TrimValue(ReadUrlField(record, UrlField::Key));
+    const QByteArray key = TrimValue(ReadUrlField(*named, UrlField::Key));
     const QByteArray diff =
         UnifiedLineDiff(ReadText(captures[older].textFile), ReadText(captures[newer].textFile),
                         Label(key, captures[older]), Label(key, captures[newer]));

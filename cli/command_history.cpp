@@ -8,16 +8,12 @@
 namespace lumora::cli {
 
 int RunHistory(CliSession& s) {
-    if (const int status = s.openNamedProject(CliSession::ProjectAccess::Read); status != kExitOk)
+    int status = kExitOk;
+    const QByteArray* named = OpenNamedUrl(s, status);
+    if (!named)
         return status;
-    const qsizetype position = FindUrl(s, s.options().arguments.value(1));
-    if (position < 0)
-        return kExitUsage;
-    const QByteArray& record = s.urls()[position];
-    QString problem;
-    const QList<ListedCapture> captures = ListCaptures(s.projectFolder(), record, &problem);
-    if (!problem.isEmpty())
-        s.warning(problem);
+    const QByteArray& record = *named;
+    const QList<ListedCapture> captures = CapturesOf(s, record);
     const QString key = QString::fromLatin1(TrimValue(ReadUrlField(record, UrlField::Key)));
     const QString url = QString::fromUtf8(TrimValue(ReadUrlField(record, UrlField::Url)));
     for (const ListedCapture& capture : captures) {

@@ -22,6 +22,26 @@ qsizetype FindUrl(CliSession& s, const QString& urlOrKey) {
     return -1;
 }
 
+const QByteArray* OpenNamedUrl(CliSession& s, int& status) {
+    status = s.openNamedProject(CliSession::ProjectAccess::Read);
+    if (status != kExitOk)
+        return nullptr;
+    const qsizetype position = FindUrl(s, s.options().arguments.value(1));
+    if (position < 0) {
+        status = kExitUsage;
+        return nullptr;
+    }
+    return &s.urls()[position];
+}
+
+QList<ListedCapture> CapturesOf(CliSession& s, const QByteArray& record) {
+    QString problem;
+    QList<ListedCapture> captures = ListCaptures(s.projectFolder(), record, &problem);
+    if (!problem.isEmpty())
+        s.warning(problem);
+    return captures;
+}
+
 void InsertChange(QJsonObject& line, const std::optional<CaptureChange>& change) {
     if (!change) {
         for (const char* name : {"textAdded", "textRemoved", "imageChange", "regions"})

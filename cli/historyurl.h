@@ -12,6 +12,13 @@ namespace lumora::cli {
 // when none is.
 qsizetype FindUrl(CliSession& s, const QString& urlOrKey);
 
+// Opens the named project to read and finds the URL its second argument names. Null, with `status`
+// set and the reason said, when either cannot be done.
+const QByteArray* OpenNamedUrl(CliSession& s, int& status);
+
+// The captures of the URL's record, the current one first; a damaged index renamed aside is told.
+QList<ListedCapture> CapturesOf(CliSession& s, const QByteArray& record);
+
 // The change fields of a JSON line: textAdded, textRemoved, imageChange and regions; null when
 // there is no earlier capture to compare with.
 void InsertChange(QJsonObject& line, const std::optional<CaptureChange>& change);
