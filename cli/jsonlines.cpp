@@ -1,25 +1,14 @@
 #include "cli/jsonlines.h"
 
 #include "common/fixedtext.h"
+#include "common/timestamp.h"
 #include "workbench/store/records.h"
-
-#include <QDateTime>
 
 namespace lumora::cli {
 
 QJsonValue JsonTime(const QByteArray& stamp) {
-    const QByteArray text = TrimValue(stamp);
-    const QDateTime time =
-        QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("MM/dd/yyyy HH:mm:ss"));
-    if (text.isEmpty() || !time.isValid())
-        return QJsonValue();
-    const int offset = time.offsetFromUtc();
-    const int minutes = (offset < 0 ? -offset : offset) / 60;
-    return QString(time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) +
-                   QStringLiteral("%1%2:%3")
-                       .arg(QChar(offset < 0 ? u'-' : u'+'))
-                       .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-                       .arg(minutes % 60, 2, 10, QLatin1Char('0')));
+    const QString time = IsoTimeOfStamp(stamp);
+    return time.isEmpty() ? QJsonValue() : QJsonValue(time);
 }
 
 QString OutcomeWord(const QByteArray& urlRecord) {

@@ -2,6 +2,8 @@
 
 #include "common/fixedtext.h"
 
+#include <cstdlib>
+
 namespace lumora {
 
 QByteArray FormatTimeStamp(const QDateTime& localTime) {
@@ -17,6 +19,21 @@ QByteArray TimeStampSortKey(const QByteArray& stamp) {
     // filled with spaces so that every key has the same width.
     const QByteArray key = stamp.mid(6, 4) + stamp.mid(0, 2) + stamp.mid(3, 2) + stamp.mid(11, 8);
     return PadRight(key, 16);
+}
+
+QString IsoTime(const QDateTime& time) {
+    if (!time.isValid())
+        return {};
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return time.toString(u"yyyy-MM-ddTHH:mm:ss") + (offset < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString IsoTimeOfStamp(const QByteArray& stamp) {
+    return IsoTime(QDateTime::fromString(QString::fromLatin1(stamp.trimmed()), u"MM/dd/yyyy HH:mm:ss"));
 }
 
 } // namespace lumora

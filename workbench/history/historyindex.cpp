@@ -144,21 +144,6 @@ bool WriteHistoryIndex(const QString& urlFolder, const HistoryIndex& index) {
     return file.commit();
 }
 
-QString IsoTime(const QDateTime& time) {
-    if (!time.isValid())
-        return {};
-    const int offset = time.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return time.toString(u"yyyy-MM-ddTHH:mm:ss") + (offset < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2")
-               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString IsoTimeOfStamp(const QByteArray& stamp) {
-    return IsoTime(QDateTime::fromString(QString::fromLatin1(stamp.trimmed()), u"MM/dd/yyyy HH:mm:ss"));
-}
-
 QString CaptureFolderName(const QByteArray& stamp) {
     const QDateTime time =
         QDateTime::fromString(QString::fromLatin1(stamp.trimmed()), u"MM/dd/yyyy HH:mm:ss");

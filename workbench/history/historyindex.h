@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/timestamp.h"
 #include "workbench/urls/urlfiles.h"
 
 #include <QByteArray>
@@ -61,10 +62,6 @@ IndexRead ReadHistoryIndex(const QString& urlFolder, HistoryIndex& index, QStrin
 // Writes it complete or not at all.
 bool WriteHistoryIndex(const QString& urlFolder, const HistoryIndex& index);
 
-// ISO 8601 with the zone's offset, always as +hh:mm or -hh:mm ("2027-01-04T02:30:17+01:00").
-QString IsoTime(const QDateTime& time);
-// The ISO 8601 form (with the local zone) of a record's time stamp; empty for a blank one.
-QString IsoTimeOfStamp(const QByteArray& stamp);
 // The name of a kept capture's folder: its capture time as YYYYMMDD-hhmmss.
 QString CaptureFolderName(const QByteArray& stamp);
 
