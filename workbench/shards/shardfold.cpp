@@ -18,11 +18,10 @@ QByteArray KeyOf(const QByteArray& record) {
 }
 
 void TakeResults(UrlList& urls, qsizetype position, const QByteArray& shardRecord) {
-    QByteArray flags = ReadUrlField(urls[position], UrlField::Flags);
-    const qsizetype outcome = qsizetype(UrlFlag::OutcomeDigit) - 1;
-    if (flags.size() > outcome)
-        flags[outcome] = ReadUrlFlag(shardRecord, UrlFlag::OutcomeDigit);
-    WriteUrlField(urls, position, flags, UrlField::Flags);
+    WriteUrlField(urls, position,
+                  WithUrlFlag(ReadUrlField(urls[position], UrlField::Flags), UrlFlag::OutcomeDigit,
+                              ReadUrlFlag(shardRecord, UrlFlag::OutcomeDigit)),
+                  UrlField::Flags);
     for (UrlField field : kResultFields)
         WriteUrlField(urls, position, ReadUrlField(shardRecord, field), field);
 }

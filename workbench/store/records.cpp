@@ -110,6 +110,13 @@ char ReadUrlFlag(const QByteArray& record, UrlFlag flag) {
     return index >= 0 && index < record.size() ? record[index] : ' ';
 }
 
+QByteArray WithUrlFlag(QByteArray flags, UrlFlag flag, char value) {
+    const qsizetype index = static_cast<qsizetype>(flag) - 1;
+    if (index >= 0 && flags.size() > index)
+        flags[index] = value;
+    return flags;
+}
+
 void WriteProjectField(ProjectCatalogue& catalogue, qsizetype position, const QByteArray& value,
                        ProjectField field) {
     const int number = static_cast<int>(field);

@@ -97,6 +97,8 @@ QByteArrayView UrlFieldView(const QByteArray& record, UrlField field);
 QByteArray ReadHeaderPart(const QByteArray& headerInfo, HeaderPart part);
 // The flag character of a UrlRecord or UrlRow; a space when the record is too short to hold it.
 char ReadUrlFlag(const QByteArray& record, UrlFlag flag);
+// The flags field (or a record) with one flag character set; unchanged when it is too short.
+QByteArray WithUrlFlag(QByteArray flags, UrlFlag flag, char value);
 
 // Writing replaces one field of the record at a position of the list, in memory only. Nothing
 // happens for a position outside the list or a field outside 1-9 (projects) or 1-17 (URLs).

@@ -31,13 +31,6 @@ MergedResult Merge(const ResultValues& values) {
     return merged;
 }
 
-QByteArray WithFlag(QByteArray flags, UrlFlag flag, char value) {
-    const qsizetype at = qsizetype(flag) - 1;
-    if (flags.size() > at)
-        flags[at] = value;
-    return flags;
-}
-
 } // namespace
 
 MergedResult ReadMergedResult(QByteArrayView blockText) {
@@ -50,7 +43,8 @@ MergedResult MergeResultIntoRecord(UrlList& list, qsizetype position, QByteArray
     if (position < 0 || position >= list.size())
         return merged;
     QByteArray flags = ReadUrlField(list[position], UrlField::Flags);
-    flags = WithFlag(WithFlag(flags, UrlFlag::ActivityMark, '0'), UrlFlag::OutcomeDigit, merged.outcomeDigit);
+    flags = WithUrlFlag(WithUrlFlag(flags, UrlFlag::ActivityMark, '0'), UrlFlag::OutcomeDigit,
+                        merged.outcomeDigit);
     WriteUrlField(list, position, flags, UrlField::Flags);
     WriteUrlField(list, position, values.statusTime, UrlField::Updated);
     WriteUrlField(list, position, values.recordTime, UrlField::Captured);
