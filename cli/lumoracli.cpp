@@ -22,16 +22,17 @@ constexpr CommandEntry kCommands[] = {
 };
 
 int PrintVersion(const CliOptions& options, CliStreams& streams) {
+    // Version and build in one, as the package names itself: 1.3.190.
+    const QString version = QLatin1String(kVersion) + u'.' + QLatin1String(kBuild);
     if (options.json) {
         QJsonObject o;
         o.insert(QStringLiteral("type"), QStringLiteral("version"));
         o.insert(QStringLiteral("command"), QStringLiteral("version"));
         o.insert(QStringLiteral("program"), QStringLiteral("lumora"));
-        o.insert(QStringLiteral("version"), QLatin1String(kFullVersion));
+        o.insert(QStringLiteral("version"), version);
         streams.writeJson(o);
     } else {
-        streams.writeText(
-            QStringLiteral("lumora (%1) %2\n").arg(QLatin1String(kProductName), QLatin1String(kFullVersion)));
+        streams.writeText(QStringLiteral("lumora (%1) %2\n").arg(QLatin1String(kProductName), version));
     }
     return kExitOk;
 }

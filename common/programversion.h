@@ -6,7 +6,5 @@ namespace lumora {
 inline constexpr char kProductName[] = "Varnel Lumora";
 inline constexpr char kVersion[] = "1.3";
 inline constexpr char kBuild[] = "190";
-// Version and build in one: what lumora --version prints.
-inline constexpr char kFullVersion[] = "1.3.190";
 
 } // namespace lumora
