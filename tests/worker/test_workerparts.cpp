@@ -526,7 +526,7 @@ TEST(GrabChoice, theViewsEarlierFrameStandsOnlyOnceItKeepsComing) {
     GrabChoice first(small, large);
     first.setEarlierFrame(stretched);
     EXPECT_FALSE(first.offer(stretched, true));
-    EXPECT_FALSE(first.offerAgain(stretched));
+    EXPECT_FALSE(first.mayShowEarlierFrame()) << "the earlier frame is not worth taking again at once";
     EXPECT_TRUE(first.offer(fresh, true));
     EXPECT_EQ(first.chosen(), fresh);
 
