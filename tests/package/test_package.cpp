@@ -296,12 +296,15 @@ TEST_F(UnpackedPackage, KvtStartsHeadlessWithItsDataInTheUsersDataFolder) {
     kvt.start(root + u"/usr/bin/kvt"_s);
     ASSERT_TRUE(kvt.waitForStarted(20000));
     const QString lock = home + u"/data/varnel-lumora/"_s + kLockFile;
+    const QString catalogue = home + u"/data/varnel-lumora/Projects/projects.dat"_s;
+    // kvt takes the lock before it writes the catalogue: both are waited for.
     QDeadlineTimer deadline(120000);
-    while (!QFile::exists(lock) && kvt.state() == QProcess::Running && !deadline.hasExpired())
+    while (!(QFile::exists(lock) && QFile::exists(catalogue)) && kvt.state() == QProcess::Running &&
+           !deadline.hasExpired())
         kvt.waitForFinished(100);
     EXPECT_TRUE(QFile::exists(lock)) << kvt.readAllStandardError().toStdString();
     EXPECT_EQ(kvt.state(), QProcess::Running) << "kvt ended: " << kvt.readAllStandardError().toStdString();
-    EXPECT_TRUE(QFile::exists(home + u"/data/varnel-lumora/Projects/projects.dat"_s));
+    EXPECT_TRUE(QFile::exists(catalogue));
     EXPECT_EQ(EntriesUnder(root + u'/' + kProgramFolder),
               (QStringList{u"installed.txt"_s, u"kvt"_s, u"kvthelp.html"_s, u"lumora"_s, u"qzupdate"_s}))
         << "nothing is written beside the programs";
