@@ -4,12 +4,14 @@
 #include "cli/jsonlines.h"
 #include "common/fixedtext.h"
 #include "workbench/history/updatechanges.h"
+#include "workbench/shards/shardfold.h"
 #include "workbench/store/records.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
 #include <algorithm>
+#include <utility>
 
 namespace lumora::cli {
 
@@ -23,7 +25,8 @@ QDateTime StampTime(const QByteArray& stamp) {
 // knows the capture that replaced it and the change to it.
 // A damaged index is renamed aside as it is read, and told.
 QList<ChangedUrl> ChangesSince(CliSession& s, const QDateTime& since) {
-    QList<ChangedUrl> changes;
+    // Each change with its capture time, read once.
+    QList<std::pair<QDateTime, ChangedUrl>> timed;
     const QString root = HistoryRoot(s.projectFolder());
     for (const QString& key : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         HistoryIndex index;
@@ -35,13 +38,17 @@ QList<ChangedUrl> ChangesSince(CliSession& s, const QDateTime& since) {
         if (read != IndexRead::Read)
             continue;
         for (const KeptCapture& kept : std::as_const(index.captures)) {
-            if (StampTime(kept.replacedBy) >= since)
-                changes.append(ChangedUrl{key.toLatin1(), kept.replacedBy, kept.change});
+            const QDateTime captured = StampTime(kept.replacedBy);
+            if (captured >= since)
+                timed.append({captured, ChangedUrl{key.toLatin1(), kept.replacedBy, kept.change}});
         }
     }
-    std::sort(changes.begin(), changes.end(), [](const ChangedUrl& a, const ChangedUrl& b) {
-        return StampTime(a.captured) < StampTime(b.captured);
-    });
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<ChangedUrl> changes;
+    changes.reserve(timed.size());
+    for (auto& [captured, change] : timed)
+        changes.append(std::move(change));
     return changes;
 }
 
@@ -61,9 +68,7 @@ int RunChanges(CliSession& s) {
                 QStringLiteral("the record of the last update's changes was damaged; it was renamed to %1")
                     .arg(renamed));
     }
-    QHash<QByteArray, qsizetype> positions;
-    for (qsizetype n = 0; n < s.urls().size(); ++n)
-        positions.insert(TrimValue(ReadUrlField(s.urls()[n], UrlField::Key)), n);
+    const QHash<QByteArray, qsizetype> positions = UrlPositionsByKey(s.urls());
     for (const ChangedUrl& changed : std::as_const(changes)) {
         // A URL deleted since has taken its history with it.
         const qsizetype position = positions.value(changed.key, -1);
