@@ -252,7 +252,7 @@ int CliSession::findProject(const QString& name, qsizetype* position) {
 }
 
 int CliSession::openNamedProject(ProjectAccess access) {
-    const bool forWriting = access == ProjectAccess::Write;
+    const bool forWriting = access == ProjectAccess::Write || access == ProjectAccess::Record;
     if (const int status = openDataFolder(); status != kExitOk)
         return status;
     if (access != ProjectAccess::Read) {
@@ -266,22 +266,12 @@ int CliSession::openNamedProject(ProjectAccess access) {
     qsizetype position = -1;
     if (const int status = findProject(options().arguments.first(), &position); status != kExitOk)
         return status;
+    if (access == ProjectAccess::Record) {
+        projectPosition_ = position;
+        projectFolder_ = ProjectFolderPath(paths_.projectsFolder(), catalogue_[position]);
+        return kExitOk;
+    }
     return openProject(position, forWriting);
-}
-
-int CliSession::openNamedProjectRecord() {
-    if (const int status = openDataFolder(); status != kExitOk)
-        return status;
-    if (const int status = lock(); status != kExitOk)
-        return status;
-    if (const int status = loadCatalogue(true); status != kExitOk)
-        return status;
-    qsizetype position = -1;
-    if (const int status = findProject(options().arguments.first(), &position); status != kExitOk)
-        return status;
-    projectPosition_ = position;
-    projectFolder_ = ProjectFolderPath(paths_.projectsFolder(), catalogue_[position]);
-    return kExitOk;
 }
 
 int CliSession::openProject(qsizetype position, bool forWriting) {

@@ -89,14 +89,12 @@ public:
         ReadLocked, // reads the records, writes files of its own under the data folder's lock
         ReadShared, // the same under the lock held shared, beside the other shards of an update
         Write,      // changes the records
+        Record,     // changes only the project's catalogue record (rename, delete): no URL list
     };
     // The opening steps of every command on one project: the data folder, its lock unless the
-    // access is Read, the catalogue and the project named by the first argument.
+    // access is Read, the catalogue and the project named by the first argument, then its URL list
+    // unless the access is Record.
     int openNamedProject(ProjectAccess access);
-    // The opening steps of a command that changes only the catalogue record of the project named
-    // by the first argument (rename, delete): the data folder, its lock, the catalogue and the
-    // project's position in it; the URL list is not read.
-    int openNamedProjectRecord();
 
     bool saveCatalogue();
     bool saveUrls();

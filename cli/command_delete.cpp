@@ -12,7 +12,7 @@
 namespace lumora::cli {
 
 int RunDelete(CliSession& s) {
-    if (const int status = s.openNamedProjectRecord(); status != kExitOk)
+    if (const int status = s.openNamedProject(CliSession::ProjectAccess::Record); status != kExitOk)
         return status;
     const QByteArray record = s.projectRecord();
     const QString title = s.projectTitle();

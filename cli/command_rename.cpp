@@ -15,7 +15,7 @@ int RunRename(CliSession& s) {
         s.error(QStringLiteral("a project needs a title"));
         return kExitUsage;
     }
-    if (const int status = s.openNamedProjectRecord(); status != kExitOk)
+    if (const int status = s.openNamedProject(CliSession::ProjectAccess::Record); status != kExitOk)
         return status;
     const qsizetype position = s.projectPosition();
     // The fields cut the texts to their widths (128 and 256) on a character boundary.
