@@ -260,7 +260,11 @@ TEST_F(UpdateRunTest, aCrashedOrHangingWorkerFreesItsSlotAndTheRunGoesOn) {
     EXPECT_EQ(titles[0], QByteArray());
     EXPECT_EQ(titles[2], QByteArray());
     EXPECT_EQ(titles[5], QByteArray("http://example.org/5"));
-    EXPECT_EQ(test::ReadAll(program.file(QStringLiteral("quits.txt"))), QByteArray("quit\n"));
+    // The hanging worker is told to quit as its slot gives it up; on a busy machine its note of
+    // that may land a little after the run's end.
+    const QString quits = program.file(QStringLiteral("quits.txt"));
+    QTest::qWaitFor([&] { return !test::ReadAll(quits).isEmpty(); }, 10000);
+    EXPECT_EQ(test::ReadAll(quits), QByteArray("quit\n"));
 }
 
 TEST_F(UpdateRunTest, aStopLeavesTheRestAndTellsBusyWorkersToQuit) {
