@@ -124,11 +124,13 @@ int CaptureJob::run(const LoadCommand& command) {
     return code;
 }
 
-QByteArray CaptureJob::CheckedAddress(const LoadCommand& command, const QString& projectsFolder) {
-    if (!IsSafeLoadCommand(command, projectsFolder))
-        return {};
+QString CaptureJob::PageAddress(const LoadCommand& command) {
     const QString address = NormalizeNavigationAddress(QString::fromUtf8(command.url));
-    return IsBlankAddress(address) ? QByteArray() : Utf8(address);
+    return IsBlankAddress(address) ? QString() : address;
+}
+
+QByteArray CaptureJob::CheckedAddress(const LoadCommand& command, const QString& projectsFolder) {
+    return IsSafeLoadCommand(command, projectsFolder) ? Utf8(PageAddress(command)) : QByteArray();
 }
 
 void CaptureJob::StartEarlyCheck(EarlyStatusCheck& early, const LoadCommand& command,
@@ -158,8 +160,8 @@ bool CaptureJob::checkPageStatus(const QByteArray& address) {
 }
 
 int CaptureJob::loadPage(std::optional<DocumentSnapshot>& document, const JobBudget& budget) {
-    const QString address = NormalizeNavigationAddress(QString::fromUtf8(command_.url));
-    if (IsBlankAddress(address))
+    const QString address = PageAddress(command_);
+    if (address.isEmpty())
         return jobcode::kNoAddress;
 
     if (!checkPageStatus(Utf8(address)))

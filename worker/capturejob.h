@@ -88,6 +88,8 @@ public:
     QByteArray resultRecord(int resultCode);
 
 private:
+    // The address the job loads, as the engine is to be given it; empty for a blank one.
+    static QString PageAddress(const LoadCommand& command);
     int loadPage(std::optional<DocumentSnapshot>& document, const JobBudget& budget);
     // Waits for the running status check; false when the stop request ended the wait.
     bool waitForStatusCheck(StatusCheck& check);
