@@ -22,6 +22,10 @@ constexpr int kDetachedThreadsLimitMs = 35'000;
 } // namespace
 
 int RunWorkbench(LumoraApplication& app, const WorkbenchStart& start) {
+    // A termination signal is caught from the start, so that one sent while the window opens
+    // (its data folder taken, its catalogue written) still ends it in order once the event loop
+    // runs.
+    TerminationSignals signals;
     WidgetMessages widgetMessages;
     UserMessages& messages = start.messages ? *start.messages : widgetMessages;
 
@@ -47,7 +51,6 @@ int RunWorkbench(LumoraApplication& app, const WorkbenchStart& start) {
         return 1;
 
     // A signal or the end of the session asks the window to end; it ends when no command runs.
-    TerminationSignals signals;
     QObject::connect(&signals, &TerminationSignals::terminationRequested, &window, &TLumora::EndSession);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, &TLumora::CommitSessionData);
 
