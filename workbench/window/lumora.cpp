@@ -1,7 +1,5 @@
 #include "workbench/window/lumora.h"
 
-#include "common/programlookup.h"
-#include "common/shellopen.h"
 #include "common/usermessages.h"
 #include "workbench/urls/urlimport.h"
 #include "workbench/window/aboutwindow.h"
@@ -13,7 +11,6 @@
 #include "workbench/window/updatesession.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -83,33 +80,13 @@ QWidget* ToolStrip(int height, QWidget* parent) {
 
 } // namespace
 
-namespace {
-
-// A service the caller leaves out does what the desktop program does.
-WorkbenchServices WithDefaults(WorkbenchServices services) {
-    if (!services.openUrl)
-        services.openUrl = [](const QUrl& url) {
-            return QDesktopServices::openUrl(url);
-        };
-    if (!services.runModal)
-        services.runModal = [](QDialog& dialog) {
-            dialog.exec();
-        };
-    if (!services.openWith)
-        services.openWith = [](const QString& program, const QString& target) {
-            OpenWithShell(program, target);
-        };
-    services.dialogs = DesktopDialogs::WithDefaults(std::move(services.dialogs));
-    return services;
-}
-
-} // namespace
-
 TLumora::TLumora(WorkbenchServices services, QWidget* parent)
-    : QMainWindow(parent), services_(WithDefaults(std::move(services))),
-      sessionMessages_(*services_.messages, sessionEnd_), messages_(sessionMessages_), gate_(counter_),
-      saveNotices_(messages_), listFiles_(gate_, saveNotices_, messages_, services_.listLimits),
-      secrets_(services_.secretKeyFile) {
+    : QMainWindow(parent), shared_(new WindowShared(std::move(services))), services_(shared_->services()),
+      sessionEnd_(shared_->sessionEnd()), messages_(shared_->messages()), counter_(shared_->counter()),
+      saveNotices_(shared_->saveNotices()), listFiles_(shared_->listFiles()), secrets_(shared_->secrets()),
+      settings_(shared_->settings()), guards_(shared_->guards()), update_(&shared_->update()),
+      openProjectRow_(shared_->project().row), projectFolder_(shared_->project().folder),
+      urlsFile_(shared_->project().urlsFile) {
     setWindowTitle(ProgramCaption());
     setWindowIcon(icons::Application());
     setMinimumSize(556, 240);
@@ -134,14 +111,15 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     connect(&AppLoadedTimer, &QTimer::timeout, this, &TLumora::AppLoadedTimerTimer);
     ClosingTmr.setInterval(100);
     connect(&ClosingTmr, &QTimer::timeout, this, &TLumora::ClosingTmrTimer);
-    WorkerSlotOptions workers;
-    workers.programFolder = services_.paths.programFolder;
-    update_ = std::make_unique<UpdateSession>(workers, gate_);
+    // The last child: it goes after every pane that holds it.
+    shared_->setParent(this);
     connect(&update_->run(), &UpdateRun::finished, this, &TLumora::UpdateRunEnded);
-    connect(&update_->saver(), &CoalescedListSaver::saved, this,
-            [this](const QString& path, bool ok, const QString& error) {
-                listFiles_.noteSaved(path, ok, error);
-            });
+    connect(shared_, &WindowShared::lockChanged, this, [this](bool locked) {
+        for (QMenu* top : TopMenus)
+            top->menuAction()->setEnabled(!locked);
+        Panel1->setEnabled(!locked);
+        Panel2->setEnabled(!locked);
+    });
     connect(&sessionEnd_, &SessionEnd::requested, this, [this] {
         update_->requestStop();
         if (import_)
@@ -149,38 +127,11 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
         CloseModalWindows();
     });
     connect(&sessionEnd_, &SessionEnd::due, this, &TLumora::FinishSession);
-    if (!services_.findProgram) {
-        auto* lookup = new ProgramLookup(this);
-        services_.findProgram = [lookup](const QString& extension, ProgramLookup::Found found) {
-            lookup->find(extension, std::move(found));
-        };
-    }
-}
-
-void TLumora::WithHtmlProgram(std::function<void(const QString& program)> use) {
-    if (!htmlProgram_.isEmpty()) {
-        if (use)
-            use(htmlProgram_);
-        return;
-    }
-    if (use)
-        waitingForHtmlProgram_.append(std::move(use));
-    if (htmlLookupRunning_)
-        return;
-    htmlLookupRunning_ = true;
-    // An answer of none is asked for again the next time: the desktop may have learnt one since.
-    services_.findProgram(QStringLiteral("html"), [this](const QString& program) {
-        htmlLookupRunning_ = false;
-        htmlProgram_ = program;
-        const auto waiting = std::exchange(waitingForHtmlProgram_, {});
-        for (const auto& waiter : waiting)
-            waiter(program);
-    });
 }
 
 TLumora::~TLumora() {
     // A save still under way lands while the window is whole; what waits for it sees the close.
-    closing_ = true;
+    shared_->setClosing();
     update_->saver().finish();
     // The application object must not keep reporting to messages that go away with the window.
     if (auto* app = qobject_cast<LumoraApplication*>(QCoreApplication::instance()))

@@ -19,6 +19,8 @@
 #include "workbench/window/savenotices.h"
 #include "workbench/window/sessionend.h"
 #include "workbench/window/siteicons.h"
+#include "workbench/window/windowshared.h"
+#include "workbench/window/workbenchservices.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -55,37 +57,6 @@ class UrlListModel;
 class UrlRowsSorter;
 class UpdateSession;
 class UserMessages;
-
-// What the main window needs from outside: where its files are, how it talks to the user and how it
-// hands a file or address to the desktop. Tests pass their own; the functions left empty do what
-// the desktop program does.
-struct WorkbenchServices {
-    AppPaths paths;
-    UserMessages* messages = nullptr;
-    QString secretKeyFile;
-    std::function<bool(const QUrl&)> openUrl;
-    // Shows a modal dialog and returns when it has closed; tests answer it in place.
-    std::function<void(QDialog&)> runModal;
-    // Looks up the program the desktop opens files of an extension with and calls back with its
-    // full path, or empty text; the call back may come later, through the event loop. Empty: the
-    // desktop is asked by a ProgramLookup of the window.
-    std::function<void(const QString& extension, std::function<void(const QString& program)> found)>
-        findProgram;
-    // Opens the target with the program, or with the desktop's default action when it is empty.
-    std::function<void(const QString& program, const QString& target)> openWith;
-    // Shows an address in the review view; empty: the embedded browser does. Tests record it.
-    std::function<void(const QUrl&)> showReview;
-    // The file and print dialogs; empty: the desktop's own.
-    DesktopDialogs dialogs;
-    // What a list may hold and still be opened: no command saves a larger one. Tests lower them.
-    ListLimits listLimits;
-    // A header click or an import sorts a URL list of at least this many rows off the window's
-    // thread; a shorter one is sorted at once. Tests lower it.
-    qsizetype backgroundSortRows = 20000;
-    // A URL command has a list of at least this many records saved off the window's thread; a
-    // shorter one is written at once. Every list goes off it; a benchmark raises it to compare.
-    qsizetype backgroundSaveRows = 0;
-};
 
 // The main window: the project list at the bottom, the URL manager or the review view above it,
 // the main menu, two toolbars, the status bar and the tray icon.
@@ -127,8 +98,8 @@ public:
     // The window lock of long commands.
     void LockWindow();
     void UnlockWindow();
-    bool isIdle() const { return idle_; }
-    bool isClosing() const { return closing_; }
+    bool isIdle() const { return shared_->isIdle(); }
+    bool isClosing() const { return shared_->isClosing(); }
     // False while another command holds the window or once the program is ending: a command
     // that arrives then is ignored.
     bool CommandMayStart() const;
@@ -278,7 +249,7 @@ public:
     const DialogGuards& dialogGuards() const { return guards_; }
     const MainMenuActions& menuActions() const { return Menu; }
     const MainToolButtons& toolButtons() const { return Buttons; }
-    bool updateRunActive() const { return updateRunActive_; }
+    bool updateRunActive() const { return shared_->updateRunActive(); }
     // Set by the update run while it is active; closing then asks first.
     void setUpdateRunActive(bool active);
     bool stopRequested() const;
@@ -381,16 +352,18 @@ private:
     // The view after its rows were sorted: the sort arrow, the rows, the count; the row of the key.
     int RefreshUrls(const QByteArray& key);
 
-    WorkbenchServices services_;
-    SessionEnd sessionEnd_;
-    SessionMessages sessionMessages_;
+    // Made first and gone last: every pane holds it.
+    WindowShared* shared_;
+    WorkbenchServices& services_;
+    SessionEnd& sessionEnd_;
     UserMessages& messages_;
-    SecondsCounter counter_;
-    SaveGate gate_;
-    SaveNotices saveNotices_;
-    ListFiles listFiles_;
-    SecretStore secrets_;
-    Settings settings_;
+    SecondsCounter& counter_;
+    SaveNotices& saveNotices_;
+    ListFiles& listFiles_;
+    SecretStore& secrets_;
+    Settings& settings_;
+    DialogGuards& guards_;
+    UpdateSession* update_;
 
     ProjectCatalogue catalogue_;
     UrlList urlList_;
@@ -402,24 +375,13 @@ private:
     UrlRowsSorter* urlSorter_ = nullptr;
 
     // The open project.
-    int openProjectRow_ = -1;
+    int& openProjectRow_;
     bool openingProject_ = false;
-    QString projectFolder_;
-    QString urlsFile_;
+    QString& projectFolder_;
+    QString& urlsFile_;
     QString screenshotPath_;
-    // The program of "html" files, looked up once it is needed (or at start) without waiting for
-    // it; what asks for it meanwhile is done when the answer is there.
-    void WithHtmlProgram(std::function<void(const QString& program)> use);
-    QString htmlProgram_;
-    bool htmlLookupRunning_ = false;
-    QList<std::function<void(const QString& program)>> waitingForHtmlProgram_;
     int lastUrlRow_ = -1;
 
-    bool idle_ = true;
-    bool closing_ = false;
-    bool updateRunActive_ = false;
-    // Declared after the list files and the gate that its saves use: it goes before them.
-    std::unique_ptr<UpdateSession> update_;
     std::unique_ptr<UrlImport> import_;
     TUpdatePreviewFrm* updateDialog_ = nullptr;
     ImageSaveAs* imageSaveAs_ = nullptr;
@@ -429,7 +391,6 @@ private:
     bool showErrors_ = false;
     bool started_ = false;
     int showMode_ = 1;
-    DialogGuards guards_;
 
     // Controls, named as in the window's layout.
     QWidget* Panel1 = nullptr; // work area: Panel4, Splitter1, Panel5

@@ -50,14 +50,14 @@ CheckUrlsHost TLumora::UrlCheckHost() {
         return ProxyLoginOf(settings_);
     };
     host.markChecking = [this](qsizetype row) {
-        if (closing_ || row < 0 || row >= urlRows_.size())
+        if (shared_->isClosing() || row < 0 || row >= urlRows_.size())
             return;
         urlRows_.setActivityMark(row, '2');
         urlModel_->refreshRow(int(row));
         ListViewURLs->scrollTo(urlModel_->index(int(row), 0));
     };
     host.record = [this](qsizetype row, int status) {
-        if (closing_ || row < 0 || row >= urlRows_.size())
+        if (shared_->isClosing() || row < 0 || row >= urlRows_.size())
             return;
         RecordCheckResult(urlList_, urlRows_.recordIndex(row), status, NewTimeStamp());
         urlRows_.setActivityMark(row, '0');

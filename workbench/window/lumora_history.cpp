@@ -31,7 +31,7 @@ void TLumora::BuildHistoryCommands() {
 
 void TLumora::History1Click() {
     const int row = SelectedRow(ListViewURLs);
-    if (closing_ || projectFolder_.isEmpty() || row < 0 || row >= urlRows_.size())
+    if (shared_->isClosing() || projectFolder_.isEmpty() || row < 0 || row >= urlRows_.size())
         return;
     auto* window = new THistoryFrm(projectFolder_, urlList_[urlRows_.recordIndex(row)], this);
     if (!window->problem().isEmpty())

@@ -92,7 +92,7 @@ void TLumora::StartImport(const std::function<void(UrlImport&)>& start) {
     const QString listFile = urlsFile_;
     connect(import_.get(), &UrlImport::finished, this, [this, listFile](const ImportOutcome& outcome) {
         AddImportedRecords(outcome, listFile, [this, outcome](const ImportResult& result) {
-            if (closing_)
+            if (shared_->isClosing())
                 return;
             StatusBar1->progressBar()->hide();
             UnlockWindow();
@@ -117,7 +117,7 @@ void TLumora::AddImportedRecords(const ImportOutcome& outcome, const QString& li
                                  std::function<void(const ImportResult&)> then) {
     // The import goes once its signal has returned.
     import_.release()->deleteLater();
-    if (closing_)
+    if (shared_->isClosing())
         return;
     ImportResult result;
     // The links belong to the list they were collected for: another project's list never gets them.
@@ -166,7 +166,7 @@ void TLumora::AddImportedRecords(const ImportOutcome& outcome, const QString& li
         if (--*waiting > 0)
             return;
         disconnect(watch);
-        if (closing_)
+        if (shared_->isClosing())
             return;
         ImportResult landed;
         if (failure->isEmpty()) {
@@ -225,7 +225,7 @@ void TLumora::ShowRowsAfterAdding(std::function<void(bool rowsShown)> shown) {
     const WindowSettings& w = settings_.window;
     urlSorter_->start(RowsSource::Rebuilt, UrlColumnFromCaption(w.sortColURLs), w.sortPlusURLs != 0,
                       [this, shown = std::move(shown)](std::optional<UrlRows> sorted) {
-                          const bool rowsShown = sorted && !closing_;
+                          const bool rowsShown = sorted && !shared_->isClosing();
                           if (rowsShown) {
                               urlRows_.adopt(std::move(*sorted));
                               RefreshUrls({});
@@ -237,7 +237,7 @@ void TLumora::ShowRowsAfterAdding(std::function<void(bool rowsShown)> shown) {
 // The loader's links: collected and made records on the import's thread, then added and saved
 // as an import's are; the loader hears the outcome.
 void TLumora::AddPageLinks(PageLinks page, std::function<void(const ImportResult&)> done) {
-    if (closing_ || import_ || urlsFile_.isEmpty()) {
+    if (shared_->isClosing() || import_ || urlsFile_.isEmpty()) {
         ImportResult busy;
         busy.failure = QStringLiteral("Nothing was added: the project is busy.     ");
         done(busy);

@@ -48,7 +48,7 @@ bool TLumora::Start() {
         return false;
     if (!CreateFolder(paths.tmpFolder(), QStringLiteral("Unable to create \"Tmp\" folder!    ")))
         return false;
-    WithHtmlProgram({}); // looked up now, so that Browse URL finds it ready
+    shared_->WithHtmlProgram({}); // looked up now, so that Browse URL finds it ready
     showErrors_ = QFile::exists(paths.showErrorsFile());
     if (auto* app = qobject_cast<LumoraApplication*>(QCoreApplication::instance()))
         app->setErrorReporting(&messages_, showErrors_);
@@ -104,7 +104,7 @@ void TLumora::ShowStarted() {
 }
 
 void TLumora::AppLoadedTimerTimer() {
-    if (closing_)
+    if (shared_->isClosing())
         return;
     if (!projectRows_.isEmpty()) {
         const int row = static_cast<int>(FindProjectRow(projectRows_, settings_.preview.toLatin1()));
@@ -155,37 +155,19 @@ bool TLumora::SaveCatalogue() {
 }
 
 bool TLumora::CommandMayStart() const {
-    return idle_ && !closing_ && !sessionEnd_.isRequested() && !sortingUrls();
+    return shared_->CommandMayStart();
 }
 
 void TLumora::RunModal(QDialog& dialog) {
-    if (sessionEnd_.isRequested())
-        return;
-    const SessionEnd::Scope scope(sessionEnd_);
-    services_.runModal(dialog);
+    shared_->RunModal(dialog);
 }
 
 void TLumora::LockWindow() {
-    if (idle_)
-        sessionEnd_.enter();
-    idle_ = false;
-    for (QMenu* top : TopMenus)
-        top->menuAction()->setEnabled(false);
-    Panel1->setEnabled(false);
-    Panel2->setEnabled(false);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    shared_->LockWindow();
 }
 
 void TLumora::UnlockWindow() {
-    if (idle_)
-        return;
-    QGuiApplication::restoreOverrideCursor();
-    for (QMenu* top : TopMenus)
-        top->menuAction()->setEnabled(true);
-    Panel1->setEnabled(true);
-    Panel2->setEnabled(true);
-    idle_ = true;
-    sessionEnd_.leave();
+    shared_->UnlockWindow();
 }
 
 bool TLumora::stopRequested() const {
@@ -193,14 +175,7 @@ bool TLumora::stopRequested() const {
 }
 
 void TLumora::setUpdateRunActive(bool active) {
-    if (active == updateRunActive_)
-        return;
-    updateRunActive_ = active;
-    // A run is a command of its own: the end of the session waits for it to stop.
-    if (active)
-        sessionEnd_.enter();
-    else
-        sessionEnd_.leave();
+    shared_->setUpdateRunActive(active);
 }
 
 void TLumora::Exit1Click() {
@@ -208,15 +183,15 @@ void TLumora::Exit1Click() {
 }
 
 void TLumora::closeEvent(QCloseEvent* event) {
-    if (closing_) {
+    if (shared_->isClosing()) {
         event->accept();
         return;
     }
-    if (!updateRunActive_ && (!idle_ || sessionEnd_.commandRunning())) {
+    if (!shared_->updateRunActive() && (!shared_->isIdle() || sessionEnd_.commandRunning())) {
         event->ignore(); // a command holds the window: refused silently
         return;
     }
-    if (updateRunActive_) {
+    if (shared_->updateRunActive()) {
         event->ignore();
         if (messages_.confirm(QStringLiteral("Do you want to terminate the update process?     "))) {
             StopUpdate();
@@ -229,7 +204,7 @@ void TLumora::closeEvent(QCloseEvent* event) {
 }
 
 void TLumora::ClosingTmrTimer() {
-    if (updateRunActive_)
+    if (shared_->updateRunActive())
         return;
     ClosingTmr.stop();
     close();
@@ -240,7 +215,7 @@ void TLumora::EndSession() {
 }
 
 void TLumora::EndSessionNow() {
-    if (!closing_)
+    if (!shared_->isClosing())
         Shutdown();
 }
 
@@ -254,14 +229,14 @@ void TLumora::CloseModalWindows() {
 }
 
 void TLumora::FinishSession() {
-    if (!closing_)
+    if (!shared_->isClosing())
         Shutdown();
     close();
     QCoreApplication::quit();
 }
 
 void TLumora::CommitSessionData() {
-    if (!started_ || closing_)
+    if (!started_ || shared_->isClosing())
         return;
     CaptureWindowSettings();
     WriteAllSettings();
@@ -291,7 +266,7 @@ void TLumora::CaptureWindowSettings() {
 }
 
 void TLumora::Shutdown() {
-    closing_ = true;
+    shared_->setClosing();
     // A run still under way ends without its end steps, its workers are ended, and the last
     // background save of the URL list is written and waited for.
     update_->close();

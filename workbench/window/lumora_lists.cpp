@@ -61,6 +61,7 @@ void TLumora::BuildListViews() {
     PrepareView(ListViewPreview, projectModel_, this);
     urlModel_ = new UrlListModel(urlRows_, urlList_, siteIcons_, this);
     urlSorter_ = new UrlRowsSorter(urlRows_, urlList_, this);
+    shared_->setSortRunning([this] { return sortingUrls(); });
     PrepareView(ListViewURLs, urlModel_, this);
     ListViewURLs->setIconSize(UrlListModel::DecorationSize());
 
@@ -136,7 +137,8 @@ int TLumora::RefreshUrls(const QByteArray& key) {
 }
 
 void TLumora::ListViewPreviewColumnClick(int section) {
-    if (closing_ || projectRows_.isEmpty() || section < 0 || section >= projectModel_->columns().size())
+    if (shared_->isClosing() || projectRows_.isEmpty() || section < 0 ||
+        section >= projectModel_->columns().size())
         return;
     int row = SelectedRow(ListViewPreview);
     if (row < 0)
@@ -159,7 +161,7 @@ void TLumora::ListViewPreviewColumnClick(int section) {
 }
 
 void TLumora::ListViewURLsColumnClick(int section) {
-    if (closing_ || urlRows_.isEmpty() || section < 0 || section >= urlModel_->columns().size())
+    if (shared_->isClosing() || urlRows_.isEmpty() || section < 0 || section >= urlModel_->columns().size())
         return;
     int row = SelectedRow(ListViewURLs);
     if (row < 0)
@@ -184,7 +186,7 @@ void TLumora::ListViewURLsColumnClick(int section) {
     urlSorter_->start(RowsSource::Current, UrlColumnFromCaption(clicked), w.sortPlusURLs != 0,
                       [this, record](std::optional<UrlRows> sorted) {
                           QGuiApplication::restoreOverrideCursor();
-                          if (!sorted || closing_)
+                          if (!sorted || shared_->isClosing())
                               return;
                           urlRows_.adopt(std::move(*sorted));
                           RefreshUrls({});
@@ -198,7 +200,7 @@ bool TLumora::sortingUrls() const {
 
 bool TLumora::eventFilter(QObject* watched, QEvent* event) {
     // Before a key is matched against the shortcuts, their actions get the enabling of now.
-    if (event->type() == QEvent::ShortcutOverride && !closing_ && watched->isWidgetType() &&
+    if (event->type() == QEvent::ShortcutOverride && !shared_->isClosing() && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this)
         MainMenuPopup();
     if (watched == ListViewPreview &&
@@ -212,7 +214,7 @@ bool TLumora::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     // The view finishes its own handling of the click first; the check runs right after it.
-    if (event->type() == QEvent::MouseButtonRelease && !closing_) {
+    if (event->type() == QEvent::MouseButtonRelease && !shared_->isClosing()) {
         if (watched == ListViewPreview->viewport())
             QMetaObject::invokeMethod(
                 this, [this] { KeepSelection(ListViewPreview, openProjectRow_); }, Qt::QueuedConnection);

@@ -62,8 +62,8 @@ void TLumora::CheckforUpdates1Click() {
         return services_.dialogs.chooseFiles(request, parent).file();
     };
     setup.openInBrowser = [this](const QString& address) {
-        WithHtmlProgram([this, address](const QString& program) {
-            if (!closing_)
+        shared_->WithHtmlProgram([this, address](const QString& program) {
+            if (!shared_->isClosing())
                 services_.openWith(program, address);
         });
     };

@@ -36,7 +36,8 @@ void TLumora::ShowProjectCaption(const QByteArray& row) {
 
 void TLumora::OpenSelectedProject() {
     const int row = SelectedRow(ListViewPreview);
-    if (closing_ || projectRows_.isEmpty() || row < 0 || openingProject_ || row == openProjectRow_)
+    if (shared_->isClosing() || projectRows_.isEmpty() || row < 0 || openingProject_ ||
+        row == openProjectRow_)
         return;
     openingProject_ = true;
     openProjectRow_ = row;
@@ -170,7 +171,7 @@ void TLumora::DeleteProject1Click() {
     }
     // A save of the open project's list still under way lands before its folder goes.
     update_->whenSaved([this, projects] {
-        if (!closing_)
+        if (!shared_->isClosing())
             DeleteNextProjectFolder(projects, 0);
     });
 }
@@ -187,7 +188,7 @@ void TLumora::DeleteNextProjectFolder(QList<ProjectToDelete> left, int deleted) 
         [this, key = project.key, left = std::move(left), deleted](bool gone) mutable {
             // The window has shut down meanwhile (the event loop ended under the command): its
             // catalogue is gone, and nothing more is deleted or saved.
-            if (closing_)
+            if (shared_->isClosing())
                 return;
             const auto record = std::find_if(catalogue_.begin(), catalogue_.end(), [&](const QByteArray& r) {
                 return TrimValue(ReadProjectField(r, ProjectField::Key)) == key;

@@ -65,14 +65,15 @@ void TLumora::GenerateReviewsInBackground(std::function<void()> then) {
             return lumora::GenerateReviews(input, {}, error.get());
         },
         [this, error, then = std::move(then)](bool written) {
-            if (!written && !closing_)
+            if (!written && !shared_->isClosing())
                 messages_.error(*error);
             then();
         });
 }
 
 void TLumora::GeneratePreview1Click() {
-    if (closing_ || !idle_ || projectRows_.isEmpty() || SelectedRow(ListViewPreview) < 0)
+    if (shared_->isClosing() || !shared_->isIdle() || projectRows_.isEmpty() ||
+        SelectedRow(ListViewPreview) < 0)
         return;
     QProgressBar* bar = StatusBar1->progressBar();
     bar->setRange(0, static_cast<int>(std::max<qsizetype>(3 * urlRows_.size(), 1)));

@@ -46,7 +46,7 @@ SearchHost TLumora::UrlSearchHost() {
         return rows;
     };
     host.selectRows = [this](const QList<qsizetype>& rows) {
-        if (closing_)
+        if (shared_->isClosing())
             return;
         // Runs of neighbouring rows become one range each: one selection change for the lot.
         QItemSelection selection;

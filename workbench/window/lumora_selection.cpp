@@ -146,7 +146,8 @@ void TLumora::ClearSelectionPanels() {
 
 void TLumora::ShowSelectedUrl(bool force) {
     const int row = SelectedRow(ListViewURLs);
-    if (closing_ || urlRows_.isEmpty() || row < 0 || showingSelection_ || (row == lastUrlRow_ && !force))
+    if (shared_->isClosing() || urlRows_.isEmpty() || row < 0 || showingSelection_ ||
+        (row == lastUrlRow_ && !force))
         return;
     showingSelection_ = true;
     lastUrlRow_ = row;

@@ -36,7 +36,8 @@ const QString kClosingUpdate = QStringLiteral("Closing Update...");
 } // namespace
 
 void TLumora::Update1Click() {
-    if (closing_ || urlRows_.isEmpty() || SelectedRow(ListViewURLs) < 0 || SelectedRow(ListViewPreview) < 0)
+    if (shared_->isClosing() || urlRows_.isEmpty() || SelectedRow(ListViewURLs) < 0 ||
+        SelectedRow(ListViewPreview) < 0)
         return;
     Buttons.UpdateProject->setDown(false);
     Buttons.UpdateProject->setDown(true);
@@ -83,7 +84,7 @@ void TLumora::UpdateNotOkClick() {
 }
 
 void TLumora::BeginDialogUpdate(UpdateRows rows) {
-    if (!updateDialog_ || updateRunActive_)
+    if (!updateDialog_ || shared_->updateRunActive())
         return;
     updateDialog_->setRunning(true);
     LockWindow();
@@ -112,7 +113,7 @@ void TLumora::UpdateDialogEnded(bool runCompleted) {
     ShowWindow2Click();
     if (updateDialog_->isVisible())
         updateDialog_->raise();
-    if (runCompleted && !update_->stopRequested() && !closing_)
+    if (runCompleted && !update_->stopRequested() && !shared_->isClosing())
         messages_.information(kUpdateCompleted);
     UnlockWindow();
     UpdateToolButtons();
@@ -121,11 +122,12 @@ void TLumora::UpdateDialogEnded(bool runCompleted) {
 }
 
 void TLumora::StopUpdate() {
-    if (update_->overlay() || !updateRunActive_)
+    if (update_->overlay() || !shared_->updateRunActive())
         return;
     update_->requestStop();
     auto* overlay = new TStopFrm(
-        kClosingUpdate, [this] { return updateRunActive_; }, TStopFrm::kNoTimeLimit, false, counter_, this);
+        kClosingUpdate, [this] { return shared_->updateRunActive(); }, TStopFrm::kNoTimeLimit, false,
+        counter_, this);
     overlay->setAttribute(Qt::WA_DeleteOnClose);
     connect(overlay, &TStopFrm::closed, this, [this] { UpdateToolButtons(); });
     update_->setOverlay(overlay);
@@ -137,7 +139,7 @@ void TLumora::StopUpdate() {
 
 bool TLumora::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) {
     // The rows the run walks keep their order: not while a sort of them is under way.
-    if (updateRunActive_ || sortingUrls() || SelectedRow(ListViewURLs) < 0)
+    if (shared_->updateRunActive() || sortingUrls() || SelectedRow(ListViewURLs) < 0)
         return false;
     // The URLs not Ok are a selection of their own: the run takes those rows only.
     const UpdateChoice choice = rows == UpdateRows::NotOk ? UpdateChoice{false, true} : dialogChoice;
@@ -208,12 +210,12 @@ bool TLumora::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) 
 // The run is over: the list is saved once more, then the end steps follow: the project's update
 // time, then the review pages, and the end of the run's history.
 void TLumora::UpdateRunEnded(UpdateRun::End end) {
-    if (end == UpdateRun::End::Closing || closing_) {
+    if (end == UpdateRun::End::Closing || shared_->isClosing()) {
         setUpdateRunActive(false);
         return;
     }
     update_->whenSaved([this] {
-        if (closing_)
+        if (shared_->isClosing())
             return;
         update_->closeOverlay();
         if (CaptureHistory* history = update_->history())
@@ -222,10 +224,10 @@ void TLumora::UpdateRunEnded(UpdateRun::End end) {
         // The pages of a long list take seconds: they are written off this thread while the run
         // still holds the window.
         GenerateReviewsInBackground([this] {
-            if (closing_)
+            if (shared_->isClosing())
                 return;
             const auto release = [this] {
-                if (closing_)
+                if (shared_->isClosing())
                     return;
                 setUpdateRunActive(false);
                 if (updateDialog_ && updateDialog_->isRunning())

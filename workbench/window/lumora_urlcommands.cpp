@@ -116,7 +116,7 @@ void TLumora::ShowRowsAfterRemoval(int remembered, const QList<qsizetype>& gone)
 
 void TLumora::ClipAfterSaves(std::function<void()> clip) {
     update_->whenSaved([this, clip = std::move(clip)] {
-        if (!closing_)
+        if (!shared_->isClosing())
             clip();
     });
 }
@@ -127,13 +127,13 @@ void TLumora::RemoveReviewPages() {
 
 void TLumora::OpenURL1Click() {
     const int row = SelectedRow(ListViewURLs);
-    if (closing_ || urlRows_.isEmpty() || row < 0)
+    if (shared_->isClosing() || urlRows_.isEmpty() || row < 0)
         return;
     const QByteArray address = urlRows_.cellText(row, UrlColumn::Url, urlList_);
     if (address.isEmpty())
         return;
-    WithHtmlProgram([this, target = QString::fromUtf8(address)](const QString& program) {
-        if (!closing_)
+    shared_->WithHtmlProgram([this, target = QString::fromUtf8(address)](const QString& program) {
+        if (!shared_->isClosing())
             services_.openWith(program, target);
     });
 }
@@ -284,7 +284,7 @@ void TLumora::CutToEmptiedClip(const QList<QByteArray>& keys, int remembered) {
     SaveUrlListInBackground([this, taken, folder = projectFolder_](bool saved) {
         for (auto record = taken.cbegin(); saved && record != taken.cend(); ++record)
             DeleteUrlFiles(folder, record.key());
-        if (closing_)
+        if (shared_->isClosing())
             return;
         UnlockWindow();
         UpdateToolButtons();
@@ -355,7 +355,7 @@ void TLumora::PasteURL1Click() {
 }
 
 void TLumora::ToolButton26Click() {
-    if (closing_ || urlRows_.isEmpty())
+    if (shared_->isClosing() || urlRows_.isEmpty())
         return;
     ListViewURLs->selectionModel()->select(AllRows(urlModel_),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -363,14 +363,14 @@ void TLumora::ToolButton26Click() {
 }
 
 void TLumora::ToolButton27Click() {
-    if (closing_ || urlRows_.isEmpty() || SelectedRow(ListViewURLs) < 0)
+    if (shared_->isClosing() || urlRows_.isEmpty() || SelectedRow(ListViewURLs) < 0)
         return;
     ListViewURLs->selectionModel()->clearSelection();
     UpdateToolButtons();
 }
 
 void TLumora::ToolButton28Click() {
-    if (closing_ || urlRows_.isEmpty())
+    if (shared_->isClosing() || urlRows_.isEmpty())
         return;
     ListViewURLs->selectionModel()->select(AllRows(urlModel_),
                                            QItemSelectionModel::Toggle | QItemSelectionModel::Rows);

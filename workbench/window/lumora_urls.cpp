@@ -93,7 +93,7 @@ void TLumora::PopupMenu1Popup() {
 }
 
 void TLumora::ListViewURLsSelectItem() {
-    if (closing_)
+    if (shared_->isClosing())
         return;
     ShowSelectedUrl();
     UpdateToolButtons();
