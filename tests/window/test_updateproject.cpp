@@ -278,7 +278,8 @@ TEST_F(UpdateProjectTest, theReviewViewShowsTheNewReviewPage) {
     RunUpdate(*window, 3);
     ASSERT_TRUE(completedMessageShown());
     window->ToolBCheck1Click();
-    EXPECT_EQ(window->reviewShown(), QUrl::fromLocalFile(projectFile(u"preview1.html"_qs)));
+    EXPECT_EQ(window->findChild<ReviewPane*>()->reviewShown(),
+              QUrl::fromLocalFile(projectFile(u"preview1.html"_qs)));
     QTest::qWait(1500);
     SaveScreenshot(*window, u"review-view.png"_qs);
 }

@@ -6,7 +6,9 @@
 #include "workbench/window/icons.h"
 #include "workbench/window/lumoraapplication.h"
 #include "workbench/window/mainstatusbar.h"
+#include "workbench/window/panelparts.h"
 #include "workbench/window/propertiespane.h"
+#include "workbench/window/reviewpane.h"
 #include "workbench/window/trayicon.h"
 #include "workbench/window/updatesession.h"
 
@@ -24,61 +26,6 @@
 #include <utility>
 
 namespace lumora {
-
-namespace {
-
-QWidget* FilledPanel(const QColor& colour, QWidget* parent) {
-    auto* panel = new QWidget(parent);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, colour);
-    panel->setPalette(palette);
-    return panel;
-}
-
-void SetBaseColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, colour);
-    widget->setPalette(palette);
-}
-
-QTreeView* ReportView(QWidget* parent) {
-    auto* view = new QTreeView(parent);
-    view->setRootIsDecorated(false);
-    view->setUniformRowHeights(true);
-    view->setAllColumnsShowFocus(true);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return view;
-}
-
-QToolBar* PanelToolBar(QWidget* parent) {
-    auto* bar = new QToolBar(parent);
-    bar->setIconSize(QSize(16, 16));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    return bar;
-}
-
-// A column of widgets stacked without margins or gaps.
-QVBoxLayout* TightColumn(QWidget* owner) {
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
-// The strip at the top of a view: a fixed height and the light grey of the toolbars.
-QWidget* ToolStrip(int height, QWidget* parent) {
-    QWidget* strip = FilledPanel(QColor(0xF0, 0xF0, 0xF0), parent);
-    strip->setFixedHeight(height);
-    auto* layout = new QHBoxLayout(strip);
-    layout->setContentsMargins(2, 0, 2, 0);
-    layout->setSpacing(4);
-    return strip;
-}
-
-} // namespace
 
 TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     : QMainWindow(parent), shared_(new WindowShared(std::move(services))), services_(shared_->services()),
@@ -139,6 +86,8 @@ TLumora::~TLumora() {
 }
 
 void TLumora::BuildLayout() {
+    StatusBar1 = new MainStatusBar(this);
+    setStatusBar(StatusBar1);
     auto* central = new QWidget(this);
     QVBoxLayout* column = TightColumn(central);
 
@@ -172,15 +121,7 @@ void TLumora::BuildLayout() {
     Panel4Views = new QStackedLayout(Panel4);
 
     // The review view: the browser toolbar over the embedded browser.
-    PanelWeb = new QWidget(Panel4);
-    QVBoxLayout* webLayout = TightColumn(PanelWeb);
-    Panel7 = ToolStrip(29, PanelWeb);
-    ToolBar3 = PanelToolBar(Panel7);
-    Panel7->layout()->addWidget(ToolBar3);
-    IntWebBr = FilledPanel(Qt::white, PanelWeb);
-    TightColumn(IntWebBr);
-    webLayout->addWidget(Panel7);
-    webLayout->addWidget(IntWebBr, 1);
+    Review = new ReviewPane(*shared_, *StatusBar1, Panel4);
 
     // The URL manager: URL toolbar, the selected URL's title and the pane switch over the URL list
     // and the properties pane.
@@ -214,7 +155,7 @@ void TLumora::BuildLayout() {
     urlLayout->addWidget(Splitter2, 1);
 
     Panel4Views->addWidget(PanelURLs);
-    Panel4Views->addWidget(PanelWeb);
+    Panel4Views->addWidget(Review);
 
     // Panel5: the project list.
     Panel5 = new QWidget(Splitter1);
@@ -238,8 +179,6 @@ void TLumora::BuildLayout() {
     column->addWidget(Panel1, 1);
     setCentralWidget(central);
 
-    StatusBar1 = new MainStatusBar(this);
-    setStatusBar(StatusBar1);
     Label1->clear();
 }
 

@@ -43,6 +43,7 @@ namespace lumora {
 
 class MainStatusBar;
 class BrowserControl;
+class ReviewPane;
 class ImageSaveAs;
 class TPropertiesPane;
 class TStopFrm;
@@ -192,12 +193,10 @@ public:
     void Search1Click();
 
     // The selection panels and the review view.
-    void ShowReviewPage();
     // Shows the selected URL in the properties pane; `force` shows it again when it is the one shown.
     void ShowSelectedUrl(bool force = false);
     void ClearSelectionPanels();
     TPropertiesPane* propertiesPane() const { return PropertiesPane; }
-    QUrl reviewShown() const { return reviewShown_; }
 
     // The screenshot commands of the "Screenshot " menu and of the thumbnail's pop-up menu.
     void OpenSCR1Click();
@@ -323,11 +322,6 @@ private:
     bool ScreenshotAvailable() const;
     // Reads the current screenshot; false when it cannot (the user has been told why).
     bool ReadCurrentScreenshot(QImage& image);
-    BrowserControl* ReviewBrowser();
-    void NavigateReview(const QUrl& address);
-    QUrl ReviewPageAddress() const;
-    void PrintReview();
-    void SaveReviewAs();
     void MergeUpdateResult(qsizetype row, const QByteArray& block);
     void StampProjectUpdated();
     void UpdateDialogEnded(bool runCompleted);
@@ -385,8 +379,6 @@ private:
     std::unique_ptr<UrlImport> import_;
     TUpdatePreviewFrm* updateDialog_ = nullptr;
     ImageSaveAs* imageSaveAs_ = nullptr;
-    BrowserControl* reviewBrowser_ = nullptr;
-    QUrl reviewShown_;
     bool showingSelection_ = false;
     bool showErrors_ = false;
     bool started_ = false;
@@ -397,15 +389,13 @@ private:
     QWidget* Panel2 = nullptr; // toolbar area
     QWidget* Panel4 = nullptr;
     QStackedLayout* Panel4Views = nullptr;
-    QWidget* PanelWeb = nullptr;
+    ReviewPane* Review = nullptr; // PanelWeb
     QWidget* PanelURLs = nullptr;
     QWidget* Panel5 = nullptr;
-    QWidget* Panel7 = nullptr;
     QWidget* Panel8 = nullptr;
     QWidget* Panel11 = nullptr;
     TPropertiesPane* PropertiesPane = nullptr; // Panel11 itself
     QWidget* PanelW = nullptr;
-    QWidget* IntWebBr = nullptr;
     QSplitter* Splitter1 = nullptr;
     QSplitter* Splitter2 = nullptr;
     QTreeView* ListViewPreview = nullptr;
@@ -413,20 +403,11 @@ private:
     QLabel* Label1 = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
-    QToolBar* ToolBar3 = nullptr;
     QToolBar* ToolBar4 = nullptr;
     QToolBar* ToolBar5 = nullptr;
     QToolButton* ToolBCheck11 = nullptr; // "Properties "
     QToolButton* ToolBCheck12 = nullptr; // "  HTML"
     QToolButton* ToolBCheck13 = nullptr; // " Text"
-    struct {
-        QToolButton* Back = nullptr;
-        QToolButton* Forward = nullptr;
-        QToolButton* Stop = nullptr;
-        QToolButton* Refresh = nullptr;
-        QToolButton* Print = nullptr;
-        QToolButton* SaveAs = nullptr;
-    } BrowserButtons;
     MainStatusBar* StatusBar1 = nullptr;
     MainMenuActions Menu;
     MainToolButtons Buttons;

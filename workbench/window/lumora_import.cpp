@@ -13,6 +13,7 @@
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/mainstatusbar.h"
+#include "workbench/window/reviewpane.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
 
@@ -275,7 +276,7 @@ void TLumora::ImportURLsFromWebPage1Click() {
     const WindowSettings& w = settings_.window;
     TWebLoaderFrm loader(std::move(loaderServices), QRect(w.wbLeft, w.wbTop, w.wbWidth, w.wbHeight), this);
     loader.WebLoader->stop();
-    NavigateReview(QUrl(QStringLiteral("about:blank")));
+    Review->NavigateReview(QUrl(QStringLiteral("about:blank")));
     RunModal(loader);
     if (sessionEnd_.isRequested())
         return;

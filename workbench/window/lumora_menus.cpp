@@ -6,6 +6,7 @@
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/propertiespane.h"
+#include "workbench/window/reviewpane.h"
 #include "workbench/window/toolbuttons.h"
 #include "workbench/window/trayicon.h"
 
@@ -123,7 +124,7 @@ void TLumora::BuildMenus() {
     connect(Menu.CheckforUpdates1, &QAction::triggered, this, &TLumora::CheckforUpdates1Click);
     connect(Menu.GeneratePreview1, &QAction::triggered, this, &TLumora::GeneratePreview1Click);
     connect(Menu.Update1, &QAction::triggered, this, &TLumora::Update1Click);
-    connect(Menu.Reload1, &QAction::triggered, this, &TLumora::ShowReviewPage);
+    connect(Menu.Reload1, &QAction::triggered, Review, &ReviewPane::ShowReviewPage);
 
     TrayMenu = new QMenu(this);
     Menu.ShowWindow2 = Entry(TrayMenu, "&Show Window", "ShowWindow2");
@@ -213,13 +214,13 @@ void TLumora::OpenMenuBar() {
 
 void TLumora::ShowView(int mode) {
     showMode_ = mode == 2 ? 2 : 1;
-    Panel4Views->setCurrentWidget(showMode_ == 1 ? PanelURLs : PanelWeb);
+    Panel4Views->setCurrentWidget(showMode_ == 1 ? PanelURLs : static_cast<QWidget*>(Review));
     (showMode_ == 1 ? Buttons.ToolBCheck2 : Buttons.ToolBCheck1)->setChecked(true);
 }
 
 void TLumora::ToolBCheck1Click() {
     ShowView(2);
-    ShowReviewPage();
+    Review->ShowReviewPage();
 }
 
 void TLumora::ToolBCheck2Click() {
@@ -228,7 +229,7 @@ void TLumora::ToolBCheck2Click() {
 
 void TLumora::StyleClick(int style) {
     settings_.previewStyle = style;
-    ShowReviewPage();
+    Review->ShowReviewPage();
 }
 
 void TLumora::ToolButton4Click() {

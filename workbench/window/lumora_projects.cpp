@@ -12,6 +12,7 @@
 #include "workbench/window/lumora.h"
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/projectlistmodel.h"
+#include "workbench/window/reviewpane.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
 
@@ -65,7 +66,7 @@ void TLumora::OpenSelectedProject() {
     SortAndRefreshUrls({});
     if (!urlRows_.isEmpty())
         SelectRow(ListViewURLs, 0);
-    ShowReviewPage();
+    Review->ShowReviewPage();
 
     StatusBar1->setProjectFolder(projectFolder_);
     openingProject_ = false;

@@ -17,6 +17,7 @@
 #include "workbench/urls/urlrecordedit.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
+#include "workbench/window/reviewpane.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
 
@@ -107,7 +108,7 @@ void TLumora::ShowRowsAfterRemoval(int remembered, const QList<qsizetype>& gone)
     RefreshUrls({});
     if (!urlRows_.isEmpty())
         SelectRow(ListViewURLs, 0);
-    ShowReviewPage();
+    Review->ShowReviewPage();
     if (urlRows_.isEmpty())
         RemoveReviewPages();
     else

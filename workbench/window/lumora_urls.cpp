@@ -4,6 +4,7 @@
 #include "workbench/window/icons.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
+#include "workbench/window/reviewpane.h"
 #include "workbench/window/toolbuttons.h"
 
 #include <QAction>
@@ -53,7 +54,7 @@ void TLumora::BuildPopupMenus() {
     ListViewPreview->installEventFilter(this);
     PopupMenu2->addSeparator();
     Popup.ReloadReview = PopupEntry(PopupMenu2, "Reload Review");
-    connect(Popup.ReloadReview, &QAction::triggered, this, &TLumora::ShowReviewPage);
+    connect(Popup.ReloadReview, &QAction::triggered, Review, &ReviewPane::ShowReviewPage);
     connect(PopupMenu2, &QMenu::aboutToShow, this, &TLumora::PopupMenu2Popup);
     connect(ListViewPreview, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu2->popup(ListViewPreview->viewport()->mapToGlobal(at)); });
