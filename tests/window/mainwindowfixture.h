@@ -5,6 +5,7 @@
 #include "tests/support/tempfolder.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/reviewpane.h"
+#include "workbench/window/selectionpanels.h"
 
 #include <QDialog>
 #include <QUrl>
@@ -12,6 +13,14 @@
 #include <memory>
 
 namespace lumora::test {
+
+// A pane of the window, found as a user's tool finds it: in the window's object tree.
+template <class Pane> Pane& PaneOf(const QObject& window) {
+    Pane* pane = window.findChild<Pane*>();
+    if (!pane)
+        ADD_FAILURE() << "the window has no such pane";
+    return *pane;
+}
 
 // A main window over a scratch data folder, with recorded messages and shell opens.
 class MainWindowTest : public ::testing::Test {

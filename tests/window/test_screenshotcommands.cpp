@@ -53,13 +53,13 @@ protected:
     // Whether the four entries of the main menu and of the thumbnail's menu are enabled.
     static bool EntriesEnabled(TLumora& window) {
         window.MainMenuPopup();
-        window.PopupMenuSCRPopup();
+        PaneOf<SelectionPanels>(window).PopupMenuSCRPopup();
         const MainMenuActions& menu = window.menuActions();
         const bool main = menu.OpenSCR1->isEnabled();
         EXPECT_EQ(menu.CopySCRToClipboard1->isEnabled(), main);
         EXPECT_EQ(menu.SaveSCRToFile1->isEnabled(), main);
         EXPECT_EQ(menu.Thumbnail1->isEnabled(), main);
-        for (const QAction* entry : window.screenshotPopup()->actions())
+        for (const QAction* entry : PaneOf<SelectionPanels>(window).screenshotPopup()->actions())
             EXPECT_EQ(entry->isEnabled(), main) << entry->text().toStdString();
         return main;
     }
@@ -70,7 +70,7 @@ protected:
 TEST_F(ScreenshotCommandsTest, theEntriesNeedTheThumbnailShownAndTheScreenshotFile) {
     auto window = OpenProject();
     QStringList popup;
-    for (const QAction* entry : window->screenshotPopup()->actions())
+    for (const QAction* entry : PaneOf<SelectionPanels>(*window).screenshotPopup()->actions())
         popup.append(entry->isSeparator() ? u"-"_qs : entry->text());
     EXPECT_EQ(popup, QStringList({u"Open"_qs, u"Copy to Clipboard"_qs, u"Save to File"_qs, u"-"_qs,
                                   u"Thumbnail"_qs}));
@@ -88,18 +88,18 @@ TEST_F(ScreenshotCommandsTest, theEntriesNeedTheThumbnailShownAndTheScreenshotFi
 
 TEST_F(ScreenshotCommandsTest, openCopyAndSaveActOnTheSelectedScreenshot) {
     auto window = OpenProject();
-    window->OpenSCR1Click();
+    PaneOf<SelectionPanels>(*window).OpenSCR1Click();
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(shot(1, ".png"))});
 
-    window->CopySCRToClipboard1Click();
+    PaneOf<SelectionPanels>(*window).CopySCRToClipboard1Click();
     EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888), screenshot);
 
     const QString target = folder.file(QStringLiteral("saved.jpg"));
     answerFileDialog = [&](const FileRequest&) {
         return FileChoice{{target}, QStringLiteral("JPG Image File (*.jpg)")};
     };
-    QSignalSpy finished(window->imageSaveAs(), &ImageSaveAs::finished);
-    window->SaveSCRToFile1Click();
+    QSignalSpy finished(PaneOf<SelectionPanels>(*window).imageSaveAs(), &ImageSaveAs::finished);
+    PaneOf<SelectionPanels>(*window).SaveSCRToFile1Click();
     ASSERT_TRUE(finished.wait(30'000));
     EXPECT_TRUE(finished.at(0).at(1).toBool());
     QImageReader reader(target, "jpeg");
@@ -127,9 +127,9 @@ TEST_F(ScreenshotCommandsTest, aScreenshotThatCannotBeReadIsReportedAndNothingHa
                      c.bytes);
         messages.shown.clear();
         QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
-        window->CopySCRToClipboard1Click();
-        window->SaveSCRToFile1Click(); // no dialog: the fixture would fail the test
-        window->Thumbnail1Click();     // no window either
+        PaneOf<SelectionPanels>(*window).CopySCRToClipboard1Click();
+        PaneOf<SelectionPanels>(*window).SaveSCRToFile1Click(); // no dialog: the fixture would fail the test
+        PaneOf<SelectionPanels>(*window).Thumbnail1Click();     // no window either
         EXPECT_EQ(QGuiApplication::clipboard()->text(), u"kept"_qs);
         ASSERT_EQ(messages.shown.size(), 3);
         for (const auto& shown : messages.shown) {
@@ -145,23 +145,23 @@ TEST_F(ScreenshotCommandsTest, theThumbnailWindowOpensOnceAndItsSaveGoesThroughS
     answerFileDialog = [&](const FileRequest&) {
         return FileChoice{{target}, QStringLiteral("PNG Image File  (*.png)")};
     };
-    QSignalSpy finished(window->imageSaveAs(), &ImageSaveAs::finished);
+    QSignalSpy finished(PaneOf<SelectionPanels>(*window).imageSaveAs(), &ImageSaveAs::finished);
     int dialogs = 0;
     answerDialog = [&](QDialog& dialog) {
         ++dialogs;
         auto* form = dynamic_cast<TForm13*>(&dialog);
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->frameSize(), QSize(134, 100));
-        window->Thumbnail1Click(); // already open: nothing
+        PaneOf<SelectionPanels>(*window).Thumbnail1Click(); // already open: nothing
         form->BtnThumb4Click();
         dialog.reject();
     };
-    window->Thumbnail1Click();
+    PaneOf<SelectionPanels>(*window).Thumbnail1Click();
     EXPECT_EQ(dialogs, 1);
     ASSERT_TRUE(finished.wait(30'000));
     EXPECT_EQ(QImage(target).size(), QSize(132, 98));
 
-    window->Thumbnail1Click(); // closed again: it opens
+    PaneOf<SelectionPanels>(*window).Thumbnail1Click(); // closed again: it opens
     EXPECT_EQ(dialogs, 2);
 }
 
@@ -177,7 +177,7 @@ TEST_F(ScreenshotCommandsTest, aSaveStillRunningWhenTheWindowGoesFinishesItsFile
     answerFileDialog = [&](const FileRequest&) {
         return FileChoice{{target}, QStringLiteral("GIF Image File (*.gif)")};
     };
-    window->SaveSCRToFile1Click();
+    PaneOf<SelectionPanels>(*window).SaveSCRToFile1Click();
     window.reset();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();

@@ -75,7 +75,7 @@ protected:
 
 TEST_F(SelectionPanelsTest, theSelectedUrlShowsWhatItsLastUpdateCaptured) {
     auto window = OpenProject();
-    TPropertiesPane* pane = window->propertiesPane();
+    TPropertiesPane* pane = PaneOf<SelectionPanels>(*window).propertiesPane();
     ASSERT_EQ(SelectedRow(window->urlView()), 0);
     EXPECT_EQ(pane->PropEdit3->text(), QLocale().toString(1.5) + u" KB");
     EXPECT_EQ(pane->PropEdit4->text(), u"HyperText Transfer Protocol"_qs);

@@ -138,7 +138,7 @@ TEST_F(WindowDetailsTest, DeletingTheLastFailedUrlsBlanksTheReview) {
 
 TEST_F(WindowDetailsTest, ThePropertiesPaneHasItsColours) {
     auto window = StartOnProject();
-    const TPropertiesPane* pane = window->propertiesPane();
+    const TPropertiesPane* pane = PaneOf<SelectionPanels>(*window).propertiesPane();
     EXPECT_EQ(pane->palette().color(QPalette::Window), QColor(0xC8, 0xC8, 0xC8));
     ASSERT_EQ(pane->propertyFrames().size(), 4);
     for (const QFrame* frame : pane->propertyFrames()) {

@@ -9,6 +9,7 @@
 #include "workbench/window/panelparts.h"
 #include "workbench/window/propertiespane.h"
 #include "workbench/window/reviewpane.h"
+#include "workbench/window/selectionpanels.h"
 #include "workbench/window/trayicon.h"
 #include "workbench/window/updatesession.h"
 
@@ -44,10 +45,9 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     BuildToolbars();
     BuildListViews();
     BuildUrlToolbar();
-    BuildSelectionPanels();
-    BuildScreenshotCommands();
     BuildPopupMenus();
     BuildHistoryCommands();
+    Selection->ConnectMenu(Menu);
     ConnectUrlCommands();
     ConnectImports();
     // Keyboard shortcuts follow the enabling rules as they stand when the key is pressed.
@@ -129,26 +129,17 @@ void TLumora::BuildLayout() {
     QVBoxLayout* urlLayout = TightColumn(PanelURLs);
     Panel8 = ToolStrip(29, PanelURLs);
     ToolBar4 = PanelToolBar(Panel8);
-    Label1 = new QLabel(Panel8);
-    Label1->setTextFormat(Qt::PlainText); // a page's title, never markup
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
-    ToolBar5 = PanelToolBar(Panel8);
+    Selection = new SelectionPanels(*shared_, this);
     Panel8->layout()->addWidget(ToolBar4);
-    Panel8->layout()->addWidget(Label1);
+    Panel8->layout()->addWidget(Selection->titleLabel());
     static_cast<QHBoxLayout*>(Panel8->layout())->addStretch(1);
-    Panel8->layout()->addWidget(ToolBar5);
+    Panel8->layout()->addWidget(Selection->switchBar());
     Splitter2 = new QSplitter(Qt::Horizontal, PanelURLs);
     Splitter2->setHandleWidth(4);
     Splitter2->setChildrenCollapsible(false);
     ListViewURLs = ReportView(Splitter2);
-    PropertiesPane = new TPropertiesPane(Splitter2);
-    Panel11 = PropertiesPane;
-    // The pane shows what fits; it never holds the window's panes apart.
-    Panel11->setMinimumSize(1, 1);
     Splitter2->addWidget(ListViewURLs);
-    Splitter2->addWidget(Panel11);
+    Splitter2->addWidget(Selection->propertiesPane());
     Splitter2->setStretchFactor(0, 1);
     Splitter2->setStretchFactor(1, 0);
     urlLayout->addWidget(Panel8);
@@ -178,8 +169,6 @@ void TLumora::BuildLayout() {
     column->addWidget(bevel);
     column->addWidget(Panel1, 1);
     setCentralWidget(central);
-
-    Label1->clear();
 }
 
 bool TLumora::projectsVisible() const {
@@ -193,7 +182,7 @@ int TLumora::projectPaneHeight() const {
 int TLumora::propertiesPaneWidth() const {
     // While the URL manager is hidden its panes are not laid out; the splitter keeps the width.
     const int width = Splitter2->sizes().value(1);
-    return width > 0 ? width : Panel11->width();
+    return width > 0 ? width : Selection->propertiesPane()->width();
 }
 
 } // namespace lumora

@@ -44,6 +44,7 @@ namespace lumora {
 class MainStatusBar;
 class BrowserControl;
 class ReviewPane;
+class SelectionPanels;
 class ImageSaveAs;
 class TPropertiesPane;
 class TStopFrm;
@@ -193,26 +194,14 @@ public:
     void Search1Click();
 
     // The selection panels and the review view.
-    // Shows the selected URL in the properties pane; `force` shows it again when it is the one shown.
     void ShowSelectedUrl(bool force = false);
     void ClearSelectionPanels();
-    TPropertiesPane* propertiesPane() const { return PropertiesPane; }
 
-    // The screenshot commands of the "Screenshot " menu and of the thumbnail's pop-up menu.
-    void OpenSCR1Click();
-    void CopySCRToClipboard1Click();
-    void SaveSCRToFile1Click();
-    void Thumbnail1Click();
     // URL > History...: the captures of the selected URL and their comparison.
     void BuildHistoryCommands();
     void History1Click();
     // The marks of the URLs the last update of the open project changed.
     void ShowChangeMarks();
-    void PopupMenuSCRPopup();
-    QMenu* screenshotPopup() const { return PopupMenuSCR; }
-    QString screenshotPath() const { return screenshotPath_; }
-    // The Save As of pictures, shared with the thumbnail window.
-    ImageSaveAs* imageSaveAs() const { return imageSaveAs_; }
 
     // The URL list.
     void ListViewURLsSelectItem();
@@ -316,12 +305,6 @@ private:
     QList<int> SelectedUrlRows() const;
     QList<QByteArray> KeysOfRows(const QList<int>& rows) const;
     void HideToTray();
-    void BuildSelectionPanels();
-    void BuildScreenshotCommands();
-    // True when the screenshot entries may act: the pane shows a thumbnail and the screenshot exists.
-    bool ScreenshotAvailable() const;
-    // Reads the current screenshot; false when it cannot (the user has been told why).
-    bool ReadCurrentScreenshot(QImage& image);
     void MergeUpdateResult(qsizetype row, const QByteArray& block);
     void StampProjectUpdated();
     void UpdateDialogEnded(bool runCompleted);
@@ -373,12 +356,10 @@ private:
     bool openingProject_ = false;
     QString& projectFolder_;
     QString& urlsFile_;
-    QString screenshotPath_;
     int lastUrlRow_ = -1;
 
     std::unique_ptr<UrlImport> import_;
     TUpdatePreviewFrm* updateDialog_ = nullptr;
-    ImageSaveAs* imageSaveAs_ = nullptr;
     bool showingSelection_ = false;
     bool showErrors_ = false;
     bool started_ = false;
@@ -393,21 +374,15 @@ private:
     QWidget* PanelURLs = nullptr;
     QWidget* Panel5 = nullptr;
     QWidget* Panel8 = nullptr;
-    QWidget* Panel11 = nullptr;
-    TPropertiesPane* PropertiesPane = nullptr; // Panel11 itself
+    SelectionPanels* Selection = nullptr;
     QWidget* PanelW = nullptr;
     QSplitter* Splitter1 = nullptr;
     QSplitter* Splitter2 = nullptr;
     QTreeView* ListViewPreview = nullptr;
     QTreeView* ListViewURLs = nullptr;
-    QLabel* Label1 = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
     QToolBar* ToolBar4 = nullptr;
-    QToolBar* ToolBar5 = nullptr;
-    QToolButton* ToolBCheck11 = nullptr; // "Properties "
-    QToolButton* ToolBCheck12 = nullptr; // "  HTML"
-    QToolButton* ToolBCheck13 = nullptr; // " Text"
     MainStatusBar* StatusBar1 = nullptr;
     MainMenuActions Menu;
     MainToolButtons Buttons;
@@ -415,7 +390,6 @@ private:
     ListPopupActions Popup;
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
-    QMenu* PopupMenuSCR = nullptr; // on the properties pane's thumbnail
     QList<QMenu*> TopMenus;
     QMenu* TrayMenu = nullptr;
     TrayIcon* Tray = nullptr;

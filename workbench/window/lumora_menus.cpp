@@ -7,6 +7,7 @@
 #include "workbench/window/lumora.h"
 #include "workbench/window/propertiespane.h"
 #include "workbench/window/reviewpane.h"
+#include "workbench/window/selectionpanels.h"
 #include "workbench/window/toolbuttons.h"
 #include "workbench/window/trayicon.h"
 
@@ -166,8 +167,8 @@ MenuContext TLumora::menuContext() const {
     c.urlListEmpty = urlRows_.isEmpty();
     c.urlSelected = !c.urlListEmpty && SelectedRow(ListViewURLs) >= 0;
     c.urlClipboardEmpty = !QFile::exists(services_.paths.clipFile());
-    c.screenshotShown = PropertiesPane->hasThumbnail();
-    c.screenshotFileExists = !screenshotPath_.isEmpty() && QFile::exists(screenshotPath_);
+    c.screenshotShown = Selection->screenshotShown();
+    c.screenshotFileExists = Selection->screenshotFileExists();
     c.previewStyle = settings_.previewStyle;
     return c;
 }

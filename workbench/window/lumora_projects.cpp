@@ -13,6 +13,7 @@
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/projectlistmodel.h"
 #include "workbench/window/reviewpane.h"
+#include "workbench/window/selectionpanels.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
 
@@ -46,7 +47,6 @@ void TLumora::OpenSelectedProject() {
     projectFolder_ = ProjectFolderPath(services_.paths.projectsFolder(), project);
     urlsFile_ = projectFolder_.isEmpty() ? QString() : projectFolder_ + QStringLiteral("/urls.dat");
     settings_.preview = QString::fromLatin1(TrimValue(ReadProjectField(project, ProjectField::Key)));
-    screenshotPath_.clear();
     ShowProjectCaption(project);
 
     // A damaged record names no folder: the project opens empty and nothing is created.
@@ -58,7 +58,6 @@ void TLumora::OpenSelectedProject() {
     }
     siteIcons_.reset(projectFolder_.isEmpty() ? QString() : projectFolder_ + QStringLiteral("/Icon"));
     ShowChangeMarks();
-    Label1->clear();
     lastUrlRow_ = -1;
     ClearSelectionPanels();
 
@@ -77,13 +76,11 @@ void TLumora::CloseProjectView() {
     openProjectRow_ = -1;
     projectFolder_.clear();
     urlsFile_.clear();
-    screenshotPath_.clear();
     urlList_.clear();
     urlRows_.clear();
     urlModel_->refresh();
     ShowChangeMarks();
     siteIcons_.reset({});
-    Label1->clear();
     lastUrlRow_ = -1;
     setWindowTitle(ProgramCaption());
     StatusBar1->setUrlCount(0);

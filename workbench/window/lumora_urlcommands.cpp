@@ -18,6 +18,7 @@
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/reviewpane.h"
+#include "workbench/window/selectionpanels.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
 
@@ -100,7 +101,6 @@ void TLumora::SelectUrlRowNear(int row) {
 
 void TLumora::ShowRowsAfterRemoval(int remembered, const QList<qsizetype>& gone) {
     siteIcons_.reset(projectFolder_ + QStringLiteral("/Icon"));
-    Label1->clear();
     lastUrlRow_ = -1;
     ClearSelectionPanels();
     // The rows that are left stay in their order: no sort of a long list on this thread.
@@ -235,7 +235,6 @@ void TLumora::ToolButton25Click() {
     if (urlRows_.isEmpty()) {
         // Nothing is selected any more: the panes and the review browser go blank.
         ClearSelectionPanels();
-        Label1->clear();
         lastUrlRow_ = -1;
     } else {
         SelectUrlRowNear(remembered);
