@@ -26,6 +26,7 @@
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
+#include "workbench/window/projectpane.h"
 
 #include <QDialog>
 #include <QDir>
@@ -236,7 +237,7 @@ int main(int argc, char** argv) {
         window->Start();
         window->ShowStarted();
         window->AppLoadedTimerTimer();
-        SelectRow(window->projectView(), 0);
+        SelectRow(window->findChild<ProjectPane*>()->view(), 0);
         QCoreApplication::processEvents();
         Imported figures;
         const Figures measured = Measure([&] {

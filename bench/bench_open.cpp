@@ -13,6 +13,7 @@
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
+#include "workbench/window/projectpane.h"
 
 #include <QDialog>
 #include <QDir>
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns + 1; ++run) {
         QElapsedTimer timer;
         timer.start();
-        SelectRow(window.projectView(), run % 2);
+        SelectRow(window.findChild<ProjectPane*>()->view(), run % 2);
         QCoreApplication::processEvents();
         const double elapsed = double(timer.nsecsElapsed()) / 1e6;
         if (window.urlList().size() != count) {

@@ -36,8 +36,9 @@ TEST_F(LumoraThenWindow, TheWorkbenchOpensWhatLumoraMade) {
     auto window = StartWindow();
     window->AppLoadedTimerTimer();
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.first().text.toStdString();
-    ASSERT_EQ(window->catalogue().size(), 1);
-    EXPECT_EQ(TrimValue(ReadProjectField(window->catalogue()[0], ProjectField::Title)), "From the shell");
+    ASSERT_EQ(PaneOf<ProjectPane>(*window).catalogue().size(), 1);
+    EXPECT_EQ(TrimValue(ReadProjectField(PaneOf<ProjectPane>(*window).catalogue()[0], ProjectField::Title)),
+              "From the shell");
     ASSERT_EQ(window->openProjectRow(), 0);
     ASSERT_EQ(window->urlView()->model()->rowCount(), 3);
     QMap<QByteArray, QByteArray> httpOf;

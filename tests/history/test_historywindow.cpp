@@ -72,7 +72,7 @@ protected:
 TEST_F(HistoryWindowTest, TheChangedURLIsMarkedAndItsHistoryComparesBothCaptures) {
     auto window = StartWindow();
     window->AppLoadedTimerTimer();
-    SelectRow(window->projectView(), 0);
+    SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
     SelectRow(window->urlView(), 0);
     ASSERT_NO_FATAL_FAILURE(RunUpdate(*window));
     auto* model = qobject_cast<UrlListModel*>(window->urlView()->model());
@@ -95,7 +95,7 @@ TEST_F(HistoryWindowTest, TheChangedURLIsMarkedAndItsHistoryComparesBothCaptures
     window.reset();
     window = StartWindow();
     window->AppLoadedTimerTimer();
-    SelectRow(window->projectView(), 0);
+    SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
     model = qobject_cast<UrlListModel*>(window->urlView()->model());
     EXPECT_TRUE(model->isMarkedChanged(RowOf(*window, FixtureKey(1))));
     EXPECT_FALSE(model->isMarkedChanged(RowOf(*window, FixtureKey(2))));
@@ -136,7 +136,7 @@ TEST_F(HistoryWindowTest, TheWindowIsFreeOnlyOnceTheRunsHistoryHasEnded) {
     page->set(ManyLines("before"));
     auto window = StartWindow();
     window->AppLoadedTimerTimer();
-    SelectRow(window->projectView(), 0);
+    SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
     SelectRow(window->urlView(), 0);
     ASSERT_NO_FATAL_FAILURE(RunUpdate(*window));
     page->set(ManyLines("after"));

@@ -56,7 +56,7 @@ protected:
     std::unique_ptr<TLumora> StartOnProject() {
         auto window = StartWindow();
         window->AppLoadedTimerTimer();
-        SelectRow(window->projectView(), 0);
+        SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
         return window;
     }
 

@@ -13,6 +13,7 @@
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
+#include "workbench/window/projectpane.h"
 #include "workbench/window/workbenchmain.h"
 
 #include <QCheckBox>
@@ -48,8 +49,8 @@ int main(int argc, char** argv) {
             std::puts("command");
             std::fflush(stdout);
             if (scenario == "delete-projects") {
-                SelectAll(window.projectView());
-                window.DeleteProject1Click();
+                SelectAll(window.findChild<ProjectPane*>()->view());
+                window.findChild<ProjectPane*>()->DeleteProject1Click();
             } else if (scenario == "cut") {
                 SelectAll(window.urlView());
                 window.CutURL1Click();

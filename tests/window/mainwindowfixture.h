@@ -4,6 +4,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/tempfolder.h"
 #include "workbench/window/lumora.h"
+#include "workbench/window/projectpane.h"
 #include "workbench/window/reviewpane.h"
 #include "workbench/window/selectionpanels.h"
 

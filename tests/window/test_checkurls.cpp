@@ -41,7 +41,7 @@ protected:
         WriteProject(folder.path(), {FixtureKey(100), "00000000", "P", "", "01/01/2020 10:00:00", ""}, urls);
         auto window = StartWindow();
         window->AppLoadedTimerTimer();
-        SelectRow(window->projectView(), 0);
+        SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
         SelectRow(window->urlView(), 0);
         return window;
     }

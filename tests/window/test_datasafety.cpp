@@ -72,7 +72,7 @@ protected:
     std::unique_ptr<TLumora> StartOnProject(int row) {
         auto window = StartWindow();
         window->AppLoadedTimerTimer();
-        SelectRow(window->projectView(), row);
+        SelectRow(PaneOf<ProjectPane>(*window).view(), row);
         return window;
     }
 
@@ -105,11 +105,11 @@ protected:
 TEST_F(DataSafetyTest, DeletingProjectsStopsWhenTheProgramIsToEndAndSavesWhatWentAway) {
     WriteProjects();
     auto window = StartOnProject(0);
-    SelectAll(window->projectView());
+    SelectAll(PaneOf<ProjectPane>(*window).view());
     messages.answers = {MessageAnswer::Yes};
     // Arrives while the first project's folder is being deleted, off the GUI thread.
     QTimer::singleShot(0, window.get(), [&] { window->EndSession(); });
-    window->DeleteProject1Click();
+    PaneOf<ProjectPane>(*window).DeleteProject1Click();
     EXPECT_FALSE(window->isIdle()) << "the command holds the window while the folders go";
     EXPECT_FALSE(window->isClosing()) << "the shutdown never runs inside the command";
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle() || window->isClosing(); }, 10000));
@@ -133,9 +133,9 @@ TEST_F(DataSafetyTest, DeletingProjectsStopsAtAShutdownThatComesUnannounced) {
     const QString catalogue = dataFile(QStringLiteral("Projects/projects.dat"));
     auto window = StartOnProject(0);
     const QByteArray before = ReadAll(catalogue);
-    SelectAll(window->projectView());
+    SelectAll(PaneOf<ProjectPane>(*window).view());
     messages.answers = {MessageAnswer::Yes};
-    window->DeleteProject1Click();
+    PaneOf<ProjectPane>(*window).DeleteProject1Click();
     window->EndSessionNow();
     ASSERT_TRUE(DetachedThreads::AwaitAll(10000));
     QCoreApplication::processEvents(); // the deletion's answer reaches a window that has shut down
@@ -224,8 +224,8 @@ TEST_F(DataSafetyTest, ADamagedUrlListIsKeptAsideWithWhatCouldBeRead) {
     EXPECT_EQ(ReadAll(projectFolder("00000001") + QLatin1Char('/') + copies[0]), cut);
 
     // Told once: the file is whole again.
-    SelectRow(window->projectView(), 0);
-    SelectRow(window->projectView(), 1);
+    SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
+    SelectRow(PaneOf<ProjectPane>(*window).view(), 1);
     EXPECT_EQ(messages.shown.size(), 1);
 }
 

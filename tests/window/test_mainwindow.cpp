@@ -66,7 +66,7 @@ TEST_F(MainWindowTest, LoadsTheCatalogueAndKeepsADamagedOneAside) {
     ASSERT_TRUE(SaveList(dataFile(QStringLiteral("Projects/projects.dat")), records, gate));
     auto window = StartWindow();
     EXPECT_EQ(window->statusBar1()->projectCountText(), QStringLiteral("Projects: 3"));
-    EXPECT_EQ(window->catalogue(), records);
+    EXPECT_EQ(PaneOf<ProjectPane>(*window).catalogue(), records);
 }
 
 TEST_F(MainWindowTest, SavedGeometryIsClampedToTheScreen) {

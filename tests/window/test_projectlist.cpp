@@ -41,7 +41,7 @@ protected:
 
     QList<QByteArray> keysInView(const TLumora& window) const {
         QList<QByteArray> keys;
-        for (const QByteArray& row : window.projectRows())
+        for (const QByteArray& row : PaneOf<ProjectPane>(window).projectRows())
             keys.append(ReadProjectField(row, ProjectField::Key));
         return keys;
     }
@@ -76,24 +76,25 @@ TEST_F(ProjectListTest, NewProjectIsCreatedSavedAndOpened) {
     window->toolButtons().NewProject->click();
 
     EXPECT_EQ(caption, QStringLiteral("New Project:"));
-    ASSERT_EQ(window->catalogue().size(), 1);
-    EXPECT_EQ(TrimValue(ReadProjectField(window->catalogue()[0], ProjectField::Title)),
+    ASSERT_EQ(PaneOf<ProjectPane>(*window).catalogue().size(), 1);
+    EXPECT_EQ(TrimValue(ReadProjectField(PaneOf<ProjectPane>(*window).catalogue()[0], ProjectField::Title)),
               QStringLiteral("Проект 日本").toUtf8());
     ProjectCatalogue saved;
     ASSERT_TRUE(LoadList(dataFile(QStringLiteral("Projects/projects.dat")), saved));
-    EXPECT_EQ(saved, window->catalogue());
+    EXPECT_EQ(saved, PaneOf<ProjectPane>(*window).catalogue());
     for (const char* sub : {"Icon", "Screenshot", "Data"})
         EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("Projects/00000000/") + QLatin1String(sub))).isDir());
 
     // Selecting the new row opened it.
     EXPECT_EQ(window->openProjectRow(), 0);
-    EXPECT_EQ(SelectedRow(window->projectView()), 0);
+    EXPECT_EQ(SelectedRow(PaneOf<ProjectPane>(*window).view()), 0);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Varnel Lumora 1.3 - Проект 日本"));
     EXPECT_EQ(window->statusBar1()->projectCountText(), QStringLiteral("Projects: 1"));
     EXPECT_EQ(window->statusBar1()->urlCountText(), QStringLiteral("URLs: 0"));
     EXPECT_EQ(window->statusBar1()->projectFolderText(), dataFile(QStringLiteral("Projects/00000000")));
     EXPECT_TRUE(QFileInfo::exists(dataFile(QStringLiteral("Projects/00000000/urls.dat"))));
-    EXPECT_EQ(window->projectView()->model()->index(0, 0).data().toString(), QStringLiteral("Проект 日本"));
+    EXPECT_EQ(PaneOf<ProjectPane>(*window).view()->model()->index(0, 0).data().toString(),
+              QStringLiteral("Проект 日本"));
     SaveScreenshot(*window, QStringLiteral("new-project.png"));
 }
 
@@ -101,7 +102,7 @@ TEST_F(ProjectListTest, RenameCutsTheTitleTo128AndShowsItAtOnce) {
     WriteFourProjects();
     auto window = StartWindow();
     window->AppLoadedTimerTimer();
-    SelectRow(window->projectView(), 1);
+    SelectRow(PaneOf<ProjectPane>(*window).view(), 1);
     ASSERT_EQ(window->openProjectRow(), 1);
 
     QString caption;
@@ -112,7 +113,7 @@ TEST_F(ProjectListTest, RenameCutsTheTitleTo128AndShowsItAtOnce) {
 
     EXPECT_EQ(caption, QStringLiteral("Rename Project:"));
     EXPECT_EQ(shown, QStringLiteral("alpha"));
-    const QByteArray record = window->catalogue()[1];
+    const QByteArray record = PaneOf<ProjectPane>(*window).catalogue()[1];
     EXPECT_EQ(ReadProjectField(record, ProjectField::Title), QByteArray(128, 'x'));
     EXPECT_EQ(TrimValue(ReadProjectField(record, ProjectField::Description)), QByteArray("new description"));
     EXPECT_EQ(record.size(), 657);
@@ -121,7 +122,8 @@ TEST_F(ProjectListTest, RenameCutsTheTitleTo128AndShowsItAtOnce) {
     ASSERT_TRUE(LoadList(dataFile(QStringLiteral("Projects/projects.dat")), saved));
     EXPECT_EQ(saved[1], record);
     // Not re-sorted: the row stays where it was.
-    EXPECT_EQ(ReadProjectField(window->projectRows()[1], ProjectField::Key), FixtureKey(2));
+    EXPECT_EQ(ReadProjectField(PaneOf<ProjectPane>(*window).projectRows()[1], ProjectField::Key),
+              FixtureKey(2));
 }
 
 TEST_F(ProjectListTest, HeaderClicksSortEveryColumnBothWaysWithTies) {
@@ -130,8 +132,9 @@ TEST_F(ProjectListTest, HeaderClicksSortEveryColumnBothWaysWithTies) {
                  "[Window]\nColumn1Preview=1\nColumn2Preview=2\nColumn3Preview=3\nColumn4Preview=4\n");
     auto window = StartWindow();
     window->AppLoadedTimerTimer();
-    SelectRow(window->projectView(), 2);
-    const QByteArray open = ReadProjectField(window->projectRows()[2], ProjectField::Key);
+    SelectRow(PaneOf<ProjectPane>(*window).view(), 2);
+    const QByteArray open =
+        ReadProjectField(PaneOf<ProjectPane>(*window).projectRows()[2], ProjectField::Key);
 
     struct Case {
         int section;
@@ -144,17 +147,18 @@ TEST_F(ProjectListTest, HeaderClicksSortEveryColumnBothWaysWithTies) {
         {3, {FixtureKey(4), FixtureKey(3), FixtureKey(2), FixtureKey(1)}}, // a, b, first, second
     };
     for (const Case& c : cases) {
-        ClickHeader(window->projectView(), c.section);
+        ClickHeader(PaneOf<ProjectPane>(*window).view(), c.section);
         EXPECT_EQ(keysInView(*window), c.ascending) << "ascending, section " << c.section;
-        EXPECT_EQ(window->projectView()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
-        ClickHeader(window->projectView(), c.section);
+        EXPECT_EQ(PaneOf<ProjectPane>(*window).view()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+        ClickHeader(PaneOf<ProjectPane>(*window).view(), c.section);
         QList<QByteArray> descending(c.ascending.rbegin(), c.ascending.rend());
         EXPECT_EQ(keysInView(*window), descending) << "descending, section " << c.section;
-        EXPECT_EQ(window->projectView()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        EXPECT_EQ(PaneOf<ProjectPane>(*window).view()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
         // The selected project stays selected and open.
-        const int selected = SelectedRow(window->projectView());
+        const int selected = SelectedRow(PaneOf<ProjectPane>(*window).view());
         ASSERT_GE(selected, 0);
-        EXPECT_EQ(ReadProjectField(window->projectRows()[selected], ProjectField::Key), open);
+        EXPECT_EQ(ReadProjectField(PaneOf<ProjectPane>(*window).projectRows()[selected], ProjectField::Key),
+                  open);
         EXPECT_EQ(window->openProjectRow(), selected);
     }
     window->close();
@@ -170,17 +174,17 @@ TEST_F(ProjectListTest, DeletesExactlyTheSelectedProjects) {
     QFile::setPermissions(dataFile(QStringLiteral("Projects/00000000/Data/read-only.txt")), QFile::ReadOwner);
     auto window = StartWindow();
     window->AppLoadedTimerTimer();
-    QItemSelectionModel* selection = window->projectView()->selectionModel();
-    selection->select(window->projectView()->model()->index(2, 0),
+    QItemSelectionModel* selection = PaneOf<ProjectPane>(*window).view()->selectionModel();
+    selection->select(PaneOf<ProjectPane>(*window).view()->model()->index(2, 0),
                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
     // Del in the project list asks about the projects; No keeps them.
     messages.answers = {MessageAnswer::No};
-    window->projectView()->setFocus();
-    QTest::keyClick(window->projectView(), Qt::Key_Delete);
+    PaneOf<ProjectPane>(*window).view()->setFocus();
+    QTest::keyClick(PaneOf<ProjectPane>(*window).view(), Qt::Key_Delete);
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Do you want to delete Projects (2)?     "));
-    EXPECT_EQ(window->catalogue().size(), 3);
+    EXPECT_EQ(PaneOf<ProjectPane>(*window).catalogue().size(), 3);
 
     messages.answers = {MessageAnswer::Yes};
     window->menuActions().DeleteProject1->trigger();
@@ -191,8 +195,9 @@ TEST_F(ProjectListTest, DeletesExactlyTheSelectedProjects) {
     EXPECT_EQ(messages.shown[1].text, QStringLiteral("Do you want to delete Projects (2)?     "));
     EXPECT_EQ(messages.shown[1].caption, QStringLiteral("Confirmation"));
     EXPECT_EQ(messages.shown[1].kind, MessageKind::WarningConfirmation);
-    ASSERT_EQ(window->catalogue().size(), 1);
-    EXPECT_EQ(ReadProjectField(window->catalogue()[0], ProjectField::Key), FixtureKey(2));
+    ASSERT_EQ(PaneOf<ProjectPane>(*window).catalogue().size(), 1);
+    EXPECT_EQ(ReadProjectField(PaneOf<ProjectPane>(*window).catalogue()[0], ProjectField::Key),
+              FixtureKey(2));
     EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Projects/00000000"))));
     EXPECT_TRUE(QFileInfo::exists(dataFile(QStringLiteral("Projects/00000001"))));
     EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Projects/00000002"))));
@@ -204,8 +209,8 @@ TEST_F(ProjectListTest, DeletesExactlyTheSelectedProjects) {
     messages.answers = {MessageAnswer::Yes};
     window->menuActions().DeleteProject1->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
-    EXPECT_TRUE(window->catalogue().isEmpty());
-    EXPECT_EQ(window->projectView()->model()->rowCount(), 0);
+    EXPECT_TRUE(PaneOf<ProjectPane>(*window).catalogue().isEmpty());
+    EXPECT_EQ(PaneOf<ProjectPane>(*window).view()->model()->rowCount(), 0);
     EXPECT_EQ(window->urlView()->model()->rowCount(), 0);
     EXPECT_EQ(window->statusBar1()->projectCountText(), QStringLiteral("Projects: 0"));
     EXPECT_EQ(window->statusBar1()->urlCountText(), QStringLiteral("URLs: 0"));
@@ -217,8 +222,8 @@ TEST_F(ProjectListTest, AClickOnEmptySpaceKeepsTheOpenProjectSelected) {
     WriteFourProjects();
     auto window = StartWindow();
     window->AppLoadedTimerTimer();
-    SelectRow(window->projectView(), 3);
-    QTreeView* view = window->projectView();
+    SelectRow(PaneOf<ProjectPane>(*window).view(), 3);
+    QTreeView* view = PaneOf<ProjectPane>(*window).view();
     const QPoint below(20, view->viewport()->height() - 3);
     ASSERT_FALSE(view->indexAt(below).isValid());
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, below);
@@ -236,23 +241,26 @@ TEST_F(ProjectListTest, StartOpensTheRememberedProjectWithTheSavedColumns) {
                      "\n[Window]\nColumn1Preview=2\nColumn2Preview=1\nColumn3Preview=0\n"
                      "Column4Preview=0\nSortColPreview=Title\nSortPlusPreview=1\n");
     auto window = StartWindow();
-    QAbstractItemModelTester tester(window->projectView()->model(),
+    QAbstractItemModelTester tester(PaneOf<ProjectPane>(*window).view()->model(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     window->AppLoadedTimerTimer();
-    QAbstractItemModel* model = window->projectView()->model();
+    QAbstractItemModel* model = PaneOf<ProjectPane>(*window).view()->model();
     ASSERT_EQ(model->columnCount(), 2);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Created"));
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Title"));
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("01/01/2020 10:00:00"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Varnel Lumora 1.3 - same"));
-    EXPECT_EQ(ReadProjectField(window->projectRows()[SelectedRow(window->projectView())], ProjectField::Key),
-              FixtureKey(3));
+    EXPECT_EQ(
+        ReadProjectField(
+            PaneOf<ProjectPane>(*window).projectRows()[SelectedRow(PaneOf<ProjectPane>(*window).view())],
+            ProjectField::Key),
+        FixtureKey(3));
 
     // The pop-up menu: a selected project can be renamed and deleted; no URLs, no review.
-    Q_EMIT window->projectPopup()->aboutToShow();
-    EXPECT_TRUE(window->popupActions().RenameProject->isEnabled());
-    EXPECT_TRUE(window->popupActions().DeleteProject->isEnabled());
-    EXPECT_FALSE(window->popupActions().ReloadReview->isEnabled());
+    Q_EMIT PaneOf<ProjectPane>(*window).popupMenu()->aboutToShow();
+    EXPECT_TRUE(PaneOf<ProjectPane>(*window).popupActions().RenameProject->isEnabled());
+    EXPECT_TRUE(PaneOf<ProjectPane>(*window).popupActions().DeleteProject->isEnabled());
+    EXPECT_FALSE(PaneOf<ProjectPane>(*window).popupActions().ReloadReview->isEnabled());
 }
 
 } // namespace

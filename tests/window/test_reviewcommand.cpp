@@ -28,7 +28,7 @@ protected:
                      "\x01\x07\r\nThe first page's paragraph.\r\n\x01\x07\r\n\x01\x07\r\n");
         auto window = StartWindow();
         window->AppLoadedTimerTimer();
-        SelectRow(window->projectView(), 0);
+        SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
         return window;
     }
 };

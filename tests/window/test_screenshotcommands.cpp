@@ -46,7 +46,7 @@ protected:
     std::unique_ptr<TLumora> OpenProject() {
         auto window = StartWindow();
         window->AppLoadedTimerTimer();
-        SelectRow(window->projectView(), 0);
+        SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
         return window;
     }
 

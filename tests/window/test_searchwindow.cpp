@@ -43,7 +43,7 @@ protected:
         textOf(4, QByteArray("\xff\xfe binary \0 with a NeEdLe \x80", 28));
         auto window = StartWindow();
         window->AppLoadedTimerTimer();
-        SelectRow(window->projectView(), 0);
+        SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
         return window;
     }
     static QSet<int> SelectedUrls(const TLumora& window) {

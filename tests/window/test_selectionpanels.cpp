@@ -64,7 +64,7 @@ protected:
     std::unique_ptr<TLumora> OpenProject() {
         auto window = StartWindow();
         window->AppLoadedTimerTimer();
-        SelectRow(window->projectView(), 0);
+        SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
         return window;
     }
     QUrl review(int style) const {

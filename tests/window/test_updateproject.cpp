@@ -74,7 +74,7 @@ protected:
     std::unique_ptr<TLumora> OpenProject() {
         auto window = StartWindow();
         window->AppLoadedTimerTimer();
-        SelectRow(window->projectView(), 0);
+        SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
         SelectRow(window->urlView(), 0);
         return window;
     }
@@ -157,7 +157,9 @@ TEST_F(UpdateProjectTest, anUpdateCapturesEveryUrlAndWritesTheReviewPages) {
         }
         for (const char* page : {"preview1.html", "preview2.html", "preview3.html"})
             EXPECT_TRUE(ReadAll(projectFile(QString::fromLatin1(page))).contains("Page 3")) << page;
-        EXPECT_FALSE(TrimValue(ReadProjectField(window->catalogue()[0], ProjectField::Updated)).isEmpty());
+        EXPECT_FALSE(
+            TrimValue(ReadProjectField(PaneOf<ProjectPane>(*window).catalogue()[0], ProjectField::Updated))
+                .isEmpty());
         EXPECT_TRUE(window->isIdle());
         SaveScreenshot(*window, u"update-after-"_qs + QString::number(threads) + u"-threads.png");
         window->close();
@@ -342,7 +344,7 @@ TEST_F(UpdateProjectTest, stopAndCloseDuringHandOvers) {
 
 // The picture of the project's list item: the usual one, or that of a project being updated.
 bool ShowsUpdatingPicture(const TLumora& window) {
-    const QAbstractItemModel* model = window.projectView()->model();
+    const QAbstractItemModel* model = PaneOf<ProjectPane>(window).view()->model();
     const QIcon icon = model->data(model->index(0, 0), Qt::DecorationRole).value<QIcon>();
     return icon.pixmap(16).toImage() == icons::ProjectBeingUpdated().pixmap(16).toImage();
 }

@@ -55,7 +55,7 @@ protected:
     std::unique_ptr<TLumora> StartOnProject(int row) {
         auto window = StartWindow();
         window->AppLoadedTimerTimer();
-        SelectRow(window->projectView(), row);
+        SelectRow(PaneOf<ProjectPane>(*window).view(), row);
         return window;
     }
 
@@ -144,7 +144,7 @@ TEST_F(UrlCommandsTest, CopyInOneProjectPasteTwiceInAnother) {
     EXPECT_TRUE(QFile::exists(dataFile(QStringLiteral("TMP/Clip/clip.dat"))));
     EXPECT_EQ(SavedUrls("00000000").size(), 2);
 
-    SelectRow(window->projectView(), 1);
+    SelectRow(PaneOf<ProjectPane>(*window).view(), 1);
     window->urlToolButtons().Paste->click();
     window->menuActions().PasteURL1->trigger();
     ASSERT_TRUE(AwaitListSaves(*window));
@@ -181,7 +181,7 @@ TEST_F(UrlCommandsTest, CutAndPasteMovesTheUrlsWithTheirFiles) {
     EXPECT_EQ(QDir(dataFile(QStringLiteral("TMP/Clip"))).entryList(QDir::Files).size(), 8);
     EXPECT_EQ(SelectedRow(window->urlView()), 0);
 
-    SelectRow(window->projectView(), 1);
+    SelectRow(PaneOf<ProjectPane>(*window).view(), 1);
     window->menuActions().PasteURL1->trigger();
     ASSERT_TRUE(AwaitListSaves(*window));
     const UrlList moved = SavedUrls("00000001");

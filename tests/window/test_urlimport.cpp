@@ -37,7 +37,7 @@ protected:
     std::unique_ptr<TLumora> StartOnProject() {
         auto window = StartWindow();
         window->AppLoadedTimerTimer();
-        SelectRow(window->projectView(), 0);
+        SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
         return window;
     }
 
@@ -271,7 +271,7 @@ TEST_F(UrlImportTest, anotherProjectOpenedDuringTheLoadersImportGetsNothing) {
     std::optional<ImportResult> heard;
     window->AddPageLinks(page, [&heard](const ImportResult& result) { heard = result; });
     ASSERT_TRUE(window->runningImport());
-    SelectRow(window->projectView(), 1);
+    SelectRow(PaneOf<ProjectPane>(*window).view(), 1);
     ASSERT_EQ(window->urlList().size(), 1);
     ASSERT_NE(window->urlList()[0], openFirst) << "the other project is open";
     ASSERT_TRUE(QTest::qWaitFor([&] { return heard.has_value() && window->isIdle(); }, 60000));

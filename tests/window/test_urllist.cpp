@@ -231,7 +231,7 @@ TEST_F(UrlListTest, ASortOfRowsThatChangedMeanwhileIsDropped) {
     EXPECT_FALSE(window->StartUpdateRun(UpdateChoice{}));
     EXPECT_FALSE(window->updateRunActive());
 
-    SelectRow(window->projectView(), states == 0 ? 1 : 0);
+    SelectRow(PaneOf<ProjectPane>(*window).view(), states == 0 ? 1 : 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->sortingUrls(); }, 30000));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(Urls(*window), (QStringList{u"http://a.second.test/"_qs, u"http://b.second.test/"_qs,

@@ -35,7 +35,7 @@ protected:
     std::unique_ptr<TLumora> StartOnProject() {
         auto window = StartWindow();
         window->AppLoadedTimerTimer();
-        SelectRow(window->projectView(), 0);
+        SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
         return window;
     }
 
@@ -127,7 +127,7 @@ TEST_F(WindowDetailsTest, DeletingTheLastFailedUrlsBlanksTheReview) {
     folder.write(QStringLiteral("Projects/00000001/preview1.html"), "<html>review</html>");
     auto window = StartWindow();
     window->AppLoadedTimerTimer();
-    SelectRow(window->projectView(), 1);
+    SelectRow(PaneOf<ProjectPane>(*window).view(), 1);
     ASSERT_TRUE(window->urlRows().size() == 1);
     messages.answers = {MessageAnswer::Yes};
     window->urlToolButtons().DeleteFailed->click();

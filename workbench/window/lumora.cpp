@@ -7,6 +7,7 @@
 #include "workbench/window/lumoraapplication.h"
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/panelparts.h"
+#include "workbench/window/projectpane.h"
 #include "workbench/window/propertiespane.h"
 #include "workbench/window/reviewpane.h"
 #include "workbench/window/selectionpanels.h"
@@ -48,6 +49,13 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     BuildPopupMenus();
     BuildHistoryCommands();
     Selection->ConnectMenu(Menu);
+    Projects->ConnectMenu(Menu, Buttons);
+    connect(Projects, &ProjectPane::projectOpened, this, &TLumora::OpenProjectList);
+    connect(Projects, &ProjectPane::projectClosed, this, &TLumora::CloseProjectList);
+    connect(Projects, &ProjectPane::enablingChanged, this, &TLumora::UpdateToolButtons);
+    connect(Projects, &ProjectPane::reviewRequested, Review, &ReviewPane::ShowReviewPage);
+    connect(Projects->popupMenu(), &QMenu::aboutToShow, this,
+            [this] { Projects->popupActions().ReloadReview->setEnabled(!urlList_.isEmpty()); });
     ConnectUrlCommands();
     ConnectImports();
     // Keyboard shortcuts follow the enabling rules as they stand when the key is pressed.
@@ -149,14 +157,9 @@ void TLumora::BuildLayout() {
     Panel4Views->addWidget(Review);
 
     // Panel5: the project list.
-    Panel5 = new QWidget(Splitter1);
-    Panel5->setMinimumHeight(1);
-    QVBoxLayout* projectLayout = TightColumn(Panel5);
-    ListViewPreview = ReportView(Panel5);
-    SetBaseColour(ListViewPreview, QColor(0xFA, 0xFA, 0xFA));
-    projectLayout->addWidget(ListViewPreview);
+    Projects = new ProjectPane(*shared_, *StatusBar1, Splitter1);
     Splitter1->addWidget(Panel4);
-    Splitter1->addWidget(Panel5);
+    Splitter1->addWidget(Projects);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
 
@@ -172,11 +175,11 @@ void TLumora::BuildLayout() {
 }
 
 bool TLumora::projectsVisible() const {
-    return !Panel5->isHidden();
+    return !Projects->isHidden();
 }
 
 int TLumora::projectPaneHeight() const {
-    return Panel5->height();
+    return Projects->height();
 }
 
 int TLumora::propertiesPaneWidth() const {

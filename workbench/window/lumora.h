@@ -43,6 +43,7 @@ namespace lumora {
 
 class MainStatusBar;
 class BrowserControl;
+class ProjectPane;
 class ReviewPane;
 class SelectionPanels;
 class ImageSaveAs;
@@ -85,7 +86,6 @@ public:
 
     // Write the open project's urls.dat and projects.dat; false when the file could not be written.
     bool SaveUrlList();
-    bool SaveCatalogue();
     // The update run's save of urls.dat: at most once a second, off the GUI thread (failures are
     // told like those of SaveUrlList).
     void SaveUrlListSoon();
@@ -124,17 +124,6 @@ public:
     void AppLoadedTimerTimer();
     void ClosingTmrTimer();
     void UpdateToolButtons();
-
-    // The project list and the project commands.
-    void AddProject1Click();
-    void EditProject1Click();
-    void DeleteProject1Click();
-    void ListViewPreviewSelectItem();
-    void ListViewPreviewColumnClick(int section);
-    void PopupMenu2Popup();
-    // Rebuilds nothing; sorts the rows by the sort column (when one is set), refreshes the view and
-    // the project count, and returns the display row of the project with this key, or -1.
-    int SortAndRefreshProjects(const QByteArray& key);
 
     // The URL commands.
     void OpenURL1Click();
@@ -214,17 +203,13 @@ public:
 
     // State the other parts of the window and the tests read.
     const Settings& settings() const { return settings_; }
-    const ProjectCatalogue& catalogue() const { return catalogue_; }
-    const ProjectRows& projectRows() const { return projectRows_; }
     const UrlList& urlList() const { return urlList_; }
     const UrlRows& urlRows() const { return urlRows_; }
-    QTreeView* projectView() const { return ListViewPreview; }
     QTreeView* urlView() const { return ListViewURLs; }
     int openProjectRow() const { return openProjectRow_; }
     QString projectFolder() const { return projectFolder_; }
     const UrlToolButtons& urlToolButtons() const { return UrlButtons; }
-    const ListPopupActions& popupActions() const { return Popup; }
-    QMenu* projectPopup() const { return PopupMenu2; }
+    const UrlPopupActions& popupActions() const { return Popup; }
     QMenu* urlPopup() const { return PopupMenu1; }
     int showMode() const { return showMode_; }
     bool projectsVisible() const;
@@ -269,28 +254,16 @@ private:
     // Cut and Copy go on here once the old clip is emptied (off the GUI thread).
     void CutToEmptiedClip(const QList<QByteArray>& keys, int remembered);
     void CopyToEmptiedClip(const RecordList& clipped);
-    // Delete Project: the project folders go one by one off the GUI thread; the catalogue follows
-    // each folder that is gone, and an end of the session stops the deletion between folders.
-    struct ProjectToDelete {
-        QString folder;
-        QByteArray key;
-    };
-    void DeleteNextProjectFolder(QList<ProjectToDelete> left, int deleted);
-    void ProjectFoldersDeleted(int deleted);
     bool CreateFolder(const QString& path, const QString& failureText);
     void BuildListViews();
     void BuildUrlToolbar();
     void BuildPopupMenus();
     void ApplyColumns();
     void CaptureColumnWidths();
-    void OpenSelectedProject();
-    void CloseProjectView();
-    void ShowProjectCaption(const QByteArray& row);
-    // After a mouse press on a list: selects the remembered row again when the press left nothing
-    // selected; returns the row selected now.
-    int KeepSelection(QTreeView* view, int remembered);
-    QList<QByteArray> ProjectTitles() const;
     void ConnectUrlCommands();
+    // The URL list of the project that opened, or of none.
+    void OpenProjectList();
+    void CloseProjectList();
     void SelectUrlRowNear(int row);
     void RemoveReviewPages();
     // After the records at the positions `gone` left the list: shows the rows that are left in
@@ -301,12 +274,10 @@ private:
     // Cut and Copy empty the URL clipboard once the saves under way have landed: a Paste's list
     // is on disk before the clip it came from goes.
     void ClipAfterSaves(std::function<void()> clip);
-    QByteArray ProjectFolderName() const;
     QList<int> SelectedUrlRows() const;
     QList<QByteArray> KeysOfRows(const QList<int>& rows) const;
     void HideToTray();
     void MergeUpdateResult(qsizetype row, const QByteArray& block);
-    void StampProjectUpdated();
     void UpdateDialogEnded(bool runCompleted);
     CheckUrlsHost UrlCheckHost();
     SearchHost UrlSearchHost();
@@ -342,18 +313,14 @@ private:
     DialogGuards& guards_;
     UpdateSession* update_;
 
-    ProjectCatalogue catalogue_;
     UrlList urlList_;
-    ProjectRows projectRows_;
     UrlRows urlRows_;
     SiteIcons siteIcons_;
-    ProjectListModel* projectModel_ = nullptr;
     UrlListModel* urlModel_ = nullptr;
     UrlRowsSorter* urlSorter_ = nullptr;
 
     // The open project.
     int& openProjectRow_;
-    bool openingProject_ = false;
     QString& projectFolder_;
     QString& urlsFile_;
     int lastUrlRow_ = -1;
@@ -372,13 +339,12 @@ private:
     QStackedLayout* Panel4Views = nullptr;
     ReviewPane* Review = nullptr; // PanelWeb
     QWidget* PanelURLs = nullptr;
-    QWidget* Panel5 = nullptr;
+    ProjectPane* Projects = nullptr; // Panel5
     QWidget* Panel8 = nullptr;
     SelectionPanels* Selection = nullptr;
     QWidget* PanelW = nullptr;
     QSplitter* Splitter1 = nullptr;
     QSplitter* Splitter2 = nullptr;
-    QTreeView* ListViewPreview = nullptr;
     QTreeView* ListViewURLs = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
@@ -387,9 +353,8 @@ private:
     MainMenuActions Menu;
     MainToolButtons Buttons;
     UrlToolButtons UrlButtons;
-    ListPopupActions Popup;
+    UrlPopupActions Popup;
     QMenu* PopupMenu1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
     QList<QMenu*> TopMenus;
     QMenu* TrayMenu = nullptr;
     TrayIcon* Tray = nullptr;

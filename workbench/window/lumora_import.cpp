@@ -13,6 +13,7 @@
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/mainstatusbar.h"
+#include "workbench/window/projectpane.h"
 #include "workbench/window/reviewpane.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
@@ -110,7 +111,7 @@ void TLumora::StartImport(const std::function<void(UrlImport&)>& start) {
 }
 
 std::unique_ptr<UrlImport> TLumora::NewImport() {
-    return std::make_unique<UrlImport>(ProxyCredentialsOf(settings_), ProjectFolderName(),
+    return std::make_unique<UrlImport>(ProxyCredentialsOf(settings_), shared_->project().recordFolder(),
                                        ListRoom(urlList_, listFiles_.limits()));
 }
 

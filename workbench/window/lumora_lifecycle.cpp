@@ -14,6 +14,7 @@
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/panesizes.h"
 #include "workbench/window/projectlistmodel.h"
+#include "workbench/window/projectpane.h"
 #include "workbench/window/trayicon.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
@@ -53,7 +54,7 @@ bool TLumora::Start() {
     if (auto* app = qobject_cast<LumoraApplication*>(QCoreApplication::instance()))
         app->setErrorReporting(&messages_, showErrors_);
 
-    listFiles_.open(paths.projectsFile(), catalogue_);
+    Projects->OpenCatalogue();
 
     QString passwordProblem;
     settings_ = ReadSettings(paths.settingsFile(), ScreenSize(screen()), secrets_, &passwordProblem);
@@ -61,8 +62,7 @@ bool TLumora::Start() {
     if (!passwordProblem.isEmpty())
         messages_.error(QStringLiteral("The proxy password cannot be read.\n") + passwordProblem);
 
-    RebuildProjectRows(catalogue_, projectRows_);
-    SortAndRefreshProjects({});
+    Projects->ShowProjects();
     started_ = true;
     return true;
 }
@@ -106,10 +106,7 @@ void TLumora::ShowStarted() {
 void TLumora::AppLoadedTimerTimer() {
     if (shared_->isClosing())
         return;
-    if (!projectRows_.isEmpty()) {
-        const int row = static_cast<int>(FindProjectRow(projectRows_, settings_.preview.toLatin1()));
-        SelectRow(ListViewPreview, row >= 0 ? row : 0);
-    }
+    Projects->SelectRemembered();
     UpdateToolButtons();
 }
 
@@ -148,10 +145,6 @@ void TLumora::SaveUrlListInBackground(std::function<void(bool saved)> landed) {
 
 bool TLumora::listSavesPending() const {
     return update_->saver().busy();
-}
-
-bool TLumora::SaveCatalogue() {
-    return listFiles_.save(services_.paths.projectsFile(), catalogue_);
 }
 
 bool TLumora::CommandMayStart() const {
@@ -259,7 +252,7 @@ void TLumora::CaptureWindowSettings() {
     w.left = pos().x();
     w.height = height();
     w.width = width();
-    w.sh = Panel5->height();
+    w.sh = Projects->height();
     w.wu = propertiesPaneWidth();
     w.showMode = showMode_;
     CaptureColumnWidths();
@@ -283,11 +276,9 @@ void TLumora::Shutdown() {
         WriteAllSettings();
         EmptyFolder(services_.paths.tmpFolder());
     }
-    catalogue_.clear();
+    Projects->Clear();
     urlList_.clear();
-    projectRows_.clear();
     urlRows_.clear();
-    projectModel_->refresh();
     urlModel_->refresh();
     Tray->remove();
     // An import still collecting links is dropped: it has changed nothing yet.

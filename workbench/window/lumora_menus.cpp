@@ -5,6 +5,7 @@
 #include "workbench/window/icons.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
+#include "workbench/window/projectpane.h"
 #include "workbench/window/propertiespane.h"
 #include "workbench/window/reviewpane.h"
 #include "workbench/window/selectionpanels.h"
@@ -163,7 +164,7 @@ void TLumora::BuildToolbars() {
 
 MenuContext TLumora::menuContext() const {
     MenuContext c;
-    c.projectSelected = !projectRows_.isEmpty() && SelectedRow(ListViewPreview) >= 0;
+    c.projectSelected = Projects->projectChosen();
     c.urlListEmpty = urlRows_.isEmpty();
     c.urlSelected = !c.urlListEmpty && SelectedRow(ListViewURLs) >= 0;
     c.urlClipboardEmpty = !QFile::exists(services_.paths.clipFile());
@@ -234,8 +235,8 @@ void TLumora::StyleClick(int style) {
 }
 
 void TLumora::ToolButton4Click() {
-    const bool show = Panel5->isHidden();
-    Panel5->setVisible(show);
+    const bool show = Projects->isHidden();
+    Projects->setVisible(show);
     Buttons.ToolButton4->setChecked(show);
 }
 

@@ -9,6 +9,7 @@
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/mainstatusbar.h"
+#include "workbench/window/projectpane.h"
 
 #include <QProgressBar>
 #include <QTreeView>
@@ -22,10 +23,7 @@ bool TLumora::GenerateReviews() {
     // A damaged project record names no folder: there is nowhere to write.
     if (projectFolder_.isEmpty())
         return false;
-    QString title;
-    const int project = SelectedRow(ListViewPreview);
-    if (project >= 0 && project < projectRows_.size())
-        title = QString::fromUtf8(TrimValue(ReadProjectField(projectRows_[project], ProjectField::Title)));
+    const QString title = Projects->chosenTitle();
     const ReviewInput input =
         MakeReviewInput(title, projectFolder_, urlRows_.size(), [this](qsizetype row) -> const QByteArray& {
             return urlList_[urlRows_.recordIndex(row)];
@@ -45,10 +43,7 @@ void TLumora::GenerateReviewsInBackground(std::function<void()> then) {
         then();
         return;
     }
-    QString title;
-    const int project = SelectedRow(ListViewPreview);
-    if (project >= 0 && project < projectRows_.size())
-        title = QString::fromUtf8(TrimValue(ReadProjectField(projectRows_[project], ProjectField::Title)));
+    const QString title = Projects->chosenTitle();
     // The pages are made from copies: the records behind the rows in display order, and the list
     // itself, whose records are shared with this thread's list, not copied.
     std::vector<qsizetype> records;
@@ -72,8 +67,7 @@ void TLumora::GenerateReviewsInBackground(std::function<void()> then) {
 }
 
 void TLumora::GeneratePreview1Click() {
-    if (shared_->isClosing() || !shared_->isIdle() || projectRows_.isEmpty() ||
-        SelectedRow(ListViewPreview) < 0)
+    if (shared_->isClosing() || !shared_->isIdle() || !Projects->projectChosen())
         return;
     QProgressBar* bar = StatusBar1->progressBar();
     bar->setRange(0, static_cast<int>(std::max<qsizetype>(3 * urlRows_.size(), 1)));
@@ -82,7 +76,7 @@ void TLumora::GeneratePreview1Click() {
     LockWindow(); // with the hourglass
     UpdateToolButtons();
     const bool written = GenerateReviews();
-    ListViewPreviewSelectItem();
+    Projects->ListViewPreviewSelectItem();
     bar->hide();
     UnlockWindow();
     UpdateToolButtons();

@@ -9,6 +9,8 @@
 #include "workbench/window/selecteddetails.h"
 #include "workbench/window/selectionpanels.h"
 #include "workbench/window/toolbuttons.h"
+#include "workbench/window/updatesession.h"
+#include "workbench/window/urllistmodel.h"
 
 #include <QFile>
 #include <QLabel>
@@ -22,6 +24,37 @@
 #include <memory>
 
 namespace lumora {
+
+void TLumora::OpenProjectList() {
+    // A damaged record names no folder: the project opens empty and nothing is created.
+    urlList_.clear();
+    urlRows_.clear();
+    if (!urlsFile_.isEmpty()) {
+        update_->settleSaves();
+        listFiles_.open(urlsFile_, urlList_);
+    }
+    siteIcons_.reset(projectFolder_.isEmpty() ? QString() : projectFolder_ + QStringLiteral("/Icon"));
+    ShowChangeMarks();
+    lastUrlRow_ = -1;
+    ClearSelectionPanels();
+
+    urlRows_.rebuild(urlList_);
+    SortAndRefreshUrls({});
+    if (!urlRows_.isEmpty())
+        SelectRow(ListViewURLs, 0);
+    Review->ShowReviewPage();
+}
+
+void TLumora::CloseProjectList() {
+    urlList_.clear();
+    urlRows_.clear();
+    urlModel_->refresh();
+    ShowChangeMarks();
+    siteIcons_.reset({});
+    lastUrlRow_ = -1;
+    StatusBar1->setUrlCount(0);
+    ClearSelectionPanels();
+}
 
 void TLumora::ClearSelectionPanels() {
     Selection->Clear();

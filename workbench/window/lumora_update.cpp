@@ -13,6 +13,7 @@
 #include "workbench/window/lumora.h"
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/projectlistmodel.h"
+#include "workbench/window/projectpane.h"
 #include "workbench/window/trayicon.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
@@ -37,7 +38,7 @@ const QString kClosingUpdate = QStringLiteral("Closing Update...");
 
 void TLumora::Update1Click() {
     if (shared_->isClosing() || urlRows_.isEmpty() || SelectedRow(ListViewURLs) < 0 ||
-        SelectedRow(ListViewPreview) < 0)
+        !Projects->projectChosen())
         return;
     Buttons.UpdateProject->setDown(false);
     Buttons.UpdateProject->setDown(true);
@@ -89,7 +90,7 @@ void TLumora::BeginDialogUpdate(UpdateRows rows) {
     updateDialog_->setRunning(true);
     LockWindow();
     UpdateToolButtons();
-    projectModel_->setUpdatingRow(SelectedRow(ListViewPreview));
+    Projects->ShowUpdating(true);
     if (updateDialog_->minimizeToTray())
         HideToTray();
     if (!StartUpdateRun(UpdateChoice{updateDialog_->startFromSelected(), updateDialog_->updateSelected()},
@@ -100,7 +101,7 @@ void TLumora::BeginDialogUpdate(UpdateRows rows) {
 // The dialog's side of the end: the windows come back, the completion is told when the run
 // completed, the lock goes.
 void TLumora::UpdateDialogEnded(bool runCompleted) {
-    projectModel_->setUpdatingRow(-1);
+    Projects->ShowUpdating(false);
     for (qsizetype row = 0; row < urlRows_.size(); ++row) {
         if (urlRows_.activityMark(row) == '1') {
             urlRows_.setActivityMark(row, '0');
@@ -220,7 +221,7 @@ void TLumora::UpdateRunEnded(UpdateRun::End end) {
         update_->closeOverlay();
         if (CaptureHistory* history = update_->history())
             history->finish();
-        StampProjectUpdated();
+        Projects->StampProjectUpdated();
         // The pages of a long list take seconds: they are written off this thread while the run
         // still holds the window.
         GenerateReviewsInBackground([this] {
@@ -273,22 +274,6 @@ void TLumora::MergeUpdateResult(qsizetype row, const QByteArray& block) {
         ShowSelectedUrl(true);
     if (updateDialog_)
         updateDialog_->advanceProgress();
-}
-
-void TLumora::StampProjectUpdated() {
-    const int row = SelectedRow(ListViewPreview);
-    if (row < 0 || row >= projectRows_.size())
-        return;
-    const QByteArray now = NewTimeStamp();
-    bool isNumber = false;
-    const qsizetype position =
-        TrimValue(ReadProjectField(projectRows_[row], ProjectField::CatalogueIndex)).toLongLong(&isNumber);
-    if (!isNumber || position < 0 || position >= catalogue_.size())
-        return;
-    WriteProjectField(catalogue_, position, now, ProjectField::Updated);
-    projectRows_[row] = BuildProjectRow(catalogue_[position], position);
-    projectModel_->refreshRow(row);
-    SaveCatalogue();
 }
 
 } // namespace lumora

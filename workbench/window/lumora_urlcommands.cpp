@@ -17,6 +17,7 @@
 #include "workbench/urls/urlrecordedit.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
+#include "workbench/window/projectpane.h"
 #include "workbench/window/reviewpane.h"
 #include "workbench/window/selectionpanels.h"
 #include "workbench/window/updatesession.h"
@@ -68,13 +69,6 @@ void TLumora::ConnectUrlCommands() {
     connectAll({Menu.CheckURL1, UrlButtons.CheckUrl}, &TLumora::CheckURL1Click);
     connectAll({Menu.Search1, Buttons.Search}, &TLumora::Search1Click);
     connectAll({UrlButtons.Invert}, &TLumora::ToolButton28Click);
-}
-
-QByteArray TLumora::ProjectFolderName() const {
-    const int row = openProjectRow_;
-    if (row < 0 || row >= projectRows_.size())
-        return {};
-    return TrimValue(ReadProjectField(projectRows_[row], ProjectField::Folder));
 }
 
 QList<int> TLumora::SelectedUrlRows() const {
@@ -151,7 +145,7 @@ void TLumora::AddURL1Click() {
                                .take(kUrlFixedLength + dialog.Edit1->text().toUtf8().size())) {
         messages_.error(ListFullMessage(listFiles_.limits()));
     } else if (dialog.saved()) {
-        AddUrlRecord(urlList_, dialog.Edit1->text().toUtf8(), ProjectFolderName());
+        AddUrlRecord(urlList_, dialog.Edit1->text().toUtf8(), shared_->project().recordFolder());
         SaveUrlListInBackground();
         const qsizetype added = urlList_.size() - 1;
         ShowRowsAfterAdding([this, added](bool rowsShown) {
@@ -331,7 +325,7 @@ void TLumora::PasteURL1Click() {
     }
     const int remembered = std::max(0, SelectedRow(ListViewURLs));
     LockWindow();
-    const QByteArray folderName = ProjectFolderName();
+    const QByteArray folderName = shared_->project().recordFolder();
     for (const QByteArray& line : lines) {
         if (line.size() <= kUrlFixedLength - 1)
             continue; // too short to hold the fixed fields

@@ -4,6 +4,7 @@
 #include "workbench/window/icons.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
+#include "workbench/window/projectpane.h"
 #include "workbench/window/reviewpane.h"
 #include "workbench/window/toolbuttons.h"
 
@@ -43,22 +44,6 @@ void TLumora::BuildUrlToolbar() {
 }
 
 void TLumora::BuildPopupMenus() {
-    PopupMenu2 = new QMenu(this);
-    Popup.NewProject = PopupEntry(PopupMenu2, "New Project");
-    Popup.RenameProject = PopupEntry(PopupMenu2, "Rename Project");
-    Popup.DeleteProject = PopupEntry(PopupMenu2, "Delete Project");
-    // Shown in the menu; the key itself is taken by the project list (see eventFilter), so that Del
-    // there deletes projects while the " URL " menu's Del serves everywhere else.
-    Popup.DeleteProject->setShortcut(QKeySequence(Qt::Key_Delete));
-    Popup.DeleteProject->setShortcutContext(Qt::WidgetShortcut);
-    ListViewPreview->installEventFilter(this);
-    PopupMenu2->addSeparator();
-    Popup.ReloadReview = PopupEntry(PopupMenu2, "Reload Review");
-    connect(Popup.ReloadReview, &QAction::triggered, Review, &ReviewPane::ShowReviewPage);
-    connect(PopupMenu2, &QMenu::aboutToShow, this, &TLumora::PopupMenu2Popup);
-    connect(ListViewPreview, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu2->popup(ListViewPreview->viewport()->mapToGlobal(at)); });
-
     PopupMenu1 = new QMenu(this);
     Popup.OpenUrl = PopupEntry(PopupMenu1, "Open URL");
     PopupMenu1->addSeparator();
@@ -74,18 +59,10 @@ void TLumora::BuildPopupMenus() {
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TLumora::PopupMenu1Popup);
     connect(ListViewURLs, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(ListViewURLs->viewport()->mapToGlobal(at)); });
-
-    for (QAction* entry : {Popup.NewProject, Menu.AddProject1})
-        connect(entry, &QAction::triggered, this, &TLumora::AddProject1Click);
-    for (QAction* entry : {Popup.RenameProject, Menu.EditProject1})
-        connect(entry, &QAction::triggered, this, &TLumora::EditProject1Click);
-    for (QAction* entry : {Popup.DeleteProject, Menu.DeleteProject1})
-        connect(entry, &QAction::triggered, this, &TLumora::DeleteProject1Click);
-    connect(Buttons.NewProject, &QToolButton::clicked, this, &TLumora::AddProject1Click);
 }
 
 void TLumora::PopupMenu1Popup() {
-    const bool project = !projectRows_.isEmpty() && SelectedRow(ListViewPreview) >= 0;
+    const bool project = Projects->projectChosen();
     const bool url = project && !urlRows_.isEmpty() && SelectedRow(ListViewURLs) >= 0;
     Popup.NewUrl->setEnabled(project);
     Popup.PasteUrl->setEnabled(project && QFile::exists(services_.paths.clipFile()));

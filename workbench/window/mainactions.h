@@ -84,14 +84,16 @@ struct UrlToolButtons {
     QToolButton* CheckUrl = nullptr;
 };
 
-// The entries of the two list pop-up menus.
-struct ListPopupActions {
-    // PopupMenu2, the project list's.
+// The entries of PopupMenu2, the project list's pop-up menu.
+struct ProjectPopupActions {
     QAction* NewProject = nullptr;
     QAction* RenameProject = nullptr;
     QAction* DeleteProject = nullptr;
     QAction* ReloadReview = nullptr;
-    // PopupMenu1, the URL list's.
+};
+
+// The entries of PopupMenu1, the URL list's pop-up menu.
+struct UrlPopupActions {
     QAction* OpenUrl = nullptr;
     QAction* NewUrl = nullptr;
     QAction* EditUrl = nullptr;
