@@ -15,6 +15,7 @@
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
+#include "workbench/window/urlpane/urlpane.h"
 
 #include <QDialog>
 #include <QDir>
@@ -176,9 +177,9 @@ Figures WindowCheck(const std::vector<QByteArray>& addresses) {
     window.Start();
     window.ShowStarted();
     window.AppLoadedTimerTimer();
-    SelectRow(window.urlView(), 0);
+    SelectRow(window.findChild<UrlPane*>()->view(), 0);
     QCoreApplication::processEvents();
-    window.CheckURL1Click();
+    window.findChild<UrlPane*>()->CheckURL1Click();
     window.EndSession();
     return figures;
 }

@@ -27,6 +27,7 @@
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
 #include "workbench/window/projectpane.h"
+#include "workbench/window/urlpane/urlpane.h"
 
 #include <QDialog>
 #include <QDir>
@@ -245,11 +246,13 @@ int main(int argc, char** argv) {
             // The command comes from the event loop, as the user's does.
             bool started = false;
             QTimer::singleShot(0, window.get(), [&] {
-                window->ImportURLsFromFile1Click();
+                window->findChild<UrlPane*>()->ImportURLsFromFile1Click();
                 started = true;
             });
             bench::RunEventsUntil([&] {
-                return started && !window->runningImport() && window->isIdle() && !window->sortingUrls();
+                return started && !window->findChild<UrlPane*>()->runningImport() &&
+                       window->findChild<WindowShared*>()->isIdle() &&
+                       !window->findChild<UrlPane*>()->sortingUrls();
             });
             figures.stallMs = probe.worstMs();
         });
@@ -257,10 +260,11 @@ int main(int argc, char** argv) {
         figures.peakMiB = measured.peakMiB;
         if (report) {
             // The one save an import makes, on its own: every command that changes this list pays it.
-            const Figures save = Measure([&] { window->SaveUrlList(); });
+            const Figures save = Measure([&] { window->findChild<UrlPane*>()->SaveUrlList(); });
             std::printf("  one save of the grown urls.dat alone: %lld ms, peak +%.1f MiB\n",
                         static_cast<long long>(save.ms), save.peakMiB);
-            std::printf("  URLs now: %lld; message: %s\n", static_cast<long long>(window->urlList().size()),
+            std::printf("  URLs now: %lld; message: %s\n",
+                        static_cast<long long>(window->findChild<UrlPane*>()->urlList().size()),
                         messages.shown.isEmpty() ? "none" : qPrintable(messages.shown.last().text));
         }
         window->EndSession();

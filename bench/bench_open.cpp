@@ -14,6 +14,7 @@
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
 #include "workbench/window/projectpane.h"
+#include "workbench/window/urlpane/urlpane.h"
 
 #include <QDialog>
 #include <QDir>
@@ -78,9 +79,9 @@ int main(int argc, char** argv) {
         SelectRow(window.findChild<ProjectPane*>()->view(), run % 2);
         QCoreApplication::processEvents();
         const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-        if (window.urlList().size() != count) {
+        if (window.findChild<UrlPane*>()->urlList().size() != count) {
             std::printf("the project opened with %lld URLs instead of %d\n",
-                        static_cast<long long>(window.urlList().size()), count);
+                        static_cast<long long>(window.findChild<UrlPane*>()->urlList().size()), count);
             return 1;
         }
         if (run > 0) // the first opening also builds the window's views once

@@ -54,6 +54,7 @@
 #include "workbench/update/updaterun.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
+#include "workbench/window/urlpane/urlpane.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -331,32 +332,32 @@ Figures WindowUpdate(const AppPaths& paths, const std::vector<QByteArray>& urls,
         window.ShowStarted();
         window.AppLoadedTimerTimer();
         QItemSelection pages;
-        const UrlRows& rows = window.urlRows();
+        const UrlRows& rows = window.findChild<UrlPane*>()->urlRows();
         for (qsizetype row = 0; row < rows.size(); ++row) {
             if (project.chosen.count(rows.recordIndex(row))) {
-                const QModelIndex index = window.urlView()->model()->index(int(row), 0);
+                const QModelIndex index = window.findChild<UrlPane*>()->view()->model()->index(int(row), 0);
                 pages.select(index, index);
             }
         }
-        window.urlView()->selectionModel()->select(pages, QItemSelectionModel::ClearAndSelect |
-                                                              QItemSelectionModel::Rows);
+        window.findChild<UrlPane*>()->view()->selectionModel()->select(
+            pages, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QCoreApplication::processEvents();
         MemorySampler memory;
         QElapsedTimer wall;
         wall.start();
         {
             StallProbe probe;
-            if (!window.StartUpdateRun(UpdateChoice{false, true})) {
+            if (!window.findChild<UrlPane*>()->StartUpdateRun(UpdateChoice{false, true})) {
                 std::fprintf(stderr, "the window's update run did not start\n");
                 std::exit(1);
             }
-            bench::RunEventsUntil([&] { return !window.updateRunActive(); });
+            bench::RunEventsUntil([&] { return !window.findChild<WindowShared*>()->updateRunActive(); });
             figures.stallMs = probe.worstMs();
         }
         figures.seconds = double(wall.elapsed()) / 1000.0;
         figures.peak = memory.stopNow();
         for (const qsizetype record : project.chosen)
-            figures.complete += UpdateEndedOk(window.urlList()[record]);
+            figures.complete += UpdateEndedOk(window.findChild<UrlPane*>()->urlList()[record]);
         for (const auto& shown : messages.shown)
             std::fprintf(stderr, "  the window said: %s\n", qPrintable(shown.text));
         window.EndSession();

@@ -19,6 +19,7 @@
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
+#include "workbench/window/urlpane/urlpane.h"
 
 #include <QDialog>
 #include <QDir>
@@ -105,7 +106,8 @@ Figure Run(bench::StallProbe& probe, TLumora& window, const std::function<void()
     });
     qint64 ms = -1;
     bench::RunEventsUntil([&] {
-        if (returned && ms < 0 && window.isIdle() && !window.listSavesPending() && !window.sortingUrls())
+        if (returned && ms < 0 && window.findChild<WindowShared*>()->isIdle() &&
+            !window.findChild<UrlPane*>()->listSavesPending() && !window.findChild<UrlPane*>()->sortingUrls())
             ms = timer.elapsed();
         return ms >= 0;
     });
@@ -129,21 +131,24 @@ int main(int argc, char** argv) {
     }
     BenchWindow atOnce(dir.path() + QStringLiteral("/atonce"), true);
     BenchWindow background(dir.path() + QStringLiteral("/background"), false);
-    std::printf("URLs: %lld in each window\n", static_cast<long long>(background.window->urlList().size()));
+    std::printf("URLs: %lld in each window\n",
+                static_cast<long long>(background.window->findChild<UrlPane*>()->urlList().size()));
 
     bench::StallProbe probe;
     // The save alone, on the window's thread, as every command made it before.
     double saveOnly = 0;
     for (int pass = 0; pass < passes; ++pass)
-        saveOnly =
-            std::max(saveOnly, Run(probe, *atOnce.window, [&] { atOnce.window->SaveUrlList(); }).stallMs);
+        saveOnly = std::max(saveOnly, Run(probe, *atOnce.window, [&] {
+                                          atOnce.window->findChild<UrlPane*>()->SaveUrlList();
+                                      }).stallMs);
     std::printf("the save of urls.dat alone on the window's thread: longest stall %.1f ms\n", saveOnly);
     // The same save off the thread, the window doing nothing else: what the save's threads alone
     // cost the window's thread on this machine.
     double saveOff = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        saveOff = std::max(
-            saveOff, Run(probe, *background.window, [&] { background.window->SaveUrlListSoon(); }).stallMs);
+        saveOff = std::max(saveOff, Run(probe, *background.window, [&] {
+                                        background.window->findChild<UrlPane*>()->SaveUrlListSoon();
+                                    }).stallMs);
     }
     std::printf("the same save off the window's thread: longest stall %.1f ms\n", saveOff);
     // The floor: the lateness of the probe's timer over 150 ms with nothing to do.
@@ -165,23 +170,23 @@ int main(int argc, char** argv) {
     const std::vector<Command> commands = {
         {"New URL", [](BenchWindow&) {},
          [](BenchWindow& w) {
-             w.window->AddURL1Click();
+             w.window->findChild<UrlPane*>()->AddURL1Click();
          }},
         {"Delete one URL",
          [](BenchWindow& w) {
-             SelectRow(w.window->urlView(), 1);
+             SelectRow(w.window->findChild<UrlPane*>()->view(), 1);
              w.messages.answers = {MessageAnswer::Yes};
          },
          [](BenchWindow& w) {
-             w.window->DeleteURL1Click();
+             w.window->findChild<UrlPane*>()->DeleteURL1Click();
          }},
         {"Paste one URL",
          [&probe](BenchWindow& w) {
-             SelectRow(w.window->urlView(), 2);
-             Run(probe, *w.window, [&] { w.window->CopyURL1Click(); });
+             SelectRow(w.window->findChild<UrlPane*>()->view(), 2);
+             Run(probe, *w.window, [&] { w.window->findChild<UrlPane*>()->CopyURL1Click(); });
          },
          [](BenchWindow& w) {
-             w.window->PasteURL1Click();
+             w.window->findChild<UrlPane*>()->PasteURL1Click();
          }},
     };
     std::printf("  %-16s %16s %14s %10s %16s %14s %10s %8s\n", "command", "at once: landed", "longest stall",
@@ -211,8 +216,8 @@ int main(int argc, char** argv) {
                 passes, worstAtOnce, worstOff, worstOff / std::max(worstAtOnce, 0.001),
                 worstOff < 50 ? "met" : "not met");
     std::printf("lists left: at once %lld URLs, off the thread %lld URLs\n",
-                static_cast<long long>(atOnce.window->urlList().size()),
-                static_cast<long long>(background.window->urlList().size()));
+                static_cast<long long>(atOnce.window->findChild<UrlPane*>()->urlList().size()),
+                static_cast<long long>(background.window->findChild<UrlPane*>()->urlList().size()));
     atOnce.window->EndSessionNow();
     background.window->EndSessionNow();
     return 0;

@@ -18,6 +18,7 @@
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
 #include "workbench/window/urllistmodel.h"
+#include "workbench/window/urlpane/urlpane.h"
 
 #include <QDialog>
 #include <QDir>
@@ -141,8 +142,8 @@ int main(int argc, char** argv) {
     const qint64 peakKiB = ProcStatusKiB("VmHWM:");
     const qint64 afterKiB = ProcStatusKiB("VmRSS:");
 
-    std::printf("URLs: %d, list text %.1f MiB\n", window.urlRows().size() > 0 ? count : 0,
-                textBytes / 1048576.0);
+    std::printf("URLs: %d, list text %.1f MiB\n",
+                window.findChild<UrlPane*>()->urlRows().size() > 0 ? count : 0, textBytes / 1048576.0);
     std::printf("open project (load, rows, sort by URL): %lld ms; with first paint: %lld ms\n",
                 static_cast<long long>(openMs), static_cast<long long>(paintedMs));
     std::printf(
@@ -162,18 +163,18 @@ int main(int argc, char** argv) {
         shown.start();
         probe.reset();
         QTimer::singleShot(0, &target, [&] {
-            target.ListViewURLsColumnClick(section);
+            target.findChild<UrlPane*>()->ListViewURLsColumnClick(section);
             clicked = true;
         });
         qint64 ms = -1;
         bench::RunEventsUntil([&] {
-            if (clicked && !target.sortingUrls() && ms < 0)
+            if (clicked && !target.findChild<UrlPane*>()->sortingUrls() && ms < 0)
                 ms = shown.elapsed();
             return ms >= 0;
         });
         return Sorted{ms, probe.worstMs()};
     };
-    const auto* model = static_cast<const UrlListModel*>(window.urlView()->model());
+    const auto* model = static_cast<const UrlListModel*>(window.findChild<UrlPane*>()->view()->model());
     std::printf("\n  %-24s %14s %14s %14s %14s\n", "re-sort", "at once: shown", "longest stall", "off: shown",
                 "longest stall");
     double worstAtOnce = 0;

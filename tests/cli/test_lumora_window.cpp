@@ -39,12 +39,14 @@ TEST_F(LumoraThenWindow, TheWorkbenchOpensWhatLumoraMade) {
     ASSERT_EQ(PaneOf<ProjectPane>(*window).catalogue().size(), 1);
     EXPECT_EQ(TrimValue(ReadProjectField(PaneOf<ProjectPane>(*window).catalogue()[0], ProjectField::Title)),
               "From the shell");
-    ASSERT_EQ(window->openProjectRow(), 0);
-    ASSERT_EQ(window->urlView()->model()->rowCount(), 3);
+    ASSERT_EQ(PaneOf<WindowShared>(*window).project().row, 0);
+    ASSERT_EQ(PaneOf<UrlPane>(*window).view()->model()->rowCount(), 3);
     QMap<QByteArray, QByteArray> httpOf;
-    for (qsizetype row = 0; row < window->urlRows().size(); ++row)
-        httpOf.insert(window->urlRows().cellText(row, UrlColumn::Url, window->urlList()),
-                      TrimValue(window->urlRows().httpText(row, window->urlList())));
+    for (qsizetype row = 0; row < PaneOf<UrlPane>(*window).urlRows().size(); ++row)
+        httpOf.insert(
+            PaneOf<UrlPane>(*window).urlRows().cellText(row, UrlColumn::Url,
+                                                        PaneOf<UrlPane>(*window).urlList()),
+            TrimValue(PaneOf<UrlPane>(*window).urlRows().httpText(row, PaneOf<UrlPane>(*window).urlList())));
     EXPECT_EQ(httpOf.value(server.url(QStringLiteral("/a.html")).toEncoded()), "200 Ok");
     EXPECT_EQ(httpOf.value(server.url(QStringLiteral("/b.html")).toEncoded()), "404 Not Found");
     EXPECT_TRUE(httpOf.value("http://127.0.0.1:1/c").startsWith("0"))

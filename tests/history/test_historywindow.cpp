@@ -47,19 +47,28 @@ protected:
     }
 
     static void RunUpdate(TLumora& window) {
-        window.Update1Click();
-        TUpdatePreviewFrm* dialog = window.updateDialog();
+        PaneOf<UrlPane>(window).Update1Click();
+        TUpdatePreviewFrm* dialog = PaneOf<UrlPane>(window).updateDialog();
         ASSERT_NE(dialog, nullptr);
         dialog->UpDown1->setValue(2);
         dialog->Btn1->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.updateRunActive() && window.isIdle(); }, 120000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !PaneOf<WindowShared>(window).updateRunActive() &&
+                       PaneOf<WindowShared>(window).isIdle();
+            },
+            120000));
         // The comparisons end on threads of their own after the run.
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return QFile::exists(window.projectFolder() + QStringLiteral("/changes.html")); }, 60000));
+            [&] {
+                return QFile::exists(PaneOf<WindowShared>(window).project().folder +
+                                     QStringLiteral("/changes.html"));
+            },
+            60000));
     }
     static int RowOf(TLumora& window, const QByteArray& key) {
-        for (qsizetype row = 0; row < window.urlRows().size(); ++row) {
-            if (window.urlRows().key(row, window.urlList()) == key)
+        for (qsizetype row = 0; row < PaneOf<UrlPane>(window).urlRows().size(); ++row) {
+            if (PaneOf<UrlPane>(window).urlRows().key(row, PaneOf<UrlPane>(window).urlList()) == key)
                 return int(row);
         }
         return -1;
@@ -73,14 +82,14 @@ TEST_F(HistoryWindowTest, TheChangedURLIsMarkedAndItsHistoryComparesBothCaptures
     auto window = StartWindow();
     window->AppLoadedTimerTimer();
     SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
-    SelectRow(window->urlView(), 0);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     ASSERT_NO_FATAL_FAILURE(RunUpdate(*window));
-    auto* model = qobject_cast<UrlListModel*>(window->urlView()->model());
+    auto* model = qobject_cast<UrlListModel*>(PaneOf<UrlPane>(*window).view()->model());
     ASSERT_NE(model, nullptr);
     EXPECT_FALSE(model->isMarkedChanged(RowOf(*window, FixtureKey(1))));
 
     page->set(Page("After the change.", "rgb(230,120,0)"));
-    QFile::remove(window->projectFolder() + QStringLiteral("/changes.html"));
+    QFile::remove(PaneOf<WindowShared>(*window).project().folder + QStringLiteral("/changes.html"));
     ASSERT_NO_FATAL_FAILURE(RunUpdate(*window));
     const int watched = RowOf(*window, FixtureKey(1));
     const int still = RowOf(*window, FixtureKey(2));
@@ -96,12 +105,12 @@ TEST_F(HistoryWindowTest, TheChangedURLIsMarkedAndItsHistoryComparesBothCaptures
     window = StartWindow();
     window->AppLoadedTimerTimer();
     SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
-    model = qobject_cast<UrlListModel*>(window->urlView()->model());
+    model = qobject_cast<UrlListModel*>(PaneOf<UrlPane>(*window).view()->model());
     EXPECT_TRUE(model->isMarkedChanged(RowOf(*window, FixtureKey(1))));
     EXPECT_FALSE(model->isMarkedChanged(RowOf(*window, FixtureKey(2))));
 
-    SelectRow(window->urlView(), RowOf(*window, FixtureKey(1)));
-    window->History1Click();
+    SelectRow(PaneOf<UrlPane>(*window).view(), RowOf(*window, FixtureKey(1)));
+    PaneOf<UrlPane>(*window).History1Click();
     auto* history = window->findChild<THistoryFrm*>();
     ASSERT_NE(history, nullptr);
     ASSERT_EQ(history->captureModel().rowCount(), 2);
@@ -137,22 +146,27 @@ TEST_F(HistoryWindowTest, TheWindowIsFreeOnlyOnceTheRunsHistoryHasEnded) {
     auto window = StartWindow();
     window->AppLoadedTimerTimer();
     SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
-    SelectRow(window->urlView(), 0);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     ASSERT_NO_FATAL_FAILURE(RunUpdate(*window));
     page->set(ManyLines("after"));
 
-    window->Update1Click();
-    TUpdatePreviewFrm* dialog = window->updateDialog();
+    PaneOf<UrlPane>(*window).Update1Click();
+    TUpdatePreviewFrm* dialog = PaneOf<UrlPane>(*window).updateDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->UpDown1->setValue(4);
     dialog->Btn1->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->updateRunActive() && window->isIdle(); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !PaneOf<WindowShared>(*window).updateRunActive() && PaneOf<WindowShared>(*window).isIdle();
+        },
+        120000));
 
-    const UpdateChanges changes = ReadUpdateChanges(window->projectFolder());
+    const UpdateChanges changes = ReadUpdateChanges(PaneOf<WindowShared>(*window).project().folder);
     EXPECT_EQ(changes.compared, kPages);
     EXPECT_EQ(changes.changed.size(), kPages);
-    EXPECT_TRUE(ReadAll(window->projectFolder() + QStringLiteral("/changes.html")).contains("+after "));
-    auto* model = qobject_cast<UrlListModel*>(window->urlView()->model());
+    EXPECT_TRUE(ReadAll(PaneOf<WindowShared>(*window).project().folder + QStringLiteral("/changes.html"))
+                    .contains("+after "));
+    auto* model = qobject_cast<UrlListModel*>(PaneOf<UrlPane>(*window).view()->model());
     ASSERT_NE(model, nullptr);
     for (int n = 0; n < kPages; ++n)
         EXPECT_TRUE(model->isMarkedChanged(RowOf(*window, FixtureKey(10 + n)))) << n;

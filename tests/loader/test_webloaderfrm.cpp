@@ -111,7 +111,7 @@ TEST_F(WebLoaderTest, addsThePagesLinksAndThoseOfItsFrameToTheProject) {
         EXPECT_TRUE(loader->Panel2->isEnabled());
         loader->close();
     };
-    window->ImportURLsFromWebPage1Click();
+    PaneOf<UrlPane>(*window).ImportURLsFromWebPage1Click();
 
     // The frame's link resolves against the page's own folder, as the frame's anchor does.
     QStringList expected = {at(u"/one.html"_s), at(u"/sel.html"_s), at(u"/frame.html"_s),
@@ -121,8 +121,8 @@ TEST_F(WebLoaderTest, addsThePagesLinksAndThoseOfItsFrameToTheProject) {
     EXPECT_EQ(messages.shown[0].text, u"URLs added - 5     "_s);
     EXPECT_EQ(messages.shown[0].caption, u"Information..."_s);
     EXPECT_EQ(SavedAddresses(), expected);
-    EXPECT_EQ(window->urlView()->model()->rowCount(), 5);
-    EXPECT_EQ(SelectedRow(window->urlView()), 0);
+    EXPECT_EQ(PaneOf<UrlPane>(*window).view()->model()->rowCount(), 5);
+    EXPECT_EQ(SelectedRow(PaneOf<UrlPane>(*window).view()), 0);
     EXPECT_EQ(QApplication::clipboard()->text(), u"the user's own clipping"_s);
 }
 
@@ -137,7 +137,7 @@ TEST_F(WebLoaderTest, withPartOfThePageSelectedAddsOnlyItsLinks) {
         EXPECT_EQ(Extract(loader), 1);
         loader.close();
     };
-    window->ImportURLsFromWebPage1Click();
+    PaneOf<UrlPane>(*window).ImportURLsFromWebPage1Click();
     EXPECT_EQ(SavedAddresses(), QStringList{at(u"/sel.html"_s)});
 }
 
@@ -155,7 +155,7 @@ TEST_F(WebLoaderTest, aPageWithoutLinksAddsNothingAndLeavesTheWindowUsable) {
         loader.resize(640, 420);
         loader.close();
     };
-    window->ImportURLsFromWebPage1Click();
+    PaneOf<UrlPane>(*window).ImportURLsFromWebPage1Click();
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_TRUE(SavedAddresses().isEmpty());
     EXPECT_EQ(window->settings().window.wbWidth, 640);
@@ -236,7 +236,7 @@ TEST_F(WebLoaderTest, followsTheKeyboardTheLinksAndTheFramesOfThePage) {
         EXPECT_EQ(ticked(), QStringList{u"Western European (ISO)"_s});
         loader.close();
     };
-    window->ImportURLsFromWebPage1Click();
+    PaneOf<UrlPane>(*window).ImportURLsFromWebPage1Click();
 }
 
 // Extract URLs tells what it could not do: a page that never hands over its links, and a list
@@ -256,7 +256,7 @@ TEST_F(WebLoaderTest, tellsWhenThePageGivesNoLinksInTimeOrTheListCannotBeSaved) 
         EXPECT_TRUE(
             messages.shown.last().text.startsWith(u"Nothing was added: the URL list could not be saved ("_s))
             << messages.shown.last().text.toStdString();
-        EXPECT_TRUE(window->urlList().isEmpty()) << "the records went again";
+        EXPECT_TRUE(PaneOf<UrlPane>(*window).urlList().isEmpty()) << "the records went again";
 
         // A page whose script never yields.
         messages.shown.clear();
@@ -272,8 +272,8 @@ TEST_F(WebLoaderTest, tellsWhenThePageGivesNoLinksInTimeOrTheListCannotBeSaved) 
         EXPECT_TRUE(loader.Panel2->isEnabled());
         loader.close();
     };
-    window->ImportURLsFromWebPage1Click();
-    EXPECT_EQ(window->urlView()->model()->rowCount(), 0);
+    PaneOf<UrlPane>(*window).ImportURLsFromWebPage1Click();
+    EXPECT_EQ(PaneOf<UrlPane>(*window).view()->model()->rowCount(), 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
 #include "workbench/window/projectpane.h"
+#include "workbench/window/urlpane/urlpane.h"
 #include "workbench/window/workbenchmain.h"
 
 #include <QCheckBox>
@@ -52,18 +53,19 @@ int main(int argc, char** argv) {
                 SelectAll(window.findChild<ProjectPane*>()->view());
                 window.findChild<ProjectPane*>()->DeleteProject1Click();
             } else if (scenario == "cut") {
-                SelectAll(window.urlView());
-                window.CutURL1Click();
+                SelectAll(window.findChild<UrlPane*>()->view());
+                window.findChild<UrlPane*>()->CutURL1Click();
             } else if (scenario == "delete-url") {
-                SelectRow(window.urlView(), 0);
-                window.DeleteURL1Click();
+                SelectRow(window.findChild<UrlPane*>()->view(), 0);
+                window.findChild<UrlPane*>()->DeleteURL1Click();
             } else if (scenario == "help") {
                 window.Help_1Click();
             } else if (scenario == "update-tray") {
-                window.urlView()->setCurrentIndex(window.urlView()->model()->index(0, 0));
-                window.Update1Click();
-                window.updateDialog()->CheckBox4->setChecked(true);
-                window.updateDialog()->Btn1->click();
+                window.findChild<UrlPane*>()->view()->setCurrentIndex(
+                    window.findChild<UrlPane*>()->view()->model()->index(0, 0));
+                window.findChild<UrlPane*>()->Update1Click();
+                window.findChild<UrlPane*>()->updateDialog()->CheckBox4->setChecked(true);
+                window.findChild<UrlPane*>()->updateDialog()->Btn1->click();
                 QTimer::singleShot(2000, &window, [&window] {
                     window.ShowWindow2Click();
                     std::puts("shown");

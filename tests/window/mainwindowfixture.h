@@ -7,6 +7,7 @@
 #include "workbench/window/projectpane.h"
 #include "workbench/window/reviewpane.h"
 #include "workbench/window/selectionpanels.h"
+#include "workbench/window/urlpane/urlpane.h"
 
 #include <QDialog>
 #include <QUrl>

@@ -42,26 +42,27 @@ protected:
         auto window = StartWindow();
         window->AppLoadedTimerTimer();
         SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
-        SelectRow(window->urlView(), 0);
+        SelectRow(PaneOf<UrlPane>(*window).view(), 0);
         return window;
     }
     // The list as the window's last save left it, once its background saves have landed.
     UrlList Saved(const TLumora& window) const {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.listSavesPending(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !PaneOf<UrlPane>(window).listSavesPending(); }, 30000));
         UrlList list;
         EXPECT_TRUE(LoadList(dataFile(QStringLiteral("Projects/00000000/urls.dat")), list));
         return list;
     }
     static qsizetype RowOf(const TLumora& window, int n) {
-        return window.urlRows().find(FixtureKey(n), window.urlList());
+        return PaneOf<UrlPane>(window).urlRows().find(FixtureKey(n), PaneOf<UrlPane>(window).urlList());
     }
     static QByteArray StatusCell(const TLumora& window, int n) {
-        return window.urlRows().cellText(RowOf(window, n), UrlColumn::Status, window.urlList());
+        return PaneOf<UrlPane>(window).urlRows().cellText(RowOf(window, n), UrlColumn::Status,
+                                                          PaneOf<UrlPane>(window).urlList());
     }
     static int CheckingRows(const TLumora& window) {
         int count = 0;
-        for (qsizetype row = 0; row < window.urlRows().size(); ++row)
-            count += window.urlRows().activityMark(row) == '2' ? 1 : 0;
+        for (qsizetype row = 0; row < PaneOf<UrlPane>(window).urlRows().size(); ++row)
+            count += PaneOf<UrlPane>(window).urlRows().activityMark(row) == '2' ? 1 : 0;
         return count;
     }
 
@@ -91,10 +92,12 @@ TEST_F(CheckUrlsTest, everyStatusReachesItsRowTheRecordAndTheFile) {
         form->Btn1->click();
         EXPECT_FALSE(form->Btn1->isEnabled());
         // The slow URL's row is marked while its probe runs.
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return window->urlRows().activityMark(RowOf(*window, 5)) == '2'; }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return PaneOf<UrlPane>(*window).urlRows().activityMark(RowOf(*window, 5)) == '2'; }));
         EXPECT_EQ(StatusCell(*window, 5), QByteArray("Checking..."));
-        EXPECT_EQ(window->urlRows().state(RowOf(*window, 5), window->urlList()), UrlState::Probing);
+        EXPECT_EQ(
+            PaneOf<UrlPane>(*window).urlRows().state(RowOf(*window, 5), PaneOf<UrlPane>(*window).urlList()),
+            UrlState::Probing);
         SaveScreenshot(*form, QStringLiteral("checkurls-running.png"));
         EXPECT_FALSE(form->close()) << "no closing while a check runs";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isChecking(); }, 20000));
@@ -104,7 +107,7 @@ TEST_F(CheckUrlsTest, everyStatusReachesItsRowTheRecordAndTheFile) {
         SaveScreenshot(window->grab().toImage(), QStringLiteral("checkurls-mainwindow.png"));
         EXPECT_TRUE(form->close());
     };
-    window->urlToolButtons().CheckUrl->click();
+    PaneOf<UrlPane>(*window).urlToolButtons().CheckUrl->click();
     ASSERT_NE(form, nullptr);
 
     ASSERT_EQ(messages.shown.size(), 1);
@@ -114,13 +117,13 @@ TEST_F(CheckUrlsTest, everyStatusReachesItsRowTheRecordAndTheFile) {
     ASSERT_EQ(saved.size(), addresses.size());
     for (int n = 0; n < addresses.size(); ++n) {
         EXPECT_EQ(StatusCell(*window, n), cells[n]) << addresses[n].constData();
-        EXPECT_EQ(window->urlRows().activityMark(RowOf(*window, n)), '0');
+        EXPECT_EQ(PaneOf<UrlPane>(*window).urlRows().activityMark(RowOf(*window, n)), '0');
         EXPECT_EQ(HttpStatusText(ReadUrlField(saved[n], UrlField::HttpStatus)).trimmed(), cells[n]);
         if (!cells[n].isEmpty())
             EXPECT_NE(ReadUrlField(saved[n], UrlField::Updated).trimmed(), QByteArray()) << n;
-        EXPECT_EQ(saved[n].size(), window->urlList()[n].size());
+        EXPECT_EQ(saved[n].size(), PaneOf<UrlPane>(*window).urlList()[n].size());
     }
-    EXPECT_FALSE(window->dialogGuards().checkUrl);
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).guards().checkUrl);
 }
 
 TEST_F(CheckUrlsTest, startFromTheSelectedUrlChecksTheRestOfTheList) {
@@ -128,7 +131,7 @@ TEST_F(CheckUrlsTest, startFromTheSelectedUrlChecksTheRestOfTheList) {
     for (int n = 0; n < 8; ++n)
         addresses.append(url("/ok"));
     auto window = StartOnProject(addresses);
-    SelectRow(window->urlView(), int(RowOf(*window, 4)));
+    SelectRow(PaneOf<UrlPane>(*window).view(), int(RowOf(*window, 4)));
     answerDialog = [&](QDialog& dialog) {
         auto* form = qobject_cast<TCheckURLsFrm*>(&dialog);
         ASSERT_NE(form, nullptr);
@@ -170,7 +173,7 @@ protected:
         for (int n = 3; n < 23; ++n)
             EXPECT_EQ(ReadUrlField(saved[n], UrlField::HttpStatus), QByteArray("404 ")) << n;
         EXPECT_LE(server.requestCount("/never"), 10);
-        if (window.isClosing())
+        if (PaneOf<WindowShared>(window).isClosing())
             return;
         EXPECT_EQ(CheckingRows(window), 0);
         for (int n = 3; n < 13; ++n)
@@ -194,7 +197,7 @@ TEST_F(CheckUrlsEndTest, stopSavesWhatWasCheckedAndClosesWithoutAMessage) {
         EXPECT_FALSE(form->isChecking());
         QTest::qWait(200);
     };
-    window->urlToolButtons().CheckUrl->click();
+    PaneOf<UrlPane>(*window).urlToolButtons().CheckUrl->click();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(messages.shown.isEmpty());
     ExpectEndedState(*window, Saved(*window));
@@ -223,7 +226,7 @@ TEST_F(CheckUrlsEndTest, statusesReachTheFileWhileTheCheckStillRuns) {
         EXPECT_EQ(CheckingRows(*window), 10);
         form->Btn2->click();
     };
-    window->urlToolButtons().CheckUrl->click();
+    PaneOf<UrlPane>(*window).urlToolButtons().CheckUrl->click();
     ExpectEndedState(*window, Saved(*window));
 }
 
@@ -240,9 +243,9 @@ TEST_F(CheckUrlsEndTest, theProgramEndingDuringACheckKeepsWhatWasChecked) {
         EXPECT_FALSE(form->isVisible());
         QTest::qWait(200); // late answers would arrive here
     };
-    window->urlToolButtons().CheckUrl->click();
+    PaneOf<UrlPane>(*window).urlToolButtons().CheckUrl->click();
     // The shutdown follows once the command has returned.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isClosing(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isClosing(); }, 5000));
     EXPECT_TRUE(messages.shown.isEmpty());
     ExpectEndedState(*window, Saved(*window));
 }

@@ -110,9 +110,12 @@ TEST_F(DataSafetyTest, DeletingProjectsStopsWhenTheProgramIsToEndAndSavesWhatWen
     // Arrives while the first project's folder is being deleted, off the GUI thread.
     QTimer::singleShot(0, window.get(), [&] { window->EndSession(); });
     PaneOf<ProjectPane>(*window).DeleteProject1Click();
-    EXPECT_FALSE(window->isIdle()) << "the command holds the window while the folders go";
-    EXPECT_FALSE(window->isClosing()) << "the shutdown never runs inside the command";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle() || window->isClosing(); }, 10000));
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).isIdle())
+        << "the command holds the window while the folders go";
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).isClosing()) << "the shutdown never runs inside the command";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return PaneOf<WindowShared>(*window).isIdle() || PaneOf<WindowShared>(*window).isClosing(); },
+        10000));
 
     const ProjectCatalogue saved = Saved(dataFile(QStringLiteral("Projects/projects.dat")));
     ASSERT_EQ(saved.size(), 2);
@@ -121,7 +124,7 @@ TEST_F(DataSafetyTest, DeletingProjectsStopsWhenTheProgramIsToEndAndSavesWhatWen
         EXPECT_TRUE(QFileInfo(projectFolder(name.constData())).isDir()) << name.constData();
     }
     EXPECT_FALSE(QFileInfo::exists(projectFolder("00000000")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isClosing(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isClosing(); }, 5000));
     EXPECT_EQ(Saved(dataFile(QStringLiteral("Projects/projects.dat"))), saved);
 }
 
@@ -153,14 +156,14 @@ TEST_F(DataSafetyTest, CutLetsNoSecondCommandInAndStopsCleanlyAtTheEnd) {
     WriteProjects();
     auto window = StartOnProject(0);
     FillClip(40);
-    SelectRow(window->urlView(), 1);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 1);
     QTimer::singleShot(0, window.get(), [&] {
-        SelectRow(window->urlView(), 0);
-        window->CutURL1Click();
+        SelectRow(PaneOf<UrlPane>(*window).view(), 0);
+        PaneOf<UrlPane>(*window).CutURL1Click();
     });
-    window->CutURL1Click();
-    EXPECT_FALSE(window->isIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
+    PaneOf<UrlPane>(*window).CutURL1Click();
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).isIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isIdle(); }, 10000));
     const UrlList left = SavedUrls("00000000");
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(ReadUrlField(left[0], UrlField::Key), FixtureKey(1));
@@ -170,14 +173,16 @@ TEST_F(DataSafetyTest, CutLetsNoSecondCommandInAndStopsCleanlyAtTheEnd) {
     EXPECT_EQ(ClipFileCount(), 8) << "clip.dat and the seven files of the one URL cut";
 
     FillClip(40);
-    SelectAll(window->urlView());
+    SelectAll(PaneOf<UrlPane>(*window).view());
     QTimer::singleShot(0, window.get(), [&] { window->EndSession(); });
-    window->CutURL1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle() || window->isClosing(); }, 10000));
+    PaneOf<UrlPane>(*window).CutURL1Click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return PaneOf<WindowShared>(*window).isIdle() || PaneOf<WindowShared>(*window).isClosing(); },
+        10000));
     EXPECT_EQ(SavedUrls("00000000"), left);
     EXPECT_EQ(QDir(projectFolder("00000000") + QStringLiteral("/Screenshot")).entryList(QDir::Files).size(),
               2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isClosing(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isClosing(); }, 5000));
 }
 
 TEST_F(DataSafetyTest, CutThatCannotFillTheClipboardRemovesNothing) {
@@ -185,19 +190,19 @@ TEST_F(DataSafetyTest, CutThatCannotFillTheClipboardRemovesNothing) {
     auto window = StartOnProject(0);
     QDir(dataFile(QStringLiteral("TMP/Clip"))).removeRecursively();
     folder.write(QStringLiteral("TMP/Clip"), "a file where the clipboard folder belongs");
-    SelectAll(window->urlView());
-    window->CutURL1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
+    SelectAll(PaneOf<UrlPane>(*window).view());
+    PaneOf<UrlPane>(*window).CutURL1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isIdle(); }, 10000));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Error..."));
     EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("Clip")))
         << messages.shown[0].text.toStdString();
     EXPECT_EQ(SavedUrls("00000000").size(), 2);
-    EXPECT_EQ(window->urlRows().size(), 2);
+    EXPECT_EQ(PaneOf<UrlPane>(*window).urlRows().size(), 2);
     EXPECT_EQ(QDir(projectFolder("00000000") + QStringLiteral("/Icon")).entryList(QDir::Files).size(), 2);
     EXPECT_EQ(QDir(projectFolder("00000000") + QStringLiteral("/Screenshot")).entryList(QDir::Files).size(),
               4);
-    EXPECT_TRUE(window->isIdle());
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).isIdle());
 }
 
 TEST_F(DataSafetyTest, ADamagedUrlListIsKeptAsideWithWhatCouldBeRead) {
@@ -216,7 +221,7 @@ TEST_F(DataSafetyTest, ADamagedUrlListIsKeptAsideWithWhatCouldBeRead) {
     EXPECT_TRUE(text.contains(urls)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("urls.dat.damaged-"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1 whole records"))) << text.toStdString();
-    EXPECT_EQ(window->urlRows().size(), 1);
+    EXPECT_EQ(PaneOf<UrlPane>(*window).urlRows().size(), 1);
     EXPECT_EQ(SavedUrls("00000001").size(), 1);
     const QStringList copies =
         QDir(projectFolder("00000001")).entryList({QStringLiteral("urls.dat.damaged-*")}, QDir::Files);
@@ -248,7 +253,7 @@ TEST_F(DataSafetyTest, AFailedSaveIsToldOnceAndTheNextSaveCatchesUp) {
     EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Error..."));
     EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Unable to save \"") + urls))
         << messages.shown[0].text.toStdString();
-    EXPECT_EQ(window->urlList().size(), 4);
+    EXPECT_EQ(PaneOf<UrlPane>(*window).urlList().size(), 4);
 
     ASSERT_TRUE(QDir(urls).removeRecursively());
     addUrl(QStringLiteral("http://five.test/"));
@@ -270,16 +275,16 @@ TEST_F(DataSafetyTest, AFailedBackgroundSaveAfterADeleteIsToldOnceAndTheNextComm
             [](const RecordedMessages::Entry& entry) { return entry.kind == MessageKind::Error; });
     };
 
-    SelectRow(window->urlView(), 0);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     messages.answers = {MessageAnswer::Yes};
     window->menuActions().DeleteURL1->trigger();
-    EXPECT_TRUE(window->isIdle()) << "the save goes on without holding the window";
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).isIdle()) << "the save goes on without holding the window";
     ASSERT_TRUE(AwaitListSaves(*window));
     ASSERT_EQ(countErrors(), 1);
     EXPECT_TRUE(messages.shown.last().text.startsWith(QStringLiteral("Unable to save \"") + urls))
         << messages.shown.last().text.toStdString();
-    EXPECT_EQ(window->urlRows().size(), 1) << "the list in memory keeps the delete";
-    EXPECT_EQ(window->urlList().size(), 1);
+    EXPECT_EQ(PaneOf<UrlPane>(*window).urlRows().size(), 1) << "the list in memory keeps the delete";
+    EXPECT_EQ(PaneOf<UrlPane>(*window).urlList().size(), 1);
 
     // Failing again says nothing more.
     AnswerUrlDialog(QStringLiteral("http://added.test/"));
@@ -288,12 +293,13 @@ TEST_F(DataSafetyTest, AFailedBackgroundSaveAfterADeleteIsToldOnceAndTheNextComm
     EXPECT_EQ(countErrors(), 1);
 
     ASSERT_TRUE(QDir(urls).removeRecursively());
-    SelectRow(window->urlView(), 0);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     messages.answers = {MessageAnswer::Yes};
-    window->urlToolButtons().DeleteSelected->click();
+    PaneOf<UrlPane>(*window).urlToolButtons().DeleteSelected->click();
     ASSERT_TRUE(AwaitListSaves(*window));
     EXPECT_EQ(countErrors(), 1);
-    EXPECT_EQ(SavedUrls("00000002"), window->urlList()) << "everything kept in memory is on disk again";
+    EXPECT_EQ(SavedUrls("00000002"), PaneOf<UrlPane>(*window).urlList())
+        << "everything kept in memory is on disk again";
     EXPECT_EQ(SavedUrls("00000002").size(), 1);
 }
 
@@ -306,14 +312,15 @@ TEST_F(DataSafetyTest, ACutWhoseSaveFailsKeepsTheFilesOfTheUrlsItTook) {
     const QString urls = projectFolder("00000000") + QStringLiteral("/urls.dat");
     ASSERT_TRUE(QFile::remove(urls));
     ASSERT_TRUE(QDir().mkpath(urls + QStringLiteral("/in the way")));
-    SelectRow(window->urlView(), 1);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 1);
     window->menuActions().CutURL1->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
-    EXPECT_FALSE(window->listSavesPending()) << "the window is held until the list has landed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isIdle(); }, 10000));
+    EXPECT_FALSE(PaneOf<UrlPane>(*window).listSavesPending())
+        << "the window is held until the list has landed";
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Unable to save \"") + urls))
         << messages.shown[0].text.toStdString();
-    EXPECT_EQ(window->urlRows().size(), 1);
+    EXPECT_EQ(PaneOf<UrlPane>(*window).urlRows().size(), 1);
     EXPECT_EQ(QDir(projectFolder("00000000") + QStringLiteral("/Screenshot")).entryList(QDir::Files).size(),
               4);
     EXPECT_TRUE(ReadAll(dataFile(QStringLiteral("TMP/Clip/clip.dat"))).contains("00000000-2.test"));
@@ -321,9 +328,9 @@ TEST_F(DataSafetyTest, ACutWhoseSaveFailsKeepsTheFilesOfTheUrlsItTook) {
 
     // The next command's save writes the list without the cut URL.
     ASSERT_TRUE(QDir(urls).removeRecursively());
-    SelectRow(window->urlView(), 0);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     window->menuActions().CopyURL1->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isIdle(); }, 10000));
     messages.answers = {MessageAnswer::Yes};
     AnswerUrlDialog(QStringLiteral("http://added.test/"));
     window->menuActions().AddURL1->trigger();
@@ -338,13 +345,13 @@ TEST_F(DataSafetyTest, ACutWhoseSaveFailsKeepsTheFilesOfTheUrlsItTook) {
 TEST_F(DataSafetyTest, AnEndRightAfterACommandLeavesItsListSaved) {
     WriteProjects();
     auto window = StartOnProject(1);
-    SelectRow(window->urlView(), 0);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     messages.answers = {MessageAnswer::Yes};
     window->menuActions().DeleteURL1->trigger();
-    const UrlList left = window->urlList();
+    const UrlList left = PaneOf<UrlPane>(*window).urlList();
     ASSERT_EQ(left.size(), 1);
     window->EndSessionNow();
-    EXPECT_FALSE(window->listSavesPending());
+    EXPECT_FALSE(PaneOf<UrlPane>(*window).listSavesPending());
     EXPECT_EQ(SavedUrls("00000001"), left);
 }
 
@@ -357,9 +364,10 @@ TEST_F(DataSafetyTest, LongNonAsciiAddressesSurviveAnUnchangedEdit) {
     const QByteArray record = MakeUrlRecord({FixtureKey(1), address, "Title", "200"});
     WriteProject(folder.path(), {FixtureKey(100), "00000000", "A", "", "01/01/2020 10:00:00", ""}, {record});
     auto window = StartOnProject(0);
-    SelectRow(window->urlView(), 0);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 0);
 
-    const QByteArray cell = window->urlRows().cellText(0, UrlColumn::Url, window->urlList());
+    const QByteArray cell =
+        PaneOf<UrlPane>(*window).urlRows().cellText(0, UrlColumn::Url, PaneOf<UrlPane>(*window).urlList());
     EXPECT_EQ(cell, address.left(511));
     EXPECT_EQ(QString::fromUtf8(cell).toUtf8(), cell) << "whole characters only";
 

@@ -219,14 +219,14 @@ TEST_F(MainWindowTest, MenusOpenWithTheirEnablingRulesApplied) {
 
 TEST_F(MainWindowTest, WindowLockDisablesMenusAndPanelsUntilUnlocked) {
     auto window = StartWindow();
-    window->LockWindow();
-    EXPECT_FALSE(window->isIdle());
+    PaneOf<WindowShared>(*window).LockWindow();
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).isIdle());
     EXPECT_FALSE(window->menuActions().File->menuAction()->isEnabled());
     EXPECT_FALSE(window->menuActions().HelpMenu->menuAction()->isEnabled());
     EXPECT_FALSE(window->toolButtons().NewProject->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    window->UnlockWindow();
-    EXPECT_TRUE(window->isIdle());
+    PaneOf<WindowShared>(*window).UnlockWindow();
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).isIdle());
     EXPECT_TRUE(window->menuActions().File->menuAction()->isEnabled());
     EXPECT_TRUE(window->toolButtons().NewProject->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -239,7 +239,7 @@ TEST_F(MainWindowTest, AboutWindowShowsVersionAndBuildAndGuardsItself) {
         auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(about, nullptr);
         sawDialog = true;
-        EXPECT_TRUE(window->dialogGuards().about);
+        EXPECT_TRUE(PaneOf<WindowShared>(*window).guards().about);
         // A second About while the first is open does nothing (it would block here otherwise).
         window->About1Click();
         const auto labels = about->findChildren<QLabel*>();
@@ -252,7 +252,7 @@ TEST_F(MainWindowTest, AboutWindowShowsVersionAndBuildAndGuardsItself) {
     });
     window->About1Click();
     EXPECT_TRUE(sawDialog);
-    EXPECT_FALSE(window->dialogGuards().about);
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).guards().about);
 }
 
 TEST(TrayIcon, StepsThroughFiveFramesAndCutsTheTooltip) {

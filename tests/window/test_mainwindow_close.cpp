@@ -28,7 +28,7 @@ TEST_F(MainWindowTest, ExitEmptiesTmpAndKeepsTheWindowValues) {
         window->toolButtons().ToolBCheck1->click();
         window->menuActions().Exit1->trigger();
         EXPECT_FALSE(window->isVisible());
-        EXPECT_TRUE(window->isClosing());
+        EXPECT_TRUE(PaneOf<WindowShared>(*window).isClosing());
     }
     EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("TMP"))).isDir());
     EXPECT_TRUE(TmpContent(folder).isEmpty());
@@ -48,13 +48,13 @@ TEST_F(MainWindowTest, ExitEmptiesTmpAndKeepsTheWindowValues) {
 TEST_F(MainWindowTest, CloseIsRefusedSilentlyWhileACommandHoldsTheWindow) {
     auto window = StartWindow();
     FillTmp(folder);
-    window->LockWindow();
+    PaneOf<WindowShared>(*window).LockWindow();
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(window->isClosing());
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).isClosing());
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(TmpContent(folder).size(), 2);
-    window->UnlockWindow();
+    PaneOf<WindowShared>(*window).UnlockWindow();
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(TmpContent(folder).isEmpty());
 }
@@ -64,20 +64,20 @@ TEST_F(MainWindowTest, CloseIsRefusedSilentlyWhileACommandHoldsTheWindow) {
 TEST_F(MainWindowTest, EndOfSessionWaitsForTheCommandThenShutsDownInOrder) {
     auto window = StartWindow();
     FillTmp(folder);
-    window->setUpdateRunActive(true);
-    window->LockWindow();
+    PaneOf<WindowShared>(*window).setUpdateRunActive(true);
+    PaneOf<WindowShared>(*window).LockWindow();
     window->EndSession();
-    EXPECT_TRUE(window->stopRequested());
-    EXPECT_FALSE(window->CommandMayStart());
+    EXPECT_TRUE(PaneOf<UrlPane>(*window).stopRequested());
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).CommandMayStart());
     QTest::qWait(50);
-    EXPECT_FALSE(window->isClosing()) << "never inside a running command";
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).isClosing()) << "never inside a running command";
     EXPECT_EQ(TmpContent(folder).size(), 2);
 
-    window->UnlockWindow();
+    PaneOf<WindowShared>(*window).UnlockWindow();
     QTest::qWait(50);
-    EXPECT_FALSE(window->isClosing()) << "the run is still active";
-    window->setUpdateRunActive(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isClosing(); }, 2000));
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).isClosing()) << "the run is still active";
+    PaneOf<WindowShared>(*window).setUpdateRunActive(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isClosing(); }, 2000));
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(TmpContent(folder).isEmpty());
@@ -92,14 +92,14 @@ TEST_F(MainWindowTest, CommitDataSavesTheSettingsAndKeepsRunning) {
     window->CommitSessionData();
     EXPECT_TRUE(readIni().contains(QStringLiteral("Width=700"))) << readIni().toStdString();
     QTest::qWait(50);
-    EXPECT_FALSE(window->isClosing());
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).isClosing());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->CommandMayStart());
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).CommandMayStart());
 }
 
 TEST_F(MainWindowTest, ClosingDuringAnUpdateRunAsksFirst) {
     auto window = StartWindow();
-    window->setUpdateRunActive(true);
+    PaneOf<WindowShared>(*window).setUpdateRunActive(true);
 
     messages.answers = {MessageAnswer::No};
     EXPECT_FALSE(window->close());
@@ -108,18 +108,18 @@ TEST_F(MainWindowTest, ClosingDuringAnUpdateRunAsksFirst) {
     EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Confirmation:"));
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Confirmation);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->updateRunActive());
-    EXPECT_FALSE(window->stopRequested());
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).updateRunActive());
+    EXPECT_FALSE(PaneOf<UrlPane>(*window).stopRequested());
 
     // Yes asks the run to stop; the window closes once the run has ended.
     messages.answers = {MessageAnswer::Yes};
     EXPECT_FALSE(window->close());
-    EXPECT_TRUE(window->stopRequested());
+    EXPECT_TRUE(PaneOf<UrlPane>(*window).stopRequested());
     QTest::qWait(300);
     EXPECT_TRUE(window->isVisible());
-    window->setUpdateRunActive(false);
+    PaneOf<WindowShared>(*window).setUpdateRunActive(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
-    EXPECT_TRUE(window->isClosing());
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).isClosing());
     EXPECT_EQ(messages.shown.size(), 2);
 }
 

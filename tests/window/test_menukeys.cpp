@@ -124,11 +124,11 @@ TEST_F(MainWindowTest, F10AndAltWithALetterOpenTheMenus) {
     }
 
     // A locked window has no menu to open.
-    window->LockWindow();
+    PaneOf<WindowShared>(*window).LockWindow();
     QTest::keyClick(window.get(), Qt::Key_F10);
     QApplication::processEvents();
     EXPECT_FALSE(m.File->isVisible());
-    window->UnlockWindow();
+    PaneOf<WindowShared>(*window).UnlockWindow();
 }
 
 // An entry is reached by its letter once its menu is open: Alt+H, then H asks for the help page.

@@ -86,7 +86,7 @@ TEST_F(ProjectListTest, NewProjectIsCreatedSavedAndOpened) {
         EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("Projects/00000000/") + QLatin1String(sub))).isDir());
 
     // Selecting the new row opened it.
-    EXPECT_EQ(window->openProjectRow(), 0);
+    EXPECT_EQ(PaneOf<WindowShared>(*window).project().row, 0);
     EXPECT_EQ(SelectedRow(PaneOf<ProjectPane>(*window).view()), 0);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Varnel Lumora 1.3 - Проект 日本"));
     EXPECT_EQ(window->statusBar1()->projectCountText(), QStringLiteral("Projects: 1"));
@@ -103,7 +103,7 @@ TEST_F(ProjectListTest, RenameCutsTheTitleTo128AndShowsItAtOnce) {
     auto window = StartWindow();
     window->AppLoadedTimerTimer();
     SelectRow(PaneOf<ProjectPane>(*window).view(), 1);
-    ASSERT_EQ(window->openProjectRow(), 1);
+    ASSERT_EQ(PaneOf<WindowShared>(*window).project().row, 1);
 
     QString caption;
     QString shown;
@@ -159,7 +159,7 @@ TEST_F(ProjectListTest, HeaderClicksSortEveryColumnBothWaysWithTies) {
         ASSERT_GE(selected, 0);
         EXPECT_EQ(ReadProjectField(PaneOf<ProjectPane>(*window).projectRows()[selected], ProjectField::Key),
                   open);
-        EXPECT_EQ(window->openProjectRow(), selected);
+        EXPECT_EQ(PaneOf<WindowShared>(*window).project().row, selected);
     }
     window->close();
     EXPECT_TRUE(readIni().contains(QStringLiteral("SortColPreview=Description")));
@@ -189,8 +189,8 @@ TEST_F(ProjectListTest, DeletesExactlyTheSelectedProjects) {
     messages.answers = {MessageAnswer::Yes};
     window->menuActions().DeleteProject1->trigger();
     // The folders go off the GUI thread while the window stays locked.
-    EXPECT_FALSE(window->isIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).isIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isIdle(); }, 10000));
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[1].text, QStringLiteral("Do you want to delete Projects (2)?     "));
     EXPECT_EQ(messages.shown[1].caption, QStringLiteral("Confirmation"));
@@ -201,17 +201,17 @@ TEST_F(ProjectListTest, DeletesExactlyTheSelectedProjects) {
     EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Projects/00000000"))));
     EXPECT_TRUE(QFileInfo::exists(dataFile(QStringLiteral("Projects/00000001"))));
     EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Projects/00000002"))));
-    EXPECT_EQ(window->openProjectRow(), 0);
+    EXPECT_EQ(PaneOf<WindowShared>(*window).project().row, 0);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Varnel Lumora 1.3 - two"));
-    EXPECT_TRUE(window->isIdle());
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).isIdle());
 
     // Deleting the last project leaves both lists empty.
     messages.answers = {MessageAnswer::Yes};
     window->menuActions().DeleteProject1->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isIdle(); }, 10000));
     EXPECT_TRUE(PaneOf<ProjectPane>(*window).catalogue().isEmpty());
     EXPECT_EQ(PaneOf<ProjectPane>(*window).view()->model()->rowCount(), 0);
-    EXPECT_EQ(window->urlView()->model()->rowCount(), 0);
+    EXPECT_EQ(PaneOf<UrlPane>(*window).view()->model()->rowCount(), 0);
     EXPECT_EQ(window->statusBar1()->projectCountText(), QStringLiteral("Projects: 0"));
     EXPECT_EQ(window->statusBar1()->urlCountText(), QStringLiteral("URLs: 0"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Varnel Lumora 1.3"));
@@ -231,7 +231,7 @@ TEST_F(ProjectListTest, AClickOnEmptySpaceKeepsTheOpenProjectSelected) {
     EXPECT_EQ(SelectedRow(view), -1) << "the click on empty space clears the view's selection";
     QCoreApplication::processEvents();
     EXPECT_EQ(SelectedRow(view), 3);
-    EXPECT_EQ(window->openProjectRow(), 3);
+    EXPECT_EQ(PaneOf<WindowShared>(*window).project().row, 3);
 }
 
 TEST_F(ProjectListTest, StartOpensTheRememberedProjectWithTheSavedColumns) {

@@ -51,7 +51,7 @@ TEST_F(ReviewCommandTest, GenerateReviewWritesThePagesUnderTheLockAndSaysOk) {
     QList<Step> steps;
     QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
         if (value > 0) // not the reset to 0 before the run
-            steps.append({value, bar->isVisible(), window->isIdle()});
+            steps.append({value, bar->isVisible(), PaneOf<WindowShared>(*window).isIdle()});
     });
 
     window->menuActions().GeneratePreview1->trigger();
@@ -69,14 +69,16 @@ TEST_F(ReviewCommandTest, GenerateReviewWritesThePagesUnderTheLockAndSaysOk) {
         EXPECT_FALSE(steps[i].idle);
     }
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_TRUE(window->isIdle());
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).isIdle());
 
     const QByteArray simple = ReadAll(projectFile("preview1.html"));
     EXPECT_TRUE(simple.contains("<title>A &amp; B</title>"));
-    const qsizetype first = simple.indexOf(
-        QByteArray("1. <b>" + window->urlRows().cellText(0, UrlColumn::Title, window->urlList())));
-    const qsizetype second = simple.indexOf(
-        QByteArray("2. <b>" + window->urlRows().cellText(1, UrlColumn::Title, window->urlList())));
+    const qsizetype first =
+        simple.indexOf(QByteArray("1. <b>" + PaneOf<UrlPane>(*window).urlRows().cellText(
+                                                 0, UrlColumn::Title, PaneOf<UrlPane>(*window).urlList())));
+    const qsizetype second =
+        simple.indexOf(QByteArray("2. <b>" + PaneOf<UrlPane>(*window).urlRows().cellText(
+                                                 1, UrlColumn::Title, PaneOf<UrlPane>(*window).urlList())));
     EXPECT_GT(first, 0);
     EXPECT_GT(second, first);
     EXPECT_TRUE(simple.contains("The first page's paragraph."));
@@ -98,7 +100,7 @@ TEST_F(ReviewCommandTest, PageThatCannotBeWrittenIsReportedAndTheWindowIsUsableA
         << messages.shown[0].text.toStdString();
     EXPECT_TRUE(QFileInfo(projectFile("preview1.html")).isFile());
     EXPECT_FALSE(QFileInfo::exists(projectFile("preview3.html")));
-    EXPECT_TRUE(window->isIdle());
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).isIdle());
     EXPECT_FALSE(window->statusBar1()->progressBar()->isVisible());
 }
 

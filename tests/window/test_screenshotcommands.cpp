@@ -76,11 +76,11 @@ TEST_F(ScreenshotCommandsTest, theEntriesNeedTheThumbnailShownAndTheScreenshotFi
                                   u"Thumbnail"_qs}));
 
     EXPECT_TRUE(EntriesEnabled(*window));
-    SelectRow(window->urlView(), 1); // thumbnail, no screenshot
+    SelectRow(PaneOf<UrlPane>(*window).view(), 1); // thumbnail, no screenshot
     EXPECT_FALSE(EntriesEnabled(*window));
-    SelectRow(window->urlView(), 2); // screenshot, no thumbnail
+    SelectRow(PaneOf<UrlPane>(*window).view(), 2); // screenshot, no thumbnail
     EXPECT_FALSE(EntriesEnabled(*window));
-    SelectRow(window->urlView(), 0);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     EXPECT_TRUE(EntriesEnabled(*window));
     QFile::remove(shot(1, ".png"));
     EXPECT_FALSE(EntriesEnabled(*window));

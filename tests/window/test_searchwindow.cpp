@@ -48,9 +48,10 @@ protected:
     }
     static QSet<int> SelectedUrls(const TLumora& window) {
         QSet<int> numbers;
-        for (const QModelIndex& index : window.urlView()->selectionModel()->selectedRows()) {
+        for (const QModelIndex& index : PaneOf<UrlPane>(window).view()->selectionModel()->selectedRows()) {
             for (int n = 0; n < 5; ++n) {
-                if (window.urlRows().key(index.row(), window.urlList()) == FixtureKey(n))
+                if (PaneOf<UrlPane>(window).urlRows().key(index.row(), PaneOf<UrlPane>(window).urlList()) ==
+                    FixtureKey(n))
                     numbers.insert(n);
             }
         }
@@ -88,7 +89,7 @@ TEST_F(SearchWindowTest, phrasesSelectTheUrlsWhoseRecordsOrTextsHoldThem) {
         EXPECT_EQ(form->Edit1->maxLength(), 256);
         form->show();
         for (const auto& c : cases) {
-            window->urlView()->clearSelection();
+            PaneOf<UrlPane>(*window).view()->clearSelection();
             messages.shown.clear();
             Find(*form, QString::fromUtf8(c.phrase), c.caseSensitive);
             EXPECT_EQ(SelectedUrls(*window), c.found) << c.phrase;
@@ -104,7 +105,7 @@ TEST_F(SearchWindowTest, phrasesSelectTheUrlsWhoseRecordsOrTextsHoldThem) {
 
 TEST_F(SearchWindowTest, findsAddUpAndClosingRestoresTheSelectionOnlyWhenNoneIsLeft) {
     auto window = StartOnProject();
-    SelectRow(window->urlView(), 3);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 3);
     answerDialog = [&](QDialog& dialog) {
         auto* form = qobject_cast<TForm5*>(&dialog);
         ASSERT_NE(form, nullptr);
@@ -124,7 +125,7 @@ TEST_F(SearchWindowTest, findsAddUpAndClosingRestoresTheSelectionOnlyWhenNoneIsL
     };
     window->menuActions().Search1->trigger();
     EXPECT_EQ(SelectedUrls(*window), QSet<int>{0}) << "the row selected when the dialog opened";
-    EXPECT_FALSE(window->dialogGuards().search);
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).guards().search);
 }
 
 TEST_F(SearchWindowTest, theProgramEndingDuringASearchDropsIt) {
@@ -140,7 +141,7 @@ TEST_F(SearchWindowTest, theProgramEndingDuringASearchDropsIt) {
     };
     window->menuActions().Search1->trigger();
     // The shutdown follows once the command has returned.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isClosing(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isClosing(); }, 5000));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 

@@ -76,7 +76,7 @@ protected:
 TEST_F(SelectionPanelsTest, theSelectedUrlShowsWhatItsLastUpdateCaptured) {
     auto window = OpenProject();
     TPropertiesPane* pane = PaneOf<SelectionPanels>(*window).propertiesPane();
-    ASSERT_EQ(SelectedRow(window->urlView()), 0);
+    ASSERT_EQ(SelectedRow(PaneOf<UrlPane>(*window).view()), 0);
     EXPECT_EQ(pane->PropEdit3->text(), QLocale().toString(1.5) + u" KB");
     EXPECT_EQ(pane->PropEdit4->text(), u"HyperText Transfer Protocol"_qs);
     EXPECT_EQ(pane->PropEdit5->text(), u"UTF-8"_qs);
@@ -92,7 +92,7 @@ TEST_F(SelectionPanelsTest, theSelectedUrlShowsWhatItsLastUpdateCaptured) {
 
     // Text view, then another URL: its text shows at once; a URL never updated shows no image.
     pane->setPage(TPropertiesPane::Page::Text);
-    SelectRow(window->urlView(), 1);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 1);
     EXPECT_EQ(pane->Memo2->toPlainText(), u"Text of two\n"_qs);
     EXPECT_FALSE(pane->hasThumbnail());
     EXPECT_TRUE(pane->Memo1->toPlainText().isEmpty());
@@ -100,7 +100,7 @@ TEST_F(SelectionPanelsTest, theSelectedUrlShowsWhatItsLastUpdateCaptured) {
 
     // The same URL again loads nothing; a style without its page keeps what the view shows.
     const qsizetype shown = reviewShown.size();
-    window->ListViewURLsSelectItem();
+    PaneOf<UrlPane>(*window).ListViewURLsSelectItem();
     EXPECT_EQ(reviewShown.size(), shown);
     window->StyleClick(2);
     EXPECT_EQ(reviewShown.size(), shown);

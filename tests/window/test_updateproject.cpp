@@ -75,20 +75,25 @@ protected:
         auto window = StartWindow();
         window->AppLoadedTimerTimer();
         SelectRow(PaneOf<ProjectPane>(*window).view(), 0);
-        SelectRow(window->urlView(), 0);
+        SelectRow(PaneOf<UrlPane>(*window).view(), 0);
         return window;
     }
 
     // Opens the update dialog and presses Update; returns when the run and its end steps are over.
     static void RunUpdate(TLumora& window, int threads) {
-        window.Update1Click();
-        TUpdatePreviewFrm* dialog = window.updateDialog();
+        PaneOf<UrlPane>(window).Update1Click();
+        TUpdatePreviewFrm* dialog = PaneOf<UrlPane>(window).updateDialog();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(dialog->isVisible());
         dialog->UpDown1->setValue(threads);
         dialog->Btn1->click();
-        EXPECT_TRUE(window.updateRunActive()) << "the run goes on from the event loop";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.updateRunActive() && window.isIdle(); }, 120000));
+        EXPECT_TRUE(PaneOf<WindowShared>(window).updateRunActive()) << "the run goes on from the event loop";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !PaneOf<WindowShared>(window).updateRunActive() &&
+                       PaneOf<WindowShared>(window).isIdle();
+            },
+            120000));
     }
 
     QString projectFile(const QString& name) const { return dataFile(u"Projects/00000000/" + name); }
@@ -125,13 +130,14 @@ TEST_F(UpdateProjectTest, anUpdateCapturesEveryUrlAndWritesTheReviewPages) {
 
         EXPECT_TRUE(completedMessageShown()) << threads;
         EXPECT_EQ(window->settings().threadCount, threads);
-        EXPECT_EQ(window->updateDialog()->Label3->text(), u"8 of 8"_qs);
-        EXPECT_EQ(window->updateDialog()->Label5->text(), u"3"_qs);
-        EXPECT_EQ(window->updateDialog()->Label6->text(), u"100 %"_qs);
+        EXPECT_EQ(PaneOf<UrlPane>(*window).updateDialog()->Label3->text(), u"8 of 8"_qs);
+        EXPECT_EQ(PaneOf<UrlPane>(*window).updateDialog()->Label5->text(), u"3"_qs);
+        EXPECT_EQ(PaneOf<UrlPane>(*window).updateDialog()->Label6->text(), u"100 %"_qs);
         const UrlList onDisk = Load(projectFile(u"urls.dat"_qs));
-        ASSERT_EQ(onDisk, window->urlList()) << "urls.dat holds every merge";
-        for (qsizetype row = 0; row < window->urlRows().size(); ++row) {
-            const QByteArray text = window->urlRows().row(row, window->urlList());
+        ASSERT_EQ(onDisk, PaneOf<UrlPane>(*window).urlList()) << "urls.dat holds every merge";
+        for (qsizetype row = 0; row < PaneOf<UrlPane>(*window).urlRows().size(); ++row) {
+            const QByteArray text =
+                PaneOf<UrlPane>(*window).urlRows().row(row, PaneOf<UrlPane>(*window).urlList());
             const QByteArray key = TrimValue(ReadUrlRowField(text, UrlRowField::Key));
             const int n =
                 key == FixtureKey(8) ? 7 : int(TrimValue(ReadUrlRowField(text, UrlRowField::Index)).toInt());
@@ -140,13 +146,15 @@ TEST_F(UpdateProjectTest, anUpdateCapturesEveryUrlAndWritesTheReviewPages) {
             if (n == 7) {
                 EXPECT_EQ(statusText, QByteArray("Failed"));
                 EXPECT_EQ(httpText, QByteArray("0")) << "no answer at all";
-                EXPECT_EQ(TrimValue(ReadUrlField(window->urlList()[7], UrlField::HttpStatus)), QByteArray());
+                EXPECT_EQ(
+                    TrimValue(ReadUrlField(PaneOf<UrlPane>(*window).urlList()[7], UrlField::HttpStatus)),
+                    QByteArray());
                 continue;
             }
             const Expected& e = expected[size_t(n)];
             EXPECT_EQ(statusText, QByteArray(e.statusText)) << e.path << " with " << threads;
             EXPECT_EQ(httpText, QByteArray(e.status)) << e.path;
-            EXPECT_EQ(window->urlRows().activityMark(row), '0');
+            EXPECT_EQ(PaneOf<UrlPane>(*window).urlRows().activityMark(row), '0');
             EXPECT_EQ(QFile::exists(projectFile(u"Screenshot/" + QString::fromLatin1(key) + u".jpg")),
                       e.images)
                 << e.path;
@@ -160,7 +168,7 @@ TEST_F(UpdateProjectTest, anUpdateCapturesEveryUrlAndWritesTheReviewPages) {
         EXPECT_FALSE(
             TrimValue(ReadProjectField(PaneOf<ProjectPane>(*window).catalogue()[0], ProjectField::Updated))
                 .isEmpty());
-        EXPECT_TRUE(window->isIdle());
+        EXPECT_TRUE(PaneOf<WindowShared>(*window).isIdle());
         SaveScreenshot(*window, u"update-after-"_qs + QString::number(threads) + u"-threads.png");
         window->close();
     }
@@ -186,15 +194,19 @@ TEST_F(UpdateProjectTest, updateNotOkTakesEveryUrlThatDidNotEndOk) {
     WriteProject(folder.path(), {FixtureKey(100), "00000000", "Local pages", "", "01/01/2020 10:00:00", ""},
                  records);
     auto window = OpenProject();
-    window->Update1Click();
-    TUpdatePreviewFrm* dialog = window->updateDialog();
+    PaneOf<UrlPane>(*window).Update1Click();
+    TUpdatePreviewFrm* dialog = PaneOf<UrlPane>(*window).updateDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->CheckBox2->setChecked(true); // "Update Selected" with one row selected: not what this takes
     dialog->UpDown1->setValue(3);
     SaveScreenshot(*dialog, u"update-dialog-not-ok.png"_qs);
     dialog->Btn3->click();
     EXPECT_FALSE(dialog->Btn3->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->updateRunActive() && window->isIdle(); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !PaneOf<WindowShared>(*window).updateRunActive() && PaneOf<WindowShared>(*window).isIdle();
+        },
+        120000));
 
     EXPECT_TRUE(completedMessageShown());
     EXPECT_EQ(dialog->Label3->text(), u"3 of 3"_qs);
@@ -234,16 +246,19 @@ TEST_F(UpdateProjectTest, theRunTakesTheRowsOfTheSelectionsRanges) {
         auto window = OpenProject();
         QItemSelection chosen;
         for (int row : {1, 3, 4}) {
-            const QModelIndex index = window->urlView()->model()->index(row, 0);
+            const QModelIndex index = PaneOf<UrlPane>(*window).view()->model()->index(row, 0);
             chosen.select(index, index);
         }
-        window->urlView()->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect |
-                                                                QItemSelectionModel::Rows);
-        ASSERT_TRUE(window->StartUpdateRun(UpdateChoice{c.startFromSelected, c.updateSelected}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->updateRunActive(); }, 120000));
+        PaneOf<UrlPane>(*window).view()->selectionModel()->select(
+            chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ASSERT_TRUE(
+            PaneOf<UrlPane>(*window).StartUpdateRun(UpdateChoice{c.startFromSelected, c.updateSelected}));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !PaneOf<WindowShared>(*window).updateRunActive(); }, 120000));
         std::vector<int> taken;
-        for (int row = 0; row < int(window->urlRows().size()); ++row) {
-            const QByteArray& record = window->urlList()[window->urlRows().recordIndex(row)];
+        for (int row = 0; row < int(PaneOf<UrlPane>(*window).urlRows().size()); ++row) {
+            const QByteArray& record =
+                PaneOf<UrlPane>(*window).urlList()[PaneOf<UrlPane>(*window).urlRows().recordIndex(row)];
             if (ReadUrlFlag(record, UrlFlag::OutcomeDigit) != ' ')
                 taken.push_back(row);
         }
@@ -269,8 +284,8 @@ TEST_F(UpdateProjectTest, aReviewPageThatCannotBeWrittenAtTheEndIsToldAndTheRunS
     EXPECT_TRUE(texts[0].contains(projectFile(u"preview2.html"_qs))) << texts[0].toStdString();
     EXPECT_EQ(texts[1], u"Update completed!     "_qs);
     EXPECT_TRUE(ReadAll(projectFile(u"preview1.html"_qs)).contains("Page 0"));
-    EXPECT_TRUE(window->isIdle());
-    EXPECT_TRUE(window->CommandMayStart());
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).isIdle());
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).CommandMayStart());
 }
 
 TEST_F(UpdateProjectTest, theReviewViewShowsTheNewReviewPage) {
@@ -292,24 +307,24 @@ TEST_F(UpdateProjectTest, stopEndsTheRunWithoutTheCompletedMessage) {
     // Stop while the two slow pages load; pressing it twice changes nothing.
     QTimer::singleShot(1500, window.get(), [&] {
         SaveScreenshot(*window, u"update-during-run.png"_qs);
-        SaveScreenshot(*window->updateDialog(), u"update-dialog.png"_qs);
-        window->updateDialog()->Btn2->click();
-        ASSERT_NE(window->stopOverlay(), nullptr);
-        TStopFrm* overlay = window->stopOverlay();
-        window->StopUpdate();
-        EXPECT_EQ(window->stopOverlay(), overlay);
+        SaveScreenshot(*PaneOf<UrlPane>(*window).updateDialog(), u"update-dialog.png"_qs);
+        PaneOf<UrlPane>(*window).updateDialog()->Btn2->click();
+        ASSERT_NE(PaneOf<UrlPane>(*window).stopOverlay(), nullptr);
+        TStopFrm* overlay = PaneOf<UrlPane>(*window).stopOverlay();
+        PaneOf<UrlPane>(*window).StopUpdate();
+        EXPECT_EQ(PaneOf<UrlPane>(*window).stopOverlay(), overlay);
     });
     RunUpdate(*window, 2);
 
     EXPECT_FALSE(completedMessageShown());
-    EXPECT_TRUE(window->isIdle());
-    EXPECT_FALSE(window->updateRunActive());
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).isIdle());
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).updateRunActive());
     const UrlList onDisk = Load(projectFile(u"urls.dat"_qs));
-    EXPECT_EQ(onDisk, window->urlList());
-    EXPECT_EQ(ReadUrlFlag(window->urlList()[3], UrlFlag::OutcomeDigit), ' ')
+    EXPECT_EQ(onDisk, PaneOf<UrlPane>(*window).urlList());
+    EXPECT_EQ(ReadUrlFlag(PaneOf<UrlPane>(*window).urlList()[3], UrlFlag::OutcomeDigit), ' ')
         << "the last row was never handed over";
-    for (qsizetype row = 0; row < window->urlRows().size(); ++row)
-        EXPECT_EQ(window->urlRows().activityMark(row), '0');
+    for (qsizetype row = 0; row < PaneOf<UrlPane>(*window).urlRows().size(); ++row)
+        EXPECT_EQ(PaneOf<UrlPane>(*window).urlRows().activityMark(row), '0');
 }
 
 // Stop, and the window's close, while the workers are still being started and handed their
@@ -320,23 +335,24 @@ TEST_F(UpdateProjectTest, stopAndCloseDuringHandOvers) {
         messages.shown.clear();
         messages.answers = {MessageAnswer::Yes};
         auto window = OpenProject();
-        const UrlList before = window->urlList();
+        const UrlList before = PaneOf<UrlPane>(*window).urlList();
         QTimer::singleShot(0, window.get(), [&] {
             if (closeWindow)
                 window->close();
             else
-                window->updateDialog()->Btn2->click();
+                PaneOf<UrlPane>(*window).updateDialog()->Btn2->click();
         });
         RunUpdate(*window, 3);
         EXPECT_FALSE(completedMessageShown()) << closeWindow;
         if (closeWindow) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return window->isClosing(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isClosing(); }, 5000));
         } else {
-            EXPECT_EQ(window->urlList(), before) << "no worker had a result yet";
+            EXPECT_EQ(PaneOf<UrlPane>(*window).urlList(), before) << "no worker had a result yet";
             EXPECT_EQ(Load(projectFile(u"urls.dat"_qs)), before);
-            for (qsizetype row = 0; row < window->urlRows().size(); ++row)
-                EXPECT_EQ(window->urlRows().activityMark(row), '0');
-            EXPECT_TRUE(QTest::qWaitFor([&] { return window->stopOverlay() == nullptr; }, 5000));
+            for (qsizetype row = 0; row < PaneOf<UrlPane>(*window).urlRows().size(); ++row)
+                EXPECT_EQ(PaneOf<UrlPane>(*window).urlRows().activityMark(row), '0');
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return PaneOf<UrlPane>(*window).stopOverlay() == nullptr; }, 5000));
         }
         EXPECT_EQ(Load(projectFile(u"urls.dat"_qs)), before);
     }
@@ -355,12 +371,12 @@ TEST_F(UpdateProjectTest, showWindowBringsBackTheRunningDialogFromTheTray) {
     WriteProjectOf({url("/pause.html"), url("/page0.html")});
     auto window = OpenProject();
     EXPECT_FALSE(ShowsUpdatingPicture(*window));
-    window->Update1Click();
-    TUpdatePreviewFrm* dialog = window->updateDialog();
+    PaneOf<UrlPane>(*window).Update1Click();
+    TUpdatePreviewFrm* dialog = PaneOf<UrlPane>(*window).updateDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->CheckBox4->setChecked(true);
     dialog->Btn1->click();
-    ASSERT_TRUE(window->updateRunActive());
+    ASSERT_TRUE(PaneOf<WindowShared>(*window).updateRunActive());
     EXPECT_TRUE(window->isHidden());
     EXPECT_TRUE(dialog->isHidden());
     EXPECT_TRUE(ShowsUpdatingPicture(*window));
@@ -374,7 +390,11 @@ TEST_F(UpdateProjectTest, showWindowBringsBackTheRunningDialogFromTheTray) {
     EXPECT_EQ(dialog->Label3->text(), u"0 of 2"_qs);
     SaveScreenshot(*dialog, u"update-dialog-from-tray.png"_qs);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->updateRunActive() && window->isIdle(); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !PaneOf<WindowShared>(*window).updateRunActive() && PaneOf<WindowShared>(*window).isIdle();
+        },
+        120000));
     EXPECT_TRUE(completedMessageShown());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isRunning());
@@ -391,8 +411,8 @@ TEST_F(UpdateProjectTest, anUpdateWithoutResultBlocksSaysSoAndChangesNothing) {
     auto window = OpenProject();
     const QByteArray urlsBefore = ReadAll(projectFile(u"urls.dat"_qs));
     const QByteArray projectsBefore = ReadAll(dataFile(u"Projects/projects.dat"_qs));
-    window->Update1Click();
-    TUpdatePreviewFrm* dialog = window->updateDialog();
+    PaneOf<UrlPane>(*window).Update1Click();
+    TUpdatePreviewFrm* dialog = PaneOf<UrlPane>(*window).updateDialog();
     ASSERT_NE(dialog, nullptr);
     {
         const NoNewDescriptors noDescriptors;
@@ -402,14 +422,14 @@ TEST_F(UpdateProjectTest, anUpdateWithoutResultBlocksSaysSoAndChangesNothing) {
     EXPECT_EQ(messages.shown.front().caption, u"Error..."_qs);
     EXPECT_TRUE(messages.shown.front().text.startsWith(
         u"Unable to start the update: the result blocks cannot be created ("_qs));
-    EXPECT_FALSE(window->updateRunActive());
-    EXPECT_TRUE(window->isIdle());
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).updateRunActive());
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).isIdle());
     EXPECT_FALSE(dialog->isRunning());
     EXPECT_FALSE(ShowsUpdatingPicture(*window));
     QTest::qWait(300);
     EXPECT_FALSE(completedMessageShown());
-    for (qsizetype row = 0; row < window->urlRows().size(); ++row)
-        EXPECT_EQ(window->urlRows().activityMark(row), '0');
+    for (qsizetype row = 0; row < PaneOf<UrlPane>(*window).urlRows().size(); ++row)
+        EXPECT_EQ(PaneOf<UrlPane>(*window).urlRows().activityMark(row), '0');
     EXPECT_EQ(ReadAll(projectFile(u"urls.dat"_qs)), urlsBefore);
     EXPECT_EQ(ReadAll(dataFile(u"Projects/projects.dat"_qs)), projectsBefore);
 }
@@ -424,9 +444,9 @@ TEST_F(UpdateProjectTest, closingTheWindowDuringARunAsksStopsAndEnds) {
     ASSERT_FALSE(messages.shown.isEmpty());
     EXPECT_EQ(messages.shown.front().text, u"Do you want to terminate the update process?     "_qs);
     EXPECT_FALSE(completedMessageShown());
-    for (int waited = 0; !window->isClosing() && waited < 5000; waited += 50)
+    for (int waited = 0; !PaneOf<WindowShared>(*window).isClosing() && waited < 5000; waited += 50)
         QTest::qWait(50);
-    EXPECT_TRUE(window->isClosing());
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).isClosing());
     EXPECT_EQ(Load(projectFile(u"urls.dat"_qs)).size(), 2);
 }
 

@@ -85,14 +85,14 @@ TEST_F(UrlCommandsTest, NewUrlWithEnterAddsHttpAndSelectsIt) {
         form->show();
         QTest::keyClick(form->Edit1, Qt::Key_Return);
     };
-    window->urlToolButtons().NewUrl->click();
+    PaneOf<UrlPane>(*window).urlToolButtons().NewUrl->click();
     EXPECT_EQ(caption, QStringLiteral("New URL:"));
     ASSERT_TRUE(AwaitListSaves(*window));
     const UrlList saved = SavedUrls("00000001");
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(ReadUrlField(saved[0], UrlField::Url), QByteArray("http://"));
     EXPECT_EQ(ReadUrlField(saved[0], UrlField::ProjectFolder), QByteArray("00000001"));
-    EXPECT_EQ(SelectedRow(window->urlView()), 0);
+    EXPECT_EQ(SelectedRow(PaneOf<UrlPane>(*window).view()), 0);
     EXPECT_EQ(window->statusBar1()->urlCountText(), QStringLiteral("URLs: 1"));
 
     // The same address again is a second record.
@@ -105,7 +105,7 @@ TEST_F(UrlCommandsTest, NewUrlWithEnterAddsHttpAndSelectsIt) {
 TEST_F(UrlCommandsTest, EditRefusesAnAddressTheProjectHasAndTakesLongOnes) {
     WriteTwoProjects();
     auto window = StartOnProject(0);
-    SelectRow(window->urlView(), 0);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     QString caption;
     QString shown;
     AnswerUrlDialog(QStringLiteral("http://two.test/"), &caption, &shown);
@@ -127,9 +127,11 @@ TEST_F(UrlCommandsTest, EditRefusesAnAddressTheProjectHasAndTakesLongOnes) {
     EXPECT_EQ(ReadUrlField(record, UrlField::Url), longAddress.toUtf8());
     EXPECT_EQ(ReadUrlFlag(record, UrlFlag::LongUrlMark), '1');
     EXPECT_EQ(ReadUrlField(record, UrlField::HttpStatus).trimmed(), QByteArray());
-    EXPECT_EQ(window->urlRows().cellText(0, UrlColumn::Url, window->urlList()),
-              longAddress.left(512).toUtf8());
-    EXPECT_EQ(window->urlRows().state(0, window->urlList()), UrlState::NeverProbed);
+    EXPECT_EQ(
+        PaneOf<UrlPane>(*window).urlRows().cellText(0, UrlColumn::Url, PaneOf<UrlPane>(*window).urlList()),
+        longAddress.left(512).toUtf8());
+    EXPECT_EQ(PaneOf<UrlPane>(*window).urlRows().state(0, PaneOf<UrlPane>(*window).urlList()),
+              UrlState::NeverProbed);
     // The files stay until the next update replaces them.
     EXPECT_EQ(FileCount(projectFolder("00000000")), 14);
 }
@@ -137,15 +139,15 @@ TEST_F(UrlCommandsTest, EditRefusesAnAddressTheProjectHasAndTakesLongOnes) {
 TEST_F(UrlCommandsTest, CopyInOneProjectPasteTwiceInAnother) {
     WriteTwoProjects();
     auto window = StartOnProject(0);
-    window->urlToolButtons().SelectAll->click();
-    window->urlToolButtons().Copy->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000))
+    PaneOf<UrlPane>(*window).urlToolButtons().SelectAll->click();
+    PaneOf<UrlPane>(*window).urlToolButtons().Copy->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isIdle(); }, 10000))
         << "the old clip goes off the GUI thread";
     EXPECT_TRUE(QFile::exists(dataFile(QStringLiteral("TMP/Clip/clip.dat"))));
     EXPECT_EQ(SavedUrls("00000000").size(), 2);
 
     SelectRow(PaneOf<ProjectPane>(*window).view(), 1);
-    window->urlToolButtons().Paste->click();
+    PaneOf<UrlPane>(*window).urlToolButtons().Paste->click();
     window->menuActions().PasteURL1->trigger();
     ASSERT_TRUE(AwaitListSaves(*window));
     const UrlList pasted = SavedUrls("00000001");
@@ -171,15 +173,15 @@ TEST_F(UrlCommandsTest, CopyInOneProjectPasteTwiceInAnother) {
 TEST_F(UrlCommandsTest, CutAndPasteMovesTheUrlsWithTheirFiles) {
     WriteTwoProjects();
     auto window = StartOnProject(0);
-    SelectRow(window->urlView(), 1); // http://two.test/
+    SelectRow(PaneOf<UrlPane>(*window).view(), 1); // http://two.test/
     window->menuActions().CutURL1->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isIdle(); }, 10000));
     const UrlList left = SavedUrls("00000000");
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(ReadUrlField(left[0], UrlField::Key), FixtureKey(1));
     EXPECT_EQ(FileCount(projectFolder("00000000")), 7);
     EXPECT_EQ(QDir(dataFile(QStringLiteral("TMP/Clip"))).entryList(QDir::Files).size(), 8);
-    EXPECT_EQ(SelectedRow(window->urlView()), 0);
+    EXPECT_EQ(SelectedRow(PaneOf<UrlPane>(*window).view()), 0);
 
     SelectRow(PaneOf<ProjectPane>(*window).view(), 1);
     window->menuActions().PasteURL1->trigger();
@@ -195,7 +197,7 @@ TEST_F(UrlCommandsTest, CutAndPasteMovesTheUrlsWithTheirFiles) {
 TEST_F(UrlCommandsTest, DeletingTheLastUrlsRemovesTheirFilesAndTheReviewPages) {
     WriteTwoProjects();
     auto window = StartOnProject(0);
-    SelectRow(window->urlView(), 0);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     messages.answers = {MessageAnswer::Yes};
     window->menuActions().DeleteURL1->trigger();
     ASSERT_EQ(messages.shown.size(), 1);
@@ -205,11 +207,11 @@ TEST_F(UrlCommandsTest, DeletingTheLastUrlsRemovesTheirFilesAndTheReviewPages) {
     EXPECT_EQ(SavedUrls("00000000").size(), 1);
     EXPECT_EQ(FileCount(projectFolder("00000000")), 7);
     EXPECT_TRUE(QFile::exists(projectFolder("00000000") + QStringLiteral("/preview1.html")));
-    EXPECT_TRUE(window->isIdle());
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).isIdle());
 
-    SelectRow(window->urlView(), 0);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     messages.answers = {MessageAnswer::Yes};
-    window->urlToolButtons().DeleteSelected->click();
+    PaneOf<UrlPane>(*window).urlToolButtons().DeleteSelected->click();
     ASSERT_TRUE(AwaitListSaves(*window));
     EXPECT_TRUE(SavedUrls("00000000").isEmpty());
     EXPECT_EQ(FileCount(projectFolder("00000000")), 0);
@@ -222,7 +224,7 @@ TEST_F(UrlCommandsTest, DeleteFailedUrlsKeepsTheirFiles) {
     WriteTwoProjects();
     auto window = StartOnProject(0);
     messages.answers = {MessageAnswer::Yes};
-    window->urlToolButtons().DeleteFailed->click();
+    PaneOf<UrlPane>(*window).urlToolButtons().DeleteFailed->click();
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Do you want to delete items (1)?     "));
     ASSERT_TRUE(AwaitListSaves(*window));
@@ -250,7 +252,7 @@ TEST_F(UrlCommandsTest, BrowseGivesTheAddressToTheBrowserAsOneArgument) {
     const RecordList urls{MakeUrlRecord({FixtureKey(1), "http://x.test/a b\"; rm -rf ~; $(id)"})};
     WriteProject(folder.path(), {FixtureKey(100), "00000000", "A", "", "01/01/2020 10:00:00", ""}, urls);
     auto window = StartOnProject(0);
-    SelectRow(window->urlView(), 0);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     window->menuActions().OpenURL1->trigger();
     ASSERT_EQ(launched.size(), 1);
     EXPECT_EQ(launched[0].first, QStringLiteral("/usr/bin/test-browser"));
@@ -267,7 +269,7 @@ TEST_F(UrlCommandsTest, BrowseBeforeTheBrowserIsKnownOpensWhenTheAnswerComes) {
     auto window = StartOnProject(0);
     EXPECT_EQ(programLookups, 1) << "asked at start";
     for (const int row : {0, 1}) {
-        SelectRow(window->urlView(), row);
+        SelectRow(PaneOf<UrlPane>(*window).view(), row);
         window->menuActions().OpenURL1->trigger();
     }
     EXPECT_TRUE(launched.isEmpty()) << "nothing opens before the program is known";
@@ -289,15 +291,15 @@ TEST_F(UrlCommandsTest, BrowseBeforeTheBrowserIsKnownOpensWhenTheAnswerComes) {
 TEST_F(UrlCommandsTest, SelectionCommands) {
     WriteTwoProjects();
     auto window = StartOnProject(0);
-    SelectRow(window->urlView(), 0);
-    window->urlToolButtons().Invert->click();
-    EXPECT_EQ(SelectedRowCount(window->urlView()), 1);
-    EXPECT_EQ(SelectedRow(window->urlView()), 1);
-    window->urlToolButtons().SelectAll->click();
-    EXPECT_EQ(SelectedRowCount(window->urlView()), 2);
-    window->urlToolButtons().DeselectAll->click();
-    EXPECT_EQ(SelectedRowCount(window->urlView()), 0);
-    EXPECT_FALSE(window->urlToolButtons().Cut->isEnabled());
+    SelectRow(PaneOf<UrlPane>(*window).view(), 0);
+    PaneOf<UrlPane>(*window).urlToolButtons().Invert->click();
+    EXPECT_EQ(SelectedRowCount(PaneOf<UrlPane>(*window).view()), 1);
+    EXPECT_EQ(SelectedRow(PaneOf<UrlPane>(*window).view()), 1);
+    PaneOf<UrlPane>(*window).urlToolButtons().SelectAll->click();
+    EXPECT_EQ(SelectedRowCount(PaneOf<UrlPane>(*window).view()), 2);
+    PaneOf<UrlPane>(*window).urlToolButtons().DeselectAll->click();
+    EXPECT_EQ(SelectedRowCount(PaneOf<UrlPane>(*window).view()), 0);
+    EXPECT_FALSE(PaneOf<UrlPane>(*window).urlToolButtons().Cut->isEnabled());
 }
 
 } // namespace

@@ -43,7 +43,9 @@ protected:
 
     // Waits until the running import has been added and the window is free again.
     static bool WaitForImport(TLumora& window) {
-        return QTest::qWaitFor([&] { return !window.runningImport() && window.isIdle(); }, 60000);
+        return QTest::qWaitFor(
+            [&] { return !PaneOf<UrlPane>(window).runningImport() && PaneOf<WindowShared>(window).isIdle(); },
+            60000);
     }
 
     QStringList SavedAddresses() const {
@@ -57,7 +59,7 @@ protected:
 
     static QStringList ShownAddresses(const TLumora& window) {
         QStringList shown;
-        const QAbstractItemModel* model = window.urlView()->model();
+        const QAbstractItemModel* model = PaneOf<UrlPane>(window).view()->model();
         for (int row = 0; row < model->rowCount(); ++row)
             shown.append(model->index(row, 0).data().toString());
         shown.sort();
@@ -98,7 +100,7 @@ TEST_F(UrlImportTest, importsHtmlArchiveAndTextFiles) {
     for (const Source& source : sources) {
         messages.shown.clear();
         ChooseFile(folder.write(u"in/"_s + source.name, source.content));
-        window->ImportURLsFromFile1Click();
+        PaneOf<UrlPane>(*window).ImportURLsFromFile1Click();
         ASSERT_TRUE(WaitForImport(*window)) << source.name.toStdString();
         expected += source.added;
         EXPECT_EQ(SavedAddresses(), expected) << source.name.toStdString();
@@ -110,7 +112,7 @@ TEST_F(UrlImportTest, importsHtmlArchiveAndTextFiles) {
     QStringList shown = expected;
     shown.sort();
     EXPECT_EQ(ShownAddresses(*window), shown);
-    EXPECT_EQ(SelectedRow(window->urlView()), 0);
+    EXPECT_EQ(SelectedRow(PaneOf<UrlPane>(*window).view()), 0);
     EXPECT_FALSE(window->statusBar1()->progressBar()->isVisible());
     SaveScreenshot(*window, u"url-list-after-import.png"_s);
 
@@ -128,7 +130,7 @@ TEST_F(UrlImportTest, theSameFileTwiceAddsItsLinksTwiceAndACancelledDialogNothin
     const QString path = folder.write(u"one.txt"_s, "http://twice.test/ x");
     for (int round = 0; round < 2; ++round) {
         ChooseFile(path);
-        window->ImportURLsFromFile1Click();
+        PaneOf<UrlPane>(*window).ImportURLsFromFile1Click();
         ASSERT_TRUE(WaitForImport(*window));
     }
     EXPECT_EQ(SavedAddresses(),
@@ -138,21 +140,21 @@ TEST_F(UrlImportTest, theSameFileTwiceAddsItsLinksTwiceAndACancelledDialogNothin
     answerFileDialog = [](const FileRequest&) {
         return FileChoice{};
     };
-    window->ImportURLsFromFile1Click();
-    EXPECT_FALSE(window->runningImport());
-    EXPECT_TRUE(window->isIdle());
+    PaneOf<UrlPane>(*window).ImportURLsFromFile1Click();
+    EXPECT_FALSE(PaneOf<UrlPane>(*window).runningImport());
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).isIdle());
     EXPECT_TRUE(messages.shown.isEmpty());
-    EXPECT_EQ(window->urlList().size(), 3);
+    EXPECT_EQ(PaneOf<UrlPane>(*window).urlList().size(), 3);
 }
 
 TEST_F(UrlImportTest, importsTheClipboardsText) {
     auto window = StartOnProject();
     QApplication::clipboard()->clear();
-    window->ImportURLsFromClipboard1Click();
-    EXPECT_FALSE(window->runningImport()) << "an empty clipboard starts nothing";
+    PaneOf<UrlPane>(*window).ImportURLsFromClipboard1Click();
+    EXPECT_FALSE(PaneOf<UrlPane>(*window).runningImport()) << "an empty clipboard starts nothing";
 
     QApplication::clipboard()->setText(u"  http://c.test/1\r\n\r\nhttps://c.test/2 \n  "_s);
-    window->ImportURLsFromClipboard1Click();
+    PaneOf<UrlPane>(*window).ImportURLsFromClipboard1Click();
     ASSERT_TRUE(WaitForImport(*window));
     EXPECT_EQ(SavedAddresses(),
               (QStringList{u"http://existing.test/"_s, u"http://c.test/1"_s, u"https://c.test/2"_s}));
@@ -167,16 +169,16 @@ TEST_F(UrlImportTest, aLargeClipboardIsReadWhileTheWindowGoesOn) {
         text += u"http://big.test/page/"_s + QString::number(i) + u" line\n"_s;
     QApplication::clipboard()->setText(text);
     auto window = StartOnProject();
-    window->ImportURLsFromClipboard1Click();
-    ASSERT_TRUE(window->runningImport());
-    EXPECT_FALSE(window->isIdle());
+    PaneOf<UrlPane>(*window).ImportURLsFromClipboard1Click();
+    ASSERT_TRUE(PaneOf<UrlPane>(*window).runningImport());
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).isIdle());
     EXPECT_TRUE(window->statusBar1()->progressBar()->isVisible());
     window->close();
     EXPECT_TRUE(window->isVisible()) << "closing is refused while the import holds the window";
     ASSERT_TRUE(WaitForImport(*window));
-    EXPECT_EQ(window->urlList().size(), 100001);
+    EXPECT_EQ(PaneOf<UrlPane>(*window).urlList().size(), 100001);
     EXPECT_EQ(SavedAddresses().size(), 100001);
-    EXPECT_EQ(window->urlView()->model()->rowCount(), 100001);
+    EXPECT_EQ(PaneOf<UrlPane>(*window).view()->model()->rowCount(), 100001);
 }
 
 // A saved page with links no browser could load: the user hears how many were skipped and why.
@@ -185,7 +187,7 @@ TEST_F(UrlImportTest, theMessageSaysWhatWasSkippedAndWhy) {
     ChooseFile(folder.write(u"saved.html"_s,
                             "<a href=\"#top\">t</a> <a href=\"rel.html\">r</a> "
                             "<a href=\"mailto:a@b.test\">m</a> <a href=\"http://kept.test/\">k</a>"));
-    window->ImportURLsFromFile1Click();
+    PaneOf<UrlPane>(*window).ImportURLsFromFile1Click();
     ASSERT_TRUE(WaitForImport(*window));
     EXPECT_EQ(SavedAddresses(), (QStringList{u"http://existing.test/"_s, u"http://kept.test/"_s}));
     ASSERT_EQ(messages.shown.size(), 1);
@@ -201,10 +203,10 @@ TEST_F(UrlImportTest, theListLimitRefusesEveryAdditionAndLeavesTheFileAlone) {
     ASSERT_TRUE(LoadList(urls, existing));
     listLimits.maxTextBytes = ListTextBytes(existing) + 100;
     auto window = StartOnProject();
-    SelectRow(window->urlView(), 0);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     window->menuActions().CopyURL1->trigger();
     // Copy empties the clipboard's old folder in the background, with the window locked.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isIdle(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isIdle(); }, 10000));
     const QByteArray before = ReadAll(urls);
     ASSERT_FALSE(before.isEmpty());
     const QString importFile = folder.write(u"two.txt"_s, "http://a.test/\nhttp://b.test/\n");
@@ -230,13 +232,13 @@ TEST_F(UrlImportTest, theListLimitRefusesEveryAdditionAndLeavesTheFileAlone) {
         {"file import",
          [&] {
              ChooseFile(importFile);
-             window->ImportURLsFromFile1Click();
+             PaneOf<UrlPane>(*window).ImportURLsFromFile1Click();
              ASSERT_TRUE(WaitForImport(*window));
          }},
         {"clipboard import",
          [&] {
              QApplication::clipboard()->setText(u"http://c.test/ http://d.test/"_s);
-             window->ImportURLsFromClipboard1Click();
+             PaneOf<UrlPane>(*window).ImportURLsFromClipboard1Click();
              ASSERT_TRUE(WaitForImport(*window));
          }},
     };
@@ -247,9 +249,9 @@ TEST_F(UrlImportTest, theListLimitRefusesEveryAdditionAndLeavesTheFileAlone) {
         EXPECT_EQ(messages.shown[0].text, ListFullMessage(listLimits)) << command.name;
         EXPECT_EQ(messages.shown[0].caption, u"Error..."_s) << command.name;
         EXPECT_EQ(ReadAll(urls), before) << command.name;
-        EXPECT_EQ(window->urlList().size(), 1) << command.name;
-        EXPECT_EQ(window->urlView()->model()->rowCount(), 1) << command.name;
-        EXPECT_TRUE(window->isIdle()) << command.name;
+        EXPECT_EQ(PaneOf<UrlPane>(*window).urlList().size(), 1) << command.name;
+        EXPECT_EQ(PaneOf<UrlPane>(*window).view()->model()->rowCount(), 1) << command.name;
+        EXPECT_TRUE(PaneOf<WindowShared>(*window).isIdle()) << command.name;
     }
 }
 
@@ -263,23 +265,24 @@ TEST_F(UrlImportTest, anotherProjectOpenedDuringTheLoadersImportGetsNothing) {
     const QByteArray firstBefore = ReadAll(first);
     const QByteArray secondBefore = ReadAll(second);
     auto window = StartOnProject();
-    ASSERT_EQ(window->urlList().size(), 1);
-    const QByteArray openFirst = window->urlList()[0];
+    ASSERT_EQ(PaneOf<UrlPane>(*window).urlList().size(), 1);
+    const QByteArray openFirst = PaneOf<UrlPane>(*window).urlList()[0];
     PageLinks page;
     page.address = u"http://page.test/index.html"_s;
     page.anchors = {u"http://page.test/a"_s, u"http://page.test/b"_s};
     std::optional<ImportResult> heard;
-    window->AddPageLinks(page, [&heard](const ImportResult& result) { heard = result; });
-    ASSERT_TRUE(window->runningImport());
+    PaneOf<UrlPane>(*window).AddPageLinks(page, [&heard](const ImportResult& result) { heard = result; });
+    ASSERT_TRUE(PaneOf<UrlPane>(*window).runningImport());
     SelectRow(PaneOf<ProjectPane>(*window).view(), 1);
-    ASSERT_EQ(window->urlList().size(), 1);
-    ASSERT_NE(window->urlList()[0], openFirst) << "the other project is open";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.has_value() && window->isIdle(); }, 60000));
+    ASSERT_EQ(PaneOf<UrlPane>(*window).urlList().size(), 1);
+    ASSERT_NE(PaneOf<UrlPane>(*window).urlList()[0], openFirst) << "the other project is open";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return heard.has_value() && PaneOf<WindowShared>(*window).isIdle(); }, 60000));
     EXPECT_EQ(heard->added, 0);
     EXPECT_EQ(heard->failure,
               u"Nothing was added: another project was opened while the URLs were collected.     "_s);
-    EXPECT_EQ(window->urlList().size(), 1);
-    EXPECT_EQ(window->urlView()->model()->rowCount(), 1);
+    EXPECT_EQ(PaneOf<UrlPane>(*window).urlList().size(), 1);
+    EXPECT_EQ(PaneOf<UrlPane>(*window).view()->model()->rowCount(), 1);
     EXPECT_EQ(ReadAll(first), firstBefore);
     EXPECT_EQ(ReadAll(second), secondBefore);
 }
@@ -290,7 +293,7 @@ TEST_F(UrlImportTest, anotherProjectOpenedDuringTheLoadersImportGetsNothing) {
 TEST_F(UrlImportTest, anImportThatCannotBeSavedLeavesNoRowOfItsRecords) {
     backgroundSortRows = 1;
     auto window = StartOnProject();
-    ASSERT_EQ(window->urlList().size(), 1);
+    ASSERT_EQ(PaneOf<UrlPane>(*window).urlList().size(), 1);
     // A folder where urls.dat was: no save can replace it.
     const QString urls = dataFile(u"Projects/00000000/urls.dat"_s);
     ASSERT_TRUE(QFile::remove(urls));
@@ -301,22 +304,23 @@ TEST_F(UrlImportTest, anImportThatCannotBeSavedLeavesNoRowOfItsRecords) {
     std::optional<ImportResult> heard;
     qsizetype rowsThen = -1;
     qsizetype strayRows = -1;
-    window->AddPageLinks(page, [&](const ImportResult& result) {
+    PaneOf<UrlPane>(*window).AddPageLinks(page, [&](const ImportResult& result) {
         heard = result;
-        const UrlRows& rows = window->urlRows();
+        const UrlRows& rows = PaneOf<UrlPane>(*window).urlRows();
         rowsThen = rows.size();
         strayRows = 0;
         for (qsizetype row = 0; row < rows.size(); ++row)
-            strayRows += rows.recordIndex(row) >= window->urlList().size() ? 1 : 0;
+            strayRows += rows.recordIndex(row) >= PaneOf<UrlPane>(*window).urlList().size() ? 1 : 0;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.has_value() && window->isIdle(); }, 60000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return heard.has_value() && PaneOf<WindowShared>(*window).isIdle(); }, 60000));
     EXPECT_EQ(heard->added, 0);
     EXPECT_FALSE(heard->failure.isEmpty());
-    EXPECT_EQ(window->urlList().size(), 1);
+    EXPECT_EQ(PaneOf<UrlPane>(*window).urlList().size(), 1);
     EXPECT_EQ(rowsThen, 1);
     EXPECT_EQ(strayRows, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->sortingUrls(); }, 30000));
-    EXPECT_EQ(window->urlView()->model()->rowCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !PaneOf<UrlPane>(*window).sortingUrls(); }, 30000));
+    EXPECT_EQ(PaneOf<UrlPane>(*window).view()->model()->rowCount(), 1);
     EXPECT_EQ(ShownAddresses(*window), QStringList{u"http://existing.test/"_s});
 }
 
@@ -327,12 +331,12 @@ TEST_F(UrlImportTest, anEndOfSessionDuringAnImportChangesNothing) {
         big += "<a href=\"http://end.test/" + QByteArray::number(i) + "\">x</a>\n";
     ChooseFile(folder.write(u"big.html"_s, big));
     auto window = StartOnProject();
-    window->ImportURLsFromFile1Click();
-    ASSERT_TRUE(window->runningImport());
+    PaneOf<UrlPane>(*window).ImportURLsFromFile1Click();
+    ASSERT_TRUE(PaneOf<UrlPane>(*window).runningImport());
     window->EndSession();
     // The import stops at its next check; then the ordered shutdown runs.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isClosing(); }, 10000));
-    EXPECT_FALSE(window->runningImport());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isClosing(); }, 10000));
+    EXPECT_FALSE(PaneOf<UrlPane>(*window).runningImport());
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(SavedAddresses(), QStringList{u"http://existing.test/"_s});
 }

@@ -58,17 +58,17 @@ protected:
     }
 
     static QModelIndex Cell(const TLumora& window, int row, int column) {
-        return window.urlView()->model()->index(row, column);
+        return PaneOf<UrlPane>(window).view()->model()->index(row, column);
     }
 
     static QString Column(const TLumora& window, UrlColumn column, int row) {
-        const auto* model = static_cast<const UrlListModel*>(window.urlView()->model());
+        const auto* model = static_cast<const UrlListModel*>(PaneOf<UrlPane>(window).view()->model());
         return Cell(window, row, model->sectionOf(column)).data().toString();
     }
 
     static QStringList Urls(const TLumora& window) {
         QStringList urls;
-        for (int row = 0; row < window.urlView()->model()->rowCount(); ++row)
+        for (int row = 0; row < PaneOf<UrlPane>(window).view()->model()->rowCount(); ++row)
             urls.append(Column(window, UrlColumn::Url, row));
         return urls;
     }
@@ -82,10 +82,10 @@ protected:
 
 TEST_F(UrlListTest, RowsShowTheirStatusIconColourAndOwnSiteIcon) {
     auto window = OpenStatesProject();
-    QAbstractItemModelTester tester(window->urlView()->model(),
+    QAbstractItemModelTester tester(PaneOf<UrlPane>(*window).view()->model(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(window->statusBar1()->urlCountText(), QStringLiteral("URLs: 5"));
-    EXPECT_EQ(SelectedRow(window->urlView()), 0);
+    EXPECT_EQ(SelectedRow(PaneOf<UrlPane>(*window).view()), 0);
     ASSERT_EQ(Urls(*window).size(), 5);
 
     struct Case {
@@ -104,7 +104,8 @@ TEST_F(UrlListTest, RowsShowTheirStatusIconColourAndOwnSiteIcon) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         EXPECT_EQ(Column(*window, UrlColumn::Status, c.row), QString::fromLatin1(c.status));
-        EXPECT_EQ(window->urlRows().state(c.row, window->urlList()), c.state);
+        EXPECT_EQ(PaneOf<UrlPane>(*window).urlRows().state(c.row, PaneOf<UrlPane>(*window).urlList()),
+                  c.state);
         EXPECT_EQ(Cell(*window, c.row, 0).data(Qt::BackgroundRole).value<QColor>(), c.background);
     }
     EXPECT_EQ(Column(*window, UrlColumn::Title, 3), QStringLiteral("<b>Ok</b> page"));
@@ -124,31 +125,31 @@ TEST_F(UrlListTest, RowsShowTheirStatusIconColourAndOwnSiteIcon) {
 
 TEST_F(UrlListTest, StatusSortAndThreeClicksKeepTheSelectedUrl) {
     auto window = OpenStatesProject();
-    const auto* model = static_cast<const UrlListModel*>(window->urlView()->model());
-    SelectRow(window->urlView(), 3); // http://ok.test/
+    const auto* model = static_cast<const UrlListModel*>(PaneOf<UrlPane>(*window).view()->model());
+    SelectRow(PaneOf<UrlPane>(*window).view(), 3); // http://ok.test/
     const int statusSection = model->sectionOf(UrlColumn::Status);
 
-    ClickHeader(window->urlView(), statusSection);
+    ClickHeader(PaneOf<UrlPane>(*window).view(), statusSection);
     // Never probed first, then "0", then 200, 302 and 404.
     EXPECT_EQ(Urls(*window),
               (QStringList{u"http://never.test/"_qs, u"http://zero.test/"_qs, u"http://ok.test/"_qs,
                            u"http://moved.test/"_qs, u"http://missing.test/"_qs}));
-    ClickHeader(window->urlView(), statusSection);
+    ClickHeader(PaneOf<UrlPane>(*window).view(), statusSection);
     EXPECT_EQ(Urls(*window).first(), QStringLiteral("http://missing.test/"));
-    EXPECT_EQ(window->urlView()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
-    ClickHeader(window->urlView(), statusSection);
+    EXPECT_EQ(PaneOf<UrlPane>(*window).view()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    ClickHeader(PaneOf<UrlPane>(*window).view(), statusSection);
     EXPECT_EQ(Urls(*window).first(), QStringLiteral("http://never.test/"));
-    EXPECT_EQ(Column(*window, UrlColumn::Url, SelectedRow(window->urlView())),
+    EXPECT_EQ(Column(*window, UrlColumn::Url, SelectedRow(PaneOf<UrlPane>(*window).view())),
               QStringLiteral("http://ok.test/"));
 
-    ClickHeader(window->urlView(), model->sectionOf(UrlColumn::Created));
+    ClickHeader(PaneOf<UrlPane>(*window).view(), model->sectionOf(UrlColumn::Created));
     EXPECT_EQ(Urls(*window).first(), QStringLiteral("http://zero.test/"));
-    ClickHeader(window->urlView(), model->sectionOf(UrlColumn::Updated));
+    ClickHeader(PaneOf<UrlPane>(*window).view(), model->sectionOf(UrlColumn::Updated));
     EXPECT_EQ(Urls(*window).first(), QStringLiteral("http://never.test/"));
     EXPECT_EQ(Urls(*window).last(), QStringLiteral("http://zero.test/"));
-    ClickHeader(window->urlView(), model->sectionOf(UrlColumn::Title));
+    ClickHeader(PaneOf<UrlPane>(*window).view(), model->sectionOf(UrlColumn::Title));
     EXPECT_EQ(Column(*window, UrlColumn::Title, 0), QStringLiteral("<b>Ok</b> page"));
-    EXPECT_EQ(Column(*window, UrlColumn::Url, SelectedRow(window->urlView())),
+    EXPECT_EQ(Column(*window, UrlColumn::Url, SelectedRow(PaneOf<UrlPane>(*window).view())),
               QStringLiteral("http://ok.test/"));
 
     // The sort is kept for the next start.
@@ -180,22 +181,23 @@ TEST_F(UrlListTest, ABackgroundSortShowsWhatASortAtOnceShows) {
         QFile::remove(dataFile(QStringLiteral("kvt.ini")));
         auto window = StartWindow();
         window->AppLoadedTimerTimer();
-        const auto* model = static_cast<const UrlListModel*>(window->urlView()->model());
-        SelectRow(window->urlView(), 3); // http://ok.test/
+        const auto* model = static_cast<const UrlListModel*>(PaneOf<UrlPane>(*window).view()->model());
+        SelectRow(PaneOf<UrlPane>(*window).view(), 3); // http://ok.test/
         for (UrlColumn column : clicks) {
             const QStringList before = Urls(*window);
-            ClickHeader(window->urlView(), model->sectionOf(column));
-            EXPECT_EQ(window->sortingUrls(), background);
-            if (window->sortingUrls()) {
+            ClickHeader(PaneOf<UrlPane>(*window).view(), model->sectionOf(column));
+            EXPECT_EQ(PaneOf<UrlPane>(*window).sortingUrls(), background);
+            if (PaneOf<UrlPane>(*window).sortingUrls()) {
                 EXPECT_EQ(Urls(*window), before) << "the rows move only once they are sorted";
-                EXPECT_FALSE(window->CommandMayStart());
+                EXPECT_FALSE(PaneOf<WindowShared>(*window).CommandMayStart());
                 EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !window->sortingUrls(); }, 30000));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !PaneOf<UrlPane>(*window).sortingUrls(); }, 30000));
             }
             EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-            EXPECT_TRUE(window->CommandMayStart());
-            shown.push_back({Urls(*window), Column(*window, UrlColumn::Url, SelectedRow(window->urlView())),
-                             window->urlView()->header()->sortIndicatorOrder()});
+            EXPECT_TRUE(PaneOf<WindowShared>(*window).CommandMayStart());
+            shown.push_back({Urls(*window),
+                             Column(*window, UrlColumn::Url, SelectedRow(PaneOf<UrlPane>(*window).view())),
+                             PaneOf<UrlPane>(*window).view()->header()->sortIndicatorOrder()});
         }
         window->close();
         return shown;
@@ -224,38 +226,38 @@ TEST_F(UrlListTest, ASortOfRowsThatChangedMeanwhileIsDropped) {
     backgroundSortRows = 1;
     auto window = StartWindow();
     window->AppLoadedTimerTimer();
-    const int states = window->openProjectRow();
-    const auto* model = static_cast<const UrlListModel*>(window->urlView()->model());
-    ClickHeader(window->urlView(), model->sectionOf(UrlColumn::Title));
-    ASSERT_TRUE(window->sortingUrls());
-    EXPECT_FALSE(window->StartUpdateRun(UpdateChoice{}));
-    EXPECT_FALSE(window->updateRunActive());
+    const int states = PaneOf<WindowShared>(*window).project().row;
+    const auto* model = static_cast<const UrlListModel*>(PaneOf<UrlPane>(*window).view()->model());
+    ClickHeader(PaneOf<UrlPane>(*window).view(), model->sectionOf(UrlColumn::Title));
+    ASSERT_TRUE(PaneOf<UrlPane>(*window).sortingUrls());
+    EXPECT_FALSE(PaneOf<UrlPane>(*window).StartUpdateRun(UpdateChoice{}));
+    EXPECT_FALSE(PaneOf<WindowShared>(*window).updateRunActive());
 
     SelectRow(PaneOf<ProjectPane>(*window).view(), states == 0 ? 1 : 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->sortingUrls(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !PaneOf<UrlPane>(*window).sortingUrls(); }, 30000));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(Urls(*window), (QStringList{u"http://a.second.test/"_qs, u"http://b.second.test/"_qs,
                                           u"http://c.second.test/"_qs}));
-    EXPECT_EQ(window->urlView()->model()->rowCount(), 3);
-    EXPECT_TRUE(window->CommandMayStart());
+    EXPECT_EQ(PaneOf<UrlPane>(*window).view()->model()->rowCount(), 3);
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).CommandMayStart());
 }
 
 TEST_F(UrlListTest, ARunningUrlIsGreenWithTheArrows) {
     auto window = OpenStatesProject();
-    auto& rows = const_cast<UrlRows&>(window->urlRows());
+    auto& rows = const_cast<UrlRows&>(PaneOf<UrlPane>(*window).urlRows());
     rows.setActivityMark(1, '1');
     rows.setActivityMark(2, '2');
     EXPECT_EQ(Cell(*window, 1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xC8, 0xF0, 0xE1));
     EXPECT_EQ(Cell(*window, 2, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xCD, 0xF0, 0xA0));
-    EXPECT_EQ(rows.state(1, window->urlList()), UrlState::Updating);
-    EXPECT_EQ(rows.state(2, window->urlList()), UrlState::Probing);
+    EXPECT_EQ(rows.state(1, PaneOf<UrlPane>(*window).urlList()), UrlState::Updating);
+    EXPECT_EQ(rows.state(2, PaneOf<UrlPane>(*window).urlList()), UrlState::Probing);
 }
 
 TEST_F(UrlListTest, ToolbarFollowsTheProjectTheRowsAndTheClipboard) {
     WriteProject(folder.path(), {FixtureKey(100), "00000000", "Empty", "", "01/01/2020 10:00:00", ""}, {});
     auto window = StartWindow();
     window->AppLoadedTimerTimer();
-    const UrlToolButtons& b = window->urlToolButtons();
+    const UrlToolButtons& b = PaneOf<UrlPane>(*window).urlToolButtons();
     EXPECT_TRUE(b.NewUrl->isEnabled());
     EXPECT_TRUE(b.CheckUrl->isVisible()) << "the whole toolbar fits in its strip";
     for (QToolButton* button : {b.Cut, b.Copy, b.Paste, b.DeleteSelected, b.DeleteFailed, b.SelectAll,
@@ -266,16 +268,16 @@ TEST_F(UrlListTest, ToolbarFollowsTheProjectTheRowsAndTheClipboard) {
     folder.write(QStringLiteral("TMP/Clip/clip.dat"), "clipped");
     window->UpdateToolButtons();
     EXPECT_TRUE(b.Paste->isEnabled());
-    Q_EMIT window->urlPopup()->aboutToShow();
-    EXPECT_TRUE(window->popupActions().NewUrl->isEnabled());
-    EXPECT_TRUE(window->popupActions().PasteUrl->isEnabled());
-    EXPECT_FALSE(window->popupActions().EditUrl->isEnabled());
+    Q_EMIT PaneOf<UrlPane>(*window).popupMenu()->aboutToShow();
+    EXPECT_TRUE(PaneOf<UrlPane>(*window).popupActions().NewUrl->isEnabled());
+    EXPECT_TRUE(PaneOf<UrlPane>(*window).popupActions().PasteUrl->isEnabled());
+    EXPECT_FALSE(PaneOf<UrlPane>(*window).popupActions().EditUrl->isEnabled());
 }
 
 TEST_F(UrlListTest, ASelectedUrlEnablesItsCommands) {
     auto window = OpenStatesProject();
     window->UpdateToolButtons();
-    const UrlToolButtons& b = window->urlToolButtons();
+    const UrlToolButtons& b = PaneOf<UrlPane>(*window).urlToolButtons();
     for (QToolButton* button :
          {b.NewUrl, b.Cut, b.Copy, b.DeleteSelected, b.DeleteFailed, b.SelectAll, b.CheckUrl})
         EXPECT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
@@ -308,11 +310,11 @@ TEST_F(UrlListTest, TwentyUrlsInEveryStateWithTheirIcons) {
     auto window = StartWindow();
     window->AppLoadedTimerTimer();
     window->resize(1000, 700);
-    auto& rows = const_cast<UrlRows&>(window->urlRows());
+    auto& rows = const_cast<UrlRows&>(PaneOf<UrlPane>(*window).urlRows());
     rows.setActivityMark(4, '1');
     rows.setActivityMark(7, '2');
     EXPECT_EQ(window->statusBar1()->urlCountText(), QStringLiteral("URLs: 20"));
-    EXPECT_EQ(window->urlView()->model()->rowCount(), 20);
+    EXPECT_EQ(PaneOf<UrlPane>(*window).view()->model()->rowCount(), 20);
     SaveScreenshot(*window, QStringLiteral("twenty-urls.png"));
 }
 

@@ -50,7 +50,7 @@ protected:
 
 TEST_F(WindowDetailsTest, APageTitleShowsAsTextNotAsMarkup) {
     auto window = StartOnProject();
-    SelectRow(window->urlView(), 0);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     QLabel* title = TitleLabel(*window);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
@@ -63,33 +63,33 @@ TEST_F(WindowDetailsTest, ShortcutsFollowTheRulesOfTheMomentTheKeyIsPressed) {
     auto window = StartOnProject();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    window->urlView()->clearSelection();
+    PaneOf<UrlPane>(*window).view()->clearSelection();
     window->MainMenuPopup();
     EXPECT_FALSE(window->menuActions().DeleteURL1->isEnabled());
 
-    SelectRow(window->urlView(), 1);
-    window->urlView()->setFocus();
+    SelectRow(PaneOf<UrlPane>(*window).view(), 1);
+    PaneOf<UrlPane>(*window).view()->setFocus();
     messages.answers = {MessageAnswer::No};
-    QTest::keyClick(window->urlView(), Qt::Key_Delete);
+    QTest::keyClick(PaneOf<UrlPane>(*window).view(), Qt::Key_Delete);
     ASSERT_EQ(messages.shown.size(), 1) << "Del asked to delete the selected URL";
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Do you want to delete selected items (1)?     "));
 
     // The other way round: a URL was selected when the menu opened, none is now.
     window->MainMenuPopup();
     EXPECT_TRUE(window->menuActions().DeleteURL1->isEnabled());
-    window->urlView()->clearSelection();
-    QTest::keyClick(window->urlView(), Qt::Key_Delete);
+    PaneOf<UrlPane>(*window).view()->clearSelection();
+    QTest::keyClick(PaneOf<UrlPane>(*window).view(), Qt::Key_Delete);
     EXPECT_FALSE(window->menuActions().DeleteURL1->isEnabled());
     EXPECT_EQ(messages.shown.size(), 1);
 }
 
 TEST_F(WindowDetailsTest, EditAndBrowseTakeTheFirstSelectedRowNotTheFocusedOne) {
     auto window = StartOnProject();
-    QItemSelectionModel* selection = window->urlView()->selectionModel();
-    const QAbstractItemModel* model = window->urlView()->model();
+    QItemSelectionModel* selection = PaneOf<UrlPane>(*window).view()->selectionModel();
+    const QAbstractItemModel* model = PaneOf<UrlPane>(*window).view()->model();
     selection->select(model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     selection->setCurrentIndex(model->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    ASSERT_EQ(SelectedRowCount(window->urlView()), 2);
+    ASSERT_EQ(SelectedRowCount(PaneOf<UrlPane>(*window).view()), 2);
 
     window->menuActions().OpenURL1->trigger();
     ASSERT_EQ(launched.size(), 1);
@@ -107,7 +107,7 @@ TEST_F(WindowDetailsTest, EditAndBrowseTakeTheFirstSelectedRowNotTheFocusedOne) 
 
 TEST_F(WindowDetailsTest, AnEditedUrlShowsItsNewRecordInThePanes) {
     auto window = StartOnProject();
-    SelectRow(window->urlView(), 0);
+    SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     ASSERT_NE(TitleLabel(*window), nullptr);
     answerDialog = [](QDialog& dialog) {
         auto* form = qobject_cast<TForm3*>(&dialog);
@@ -128,10 +128,10 @@ TEST_F(WindowDetailsTest, DeletingTheLastFailedUrlsBlanksTheReview) {
     auto window = StartWindow();
     window->AppLoadedTimerTimer();
     SelectRow(PaneOf<ProjectPane>(*window).view(), 1);
-    ASSERT_TRUE(window->urlRows().size() == 1);
+    ASSERT_TRUE(PaneOf<UrlPane>(*window).urlRows().size() == 1);
     messages.answers = {MessageAnswer::Yes};
-    window->urlToolButtons().DeleteFailed->click();
-    EXPECT_TRUE(window->urlRows().isEmpty());
+    PaneOf<UrlPane>(*window).urlToolButtons().DeleteFailed->click();
+    EXPECT_TRUE(PaneOf<UrlPane>(*window).urlRows().isEmpty());
     ASSERT_FALSE(reviewShown.isEmpty());
     EXPECT_EQ(reviewShown.last(), QUrl(QStringLiteral("about:blank")));
 }

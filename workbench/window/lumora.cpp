@@ -13,6 +13,7 @@
 #include "workbench/window/selectionpanels.h"
 #include "workbench/window/trayicon.h"
 #include "workbench/window/updatesession.h"
+#include "workbench/window/urlpane/urlpane.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -23,6 +24,7 @@
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <utility>
@@ -32,10 +34,8 @@ namespace lumora {
 TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     : QMainWindow(parent), shared_(new WindowShared(std::move(services))), services_(shared_->services()),
       sessionEnd_(shared_->sessionEnd()), messages_(shared_->messages()), counter_(shared_->counter()),
-      saveNotices_(shared_->saveNotices()), listFiles_(shared_->listFiles()), secrets_(shared_->secrets()),
-      settings_(shared_->settings()), guards_(shared_->guards()), update_(&shared_->update()),
-      openProjectRow_(shared_->project().row), projectFolder_(shared_->project().folder),
-      urlsFile_(shared_->project().urlsFile) {
+      saveNotices_(shared_->saveNotices()), secrets_(shared_->secrets()), settings_(shared_->settings()),
+      guards_(shared_->guards()) {
     setWindowTitle(ProgramCaption());
     setWindowIcon(icons::Application());
     setMinimumSize(556, 240);
@@ -44,20 +44,7 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     BuildLayout();
     BuildMenus();
     BuildToolbars();
-    BuildListViews();
-    BuildUrlToolbar();
-    BuildPopupMenus();
-    BuildHistoryCommands();
-    Selection->ConnectMenu(Menu);
-    Projects->ConnectMenu(Menu, Buttons);
-    connect(Projects, &ProjectPane::projectOpened, this, &TLumora::OpenProjectList);
-    connect(Projects, &ProjectPane::projectClosed, this, &TLumora::CloseProjectList);
-    connect(Projects, &ProjectPane::enablingChanged, this, &TLumora::UpdateToolButtons);
-    connect(Projects, &ProjectPane::reviewRequested, Review, &ReviewPane::ShowReviewPage);
-    connect(Projects->popupMenu(), &QMenu::aboutToShow, this,
-            [this] { Projects->popupActions().ReloadReview->setEnabled(!urlList_.isEmpty()); });
-    ConnectUrlCommands();
-    ConnectImports();
+    ConnectPanes();
     // Keyboard shortcuts follow the enabling rules as they stand when the key is pressed.
     qApp->installEventFilter(this);
 
@@ -68,26 +55,61 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     connect(&ClosingTmr, &QTimer::timeout, this, &TLumora::ClosingTmrTimer);
     // The last child: it goes after every pane that holds it.
     shared_->setParent(this);
-    connect(&update_->run(), &UpdateRun::finished, this, &TLumora::UpdateRunEnded);
     connect(shared_, &WindowShared::lockChanged, this, [this](bool locked) {
         for (QMenu* top : TopMenus)
             top->menuAction()->setEnabled(!locked);
         Panel1->setEnabled(!locked);
         Panel2->setEnabled(!locked);
     });
-    connect(&sessionEnd_, &SessionEnd::requested, this, [this] {
-        update_->requestStop();
-        if (import_)
-            import_->cancel();
-        CloseModalWindows();
-    });
+    connect(&sessionEnd_, &SessionEnd::requested, this, &TLumora::CloseModalWindows);
     connect(&sessionEnd_, &SessionEnd::due, this, &TLumora::FinishSession);
+}
+
+// The panes hear of each other's changes through the window.
+void TLumora::ConnectPanes() {
+    Selection->ConnectMenu(Menu);
+    Projects->ConnectMenu(Menu, Buttons);
+    Urls->ConnectMenu(Menu, Buttons);
+    connect(Menu.Reload1, &QAction::triggered, Review, &ReviewPane::ShowReviewPage);
+
+    connect(Projects, &ProjectPane::projectOpened, Urls, &UrlPane::OpenList);
+    connect(Projects, &ProjectPane::projectClosed, Urls, &UrlPane::CloseList);
+    connect(Projects, &ProjectPane::enablingChanged, this, &TLumora::UpdateToolButtons);
+    connect(Projects, &ProjectPane::reviewRequested, Review, &ReviewPane::ShowReviewPage);
+    connect(Projects->popupMenu(), &QMenu::aboutToShow, this,
+            [this] { Projects->popupActions().ReloadReview->setEnabled(!Urls->urlList().isEmpty()); });
+
+    connect(Urls, &UrlPane::urlShown, this, [this](const QByteArray& urlRow) {
+        Selection->ShowUrl(urlRow);
+        // The review view holds the review page again; a page it already shows is not loaded anew.
+        if (showMode_ == 1)
+            Review->ShowReviewPageAgain();
+    });
+    connect(Urls, &UrlPane::selectionCleared, this, [this] {
+        Selection->Clear();
+        Review->NavigateReview(QUrl(QStringLiteral("about:blank")));
+    });
+    connect(Urls, &UrlPane::reviewWanted, Review, &ReviewPane::ShowReviewPage);
+    connect(Urls, &UrlPane::reviewBlanked, this,
+            [this] { Review->NavigateReview(QUrl(QStringLiteral("about:blank"))); });
+    connect(Urls, &UrlPane::enablingChanged, this, &TLumora::UpdateToolButtons);
+    connect(Urls, &UrlPane::projectReselected, Projects, &ProjectPane::ListViewPreviewSelectItem);
+    connect(Urls, &UrlPane::updating, Projects, &ProjectPane::ShowUpdating);
+    connect(Urls, &UrlPane::projectUpdated, Projects, &ProjectPane::StampProjectUpdated);
+    connect(Urls, &UrlPane::updateButtonDown, Buttons.UpdateProject, &QToolButton::setDown);
+    connect(Urls, &UrlPane::trayRequested, this, &TLumora::HideToTray);
+    connect(Urls, &UrlPane::trayDismissed, Tray, &TrayIcon::remove);
+    connect(Urls, &UrlPane::windowsBack, this, [this] {
+        Tray->stopAnimation();
+        Tray->remove();
+        ShowWindow2Click();
+    });
 }
 
 TLumora::~TLumora() {
     // A save still under way lands while the window is whole; what waits for it sees the close.
     shared_->setClosing();
-    update_->saver().finish();
+    shared_->update().saver().finish();
     // The application object must not keep reporting to messages that go away with the window.
     if (auto* app = qobject_cast<LumoraApplication*>(QCoreApplication::instance()))
         app->setErrorReporting(nullptr, false);
@@ -96,6 +118,10 @@ TLumora::~TLumora() {
 void TLumora::BuildLayout() {
     StatusBar1 = new MainStatusBar(this);
     setStatusBar(StatusBar1);
+    Projects = new ProjectPane(*shared_, *StatusBar1, this);
+    Urls = new UrlPane(*shared_, *StatusBar1, *Projects, this);
+    Selection = new SelectionPanels(*shared_, this);
+    Review = new ReviewPane(*shared_, *StatusBar1, this);
     auto* central = new QWidget(this);
     QVBoxLayout* column = TightColumn(central);
 
@@ -128,25 +154,19 @@ void TLumora::BuildLayout() {
     Panel4 = new QWidget(Splitter1);
     Panel4Views = new QStackedLayout(Panel4);
 
-    // The review view: the browser toolbar over the embedded browser.
-    Review = new ReviewPane(*shared_, *StatusBar1, Panel4);
-
     // The URL manager: URL toolbar, the selected URL's title and the pane switch over the URL list
     // and the properties pane.
     PanelURLs = new QWidget(Panel4);
     QVBoxLayout* urlLayout = TightColumn(PanelURLs);
     Panel8 = ToolStrip(29, PanelURLs);
-    ToolBar4 = PanelToolBar(Panel8);
-    Selection = new SelectionPanels(*shared_, this);
-    Panel8->layout()->addWidget(ToolBar4);
+    Panel8->layout()->addWidget(Urls->toolBar());
     Panel8->layout()->addWidget(Selection->titleLabel());
     static_cast<QHBoxLayout*>(Panel8->layout())->addStretch(1);
     Panel8->layout()->addWidget(Selection->switchBar());
     Splitter2 = new QSplitter(Qt::Horizontal, PanelURLs);
     Splitter2->setHandleWidth(4);
     Splitter2->setChildrenCollapsible(false);
-    ListViewURLs = ReportView(Splitter2);
-    Splitter2->addWidget(ListViewURLs);
+    Splitter2->addWidget(Urls->view());
     Splitter2->addWidget(Selection->propertiesPane());
     Splitter2->setStretchFactor(0, 1);
     Splitter2->setStretchFactor(1, 0);
@@ -157,7 +177,6 @@ void TLumora::BuildLayout() {
     Panel4Views->addWidget(Review);
 
     // Panel5: the project list.
-    Projects = new ProjectPane(*shared_, *StatusBar1, Splitter1);
     Splitter1->addWidget(Panel4);
     Splitter1->addWidget(Projects);
     Splitter1->setStretchFactor(0, 1);

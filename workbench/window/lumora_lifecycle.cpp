@@ -18,6 +18,7 @@
 #include "workbench/window/trayicon.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
+#include "workbench/window/urlpane/urlpane.h"
 #include "workbench/window/windowplacement.h"
 
 #include <QApplication>
@@ -110,67 +111,6 @@ void TLumora::AppLoadedTimerTimer() {
     UpdateToolButtons();
 }
 
-bool TLumora::SaveUrlList() {
-    if (urlsFile_.isEmpty())
-        return false;
-    // A background save of an older list must not land after this one, and one still waiting
-    // would only write an older list before this one.
-    update_->saver().discardPending(urlsFile_);
-    update_->settleSaves();
-    return listFiles_.save(urlsFile_, urlList_);
-}
-
-void TLumora::SaveUrlListSoon() {
-    if (!urlsFile_.isEmpty() && listFiles_.mayWrite(urlsFile_))
-        update_->saver().request(urlsFile_, urlList_);
-}
-
-void TLumora::SaveUrlListInBackground(std::function<void(bool saved)> landed) {
-    if (urlsFile_.isEmpty() || !listFiles_.mayWrite(urlsFile_)) {
-        if (landed)
-            landed(false);
-        return;
-    }
-    if (urlList_.size() < services_.backgroundSaveRows) {
-        const bool saved = SaveUrlList();
-        if (landed)
-            landed(saved);
-        return;
-    }
-    update_->saver().request(urlsFile_, urlList_);
-    update_->saver().flush();
-    if (landed)
-        update_->whenLanded(std::move(landed));
-}
-
-bool TLumora::listSavesPending() const {
-    return update_->saver().busy();
-}
-
-bool TLumora::CommandMayStart() const {
-    return shared_->CommandMayStart();
-}
-
-void TLumora::RunModal(QDialog& dialog) {
-    shared_->RunModal(dialog);
-}
-
-void TLumora::LockWindow() {
-    shared_->LockWindow();
-}
-
-void TLumora::UnlockWindow() {
-    shared_->UnlockWindow();
-}
-
-bool TLumora::stopRequested() const {
-    return update_->stopRequested();
-}
-
-void TLumora::setUpdateRunActive(bool active) {
-    shared_->setUpdateRunActive(active);
-}
-
 void TLumora::Exit1Click() {
     close();
 }
@@ -187,7 +127,7 @@ void TLumora::closeEvent(QCloseEvent* event) {
     if (shared_->updateRunActive()) {
         event->ignore();
         if (messages_.confirm(QStringLiteral("Do you want to terminate the update process?     "))) {
-            StopUpdate();
+            Urls->StopUpdate();
             ClosingTmr.start();
         }
         return;
@@ -262,7 +202,7 @@ void TLumora::Shutdown() {
     shared_->setClosing();
     // A run still under way ends without its end steps, its workers are ended, and the last
     // background save of the URL list is written and waited for.
-    update_->close();
+    shared_->update().close();
     AppLoadedTimer.stop();
     ClosingTmr.stop();
     Tray->stopAnimation();
@@ -277,28 +217,25 @@ void TLumora::Shutdown() {
         EmptyFolder(services_.paths.tmpFolder());
     }
     Projects->Clear();
-    urlList_.clear();
-    urlRows_.clear();
-    urlModel_->refresh();
+    Urls->Close();
     Tray->remove();
-    // An import still collecting links is dropped: it has changed nothing yet.
-    import_.reset();
     counter_.stop();
 }
 
 // Brings back the windows that an update sent to the tray, the update dialog in front.
 void TLumora::ShowWindow2Click() {
-    const bool dialogInTray = updateDialog_ && updateDialog_->minimizeToTray() && isHidden();
+    TUpdatePreviewFrm* updateDialog = Urls->updateDialog();
+    const bool dialogInTray = updateDialog && updateDialog->minimizeToTray() && isHidden();
     if (isHidden())
         show();
     raise();
     activateWindow();
-    if (!updateDialog_)
+    if (!updateDialog)
         return;
     if (dialogInTray)
-        updateDialog_->show();
-    updateDialog_->raise();
-    updateDialog_->activateWindow();
+        updateDialog->show();
+    updateDialog->raise();
+    updateDialog->activateWindow();
 }
 
 void TLumora::TrayIconContext() {

@@ -1,6 +1,7 @@
 // The main menu, the toolbars and their enabling rules.
 
 #include "common/usermessages.h"
+#include "workbench/dialogs/updatepreviewfrm.h"
 #include "workbench/window/aboutwindow.h"
 #include "workbench/window/icons.h"
 #include "workbench/window/listselection.h"
@@ -11,9 +12,12 @@
 #include "workbench/window/selectionpanels.h"
 #include "workbench/window/toolbuttons.h"
 #include "workbench/window/trayicon.h"
+#include "workbench/window/updatesession.h"
+#include "workbench/window/urlpane/urlpane.h"
 
 #include <QActionGroup>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QStackedLayout>
 #include <QToolBar>
@@ -124,9 +128,6 @@ void TLumora::BuildMenus() {
     connect(Menu.About1, &QAction::triggered, this, &TLumora::About1Click);
     connect(Menu.Options1, &QAction::triggered, this, &TLumora::Options1Click);
     connect(Menu.CheckforUpdates1, &QAction::triggered, this, &TLumora::CheckforUpdates1Click);
-    connect(Menu.GeneratePreview1, &QAction::triggered, this, &TLumora::GeneratePreview1Click);
-    connect(Menu.Update1, &QAction::triggered, this, &TLumora::Update1Click);
-    connect(Menu.Reload1, &QAction::triggered, Review, &ReviewPane::ShowReviewPage);
 
     TrayMenu = new QMenu(this);
     Menu.ShowWindow2 = Entry(TrayMenu, "&Show Window", "ShowWindow2");
@@ -152,7 +153,6 @@ void TLumora::BuildToolbars() {
     Buttons.ToolButton4->setChecked(true);
     connect(Buttons.Help, &QToolButton::clicked, this, &TLumora::Help_1Click);
     connect(Buttons.Options, &QToolButton::clicked, this, &TLumora::Options1Click);
-    connect(Buttons.UpdateProject, &QToolButton::clicked, this, &TLumora::Update1Click);
     connect(Buttons.ToolButton4, &QToolButton::clicked, this, &TLumora::ToolButton4Click);
 
     Buttons.ToolBCheck2 = ViewButton(ToolBar2, icons::UrlManager(), " URL Manager ");
@@ -165,8 +165,8 @@ void TLumora::BuildToolbars() {
 MenuContext TLumora::menuContext() const {
     MenuContext c;
     c.projectSelected = Projects->projectChosen();
-    c.urlListEmpty = urlRows_.isEmpty();
-    c.urlSelected = !c.urlListEmpty && SelectedRow(ListViewURLs) >= 0;
+    c.urlListEmpty = Urls->urlRows().isEmpty();
+    c.urlSelected = !c.urlListEmpty && SelectedRow(Urls->view()) >= 0;
     c.urlClipboardEmpty = !QFile::exists(services_.paths.clipFile());
     c.screenshotShown = Selection->screenshotShown();
     c.screenshotFileExists = Selection->screenshotFileExists();
@@ -255,6 +255,48 @@ void TLumora::About1Click() {
         return;
     TAboutBox about(this);
     about.exec();
+}
+
+void TLumora::UpdateToolButtons() {
+    const MenuContext c = menuContext();
+    const UrlToolButtons& tools = Urls->urlToolButtons();
+    const bool urlChosen = !c.urlListEmpty && c.urlSelected;
+    Buttons.Search->setEnabled(urlChosen);
+    Buttons.UpdateProject->setEnabled(urlChosen);
+    for (QToolButton* button :
+         {tools.Cut, tools.Copy, tools.DeleteSelected, tools.DeleteFailed, tools.CheckUrl})
+        button->setEnabled(urlChosen);
+    for (QToolButton* button : {tools.SelectAll, tools.DeselectAll, tools.Invert})
+        button->setEnabled(!c.urlListEmpty);
+    tools.NewUrl->setEnabled(c.projectSelected);
+    tools.Paste->setEnabled(c.projectSelected && !c.urlClipboardEmpty);
+}
+
+void TLumora::HideToTray() {
+    Tray->add();
+    Tray->refresh(windowTitle());
+    if (Urls->updateDialog())
+        Urls->updateDialog()->hide();
+    hide();
+    Tray->startAnimation(windowTitle());
+}
+
+bool TLumora::eventFilter(QObject* watched, QEvent* event) {
+    // Before a key is matched against the shortcuts, their actions get the enabling of now.
+    if (event->type() == QEvent::ShortcutOverride && !shared_->isClosing() && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+        MainMenuPopup();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TLumora::ApplyColumns() {
+    Projects->ApplyColumns();
+    Urls->ApplyColumns();
+}
+
+void TLumora::CaptureColumnWidths() {
+    Projects->CaptureColumnWidths();
+    Urls->CaptureColumnWidths();
 }
 
 } // namespace lumora

@@ -14,7 +14,7 @@
 namespace lumora {
 
 void TLumora::Options1Click() {
-    if (!CommandMayStart())
+    if (!shared_->CommandMayStart())
         return;
     GuardScope guard(guards_.options);
     if (!guard.entered())
@@ -28,7 +28,7 @@ void TLumora::Options1Click() {
         return ScreenSize(screen());
     };
     TForm2 dialog(settings_, write, messages_, screenSize, this);
-    RunModal(dialog);
+    shared_->RunModal(dialog);
     if (sessionEnd_.isRequested())
         return;
     raise();
@@ -36,7 +36,7 @@ void TLumora::Options1Click() {
 }
 
 void TLumora::CheckforUpdates1Click() {
-    if (!CommandMayStart())
+    if (!shared_->CommandMayStart())
         return;
     GuardScope guard(guards_.checkForUpdates);
     if (!guard.entered())
@@ -68,7 +68,7 @@ void TLumora::CheckforUpdates1Click() {
         });
     };
     TForm20 window(std::move(setup), messages_, counter_, this);
-    RunModal(window);
+    shared_->RunModal(window);
     if (sessionEnd_.isRequested())
         return;
     raise();

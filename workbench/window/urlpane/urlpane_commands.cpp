@@ -16,12 +16,11 @@
 #include "workbench/urls/urlfiles.h"
 #include "workbench/urls/urlrecordedit.h"
 #include "workbench/window/listselection.h"
-#include "workbench/window/lumora.h"
 #include "workbench/window/projectpane.h"
-#include "workbench/window/reviewpane.h"
-#include "workbench/window/selectionpanels.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
+#include "workbench/window/urlpane/urlpane.h"
+#include "workbench/window/windowshared.h"
 
 #include <QAction>
 #include <QFile>
@@ -47,8 +46,8 @@ QItemSelection AllRows(const QAbstractItemModel* model) {
 
 } // namespace
 
-void TLumora::ConnectUrlCommands() {
-    const auto connectAll = [this](std::initializer_list<QObject*> senders, void (TLumora::*handler)()) {
+void UrlPane::ConnectMenu(MainMenuActions& Menu, const MainToolButtons& Buttons) {
+    const auto connectAll = [this](std::initializer_list<QObject*> senders, void (UrlPane::*handler)()) {
         for (QObject* sender : senders) {
             if (auto* action = qobject_cast<QAction*>(sender))
                 connect(action, &QAction::triggered, this, handler);
@@ -56,22 +55,28 @@ void TLumora::ConnectUrlCommands() {
                 connect(button, &QToolButton::clicked, this, handler);
         }
     };
-    connectAll({Menu.OpenURL1, Popup.OpenUrl}, &TLumora::OpenURL1Click);
-    connectAll({Menu.AddURL1, Popup.NewUrl, UrlButtons.NewUrl}, &TLumora::AddURL1Click);
-    connectAll({Menu.EditURL1, Popup.EditUrl}, &TLumora::EditURL1Click);
-    connectAll({Menu.DeleteURL1, Popup.DeleteUrl, UrlButtons.DeleteSelected}, &TLumora::DeleteURL1Click);
-    connectAll({UrlButtons.DeleteFailed}, &TLumora::ToolButton25Click);
-    connectAll({Menu.CutURL1, Popup.CutUrl, UrlButtons.Cut}, &TLumora::CutURL1Click);
-    connectAll({Menu.CopyURL1, Popup.CopyUrl, UrlButtons.Copy}, &TLumora::CopyURL1Click);
-    connectAll({Menu.PasteURL1, Popup.PasteUrl, UrlButtons.Paste}, &TLumora::PasteURL1Click);
-    connectAll({UrlButtons.SelectAll}, &TLumora::ToolButton26Click);
-    connectAll({UrlButtons.DeselectAll}, &TLumora::ToolButton27Click);
-    connectAll({Menu.CheckURL1, UrlButtons.CheckUrl}, &TLumora::CheckURL1Click);
-    connectAll({Menu.Search1, Buttons.Search}, &TLumora::Search1Click);
-    connectAll({UrlButtons.Invert}, &TLumora::ToolButton28Click);
+    connectAll({Menu.OpenURL1, Popup.OpenUrl}, &UrlPane::OpenURL1Click);
+    connectAll({Menu.AddURL1, Popup.NewUrl, UrlButtons.NewUrl}, &UrlPane::AddURL1Click);
+    connectAll({Menu.EditURL1, Popup.EditUrl}, &UrlPane::EditURL1Click);
+    connectAll({Menu.DeleteURL1, Popup.DeleteUrl, UrlButtons.DeleteSelected}, &UrlPane::DeleteURL1Click);
+    connectAll({UrlButtons.DeleteFailed}, &UrlPane::ToolButton25Click);
+    connectAll({Menu.CutURL1, Popup.CutUrl, UrlButtons.Cut}, &UrlPane::CutURL1Click);
+    connectAll({Menu.CopyURL1, Popup.CopyUrl, UrlButtons.Copy}, &UrlPane::CopyURL1Click);
+    connectAll({Menu.PasteURL1, Popup.PasteUrl, UrlButtons.Paste}, &UrlPane::PasteURL1Click);
+    connectAll({UrlButtons.SelectAll}, &UrlPane::ToolButton26Click);
+    connectAll({UrlButtons.DeselectAll}, &UrlPane::ToolButton27Click);
+    connectAll({Menu.CheckURL1, UrlButtons.CheckUrl}, &UrlPane::CheckURL1Click);
+    connectAll({Menu.Search1, Buttons.Search}, &UrlPane::Search1Click);
+    connectAll({UrlButtons.Invert}, &UrlPane::ToolButton28Click);
+    connectAll({Menu.ImportURLsFromFile1}, &UrlPane::ImportURLsFromFile1Click);
+    connectAll({Menu.ImportURLsFromClipboard1}, &UrlPane::ImportURLsFromClipboard1Click);
+    connectAll({Menu.ImportURLsFromWebPage1}, &UrlPane::ImportURLsFromWebPage1Click);
+    connectAll({Menu.GeneratePreview1}, &UrlPane::GeneratePreview1Click);
+    connectAll({Menu.Update1, Buttons.UpdateProject}, &UrlPane::Update1Click);
+    BuildHistoryCommands(Menu);
 }
 
-QList<int> TLumora::SelectedUrlRows() const {
+QList<int> UrlPane::SelectedUrlRows() const {
     QList<int> rows;
     for (const QModelIndex& index : ListViewURLs->selectionModel()->selectedRows())
         rows.append(index.row());
@@ -79,7 +84,7 @@ QList<int> TLumora::SelectedUrlRows() const {
     return rows;
 }
 
-QList<QByteArray> TLumora::KeysOfRows(const QList<int>& rows) const {
+QList<QByteArray> UrlPane::KeysOfRows(const QList<int>& rows) const {
     QList<QByteArray> keys;
     keys.reserve(rows.size());
     for (int row : rows)
@@ -87,88 +92,88 @@ QList<QByteArray> TLumora::KeysOfRows(const QList<int>& rows) const {
     return keys;
 }
 
-void TLumora::SelectUrlRowNear(int row) {
+void UrlPane::SelectUrlRowNear(int row) {
     if (urlRows_.isEmpty())
         return;
     SelectRow(ListViewURLs, std::clamp(row, 0, static_cast<int>(urlRows_.size()) - 1));
 }
 
-void TLumora::ShowRowsAfterRemoval(int remembered, const QList<qsizetype>& gone) {
+void UrlPane::ShowRowsAfterRemoval(int remembered, const QList<qsizetype>& gone) {
     siteIcons_.reset(projectFolder_ + QStringLiteral("/Icon"));
     lastUrlRow_ = -1;
-    ClearSelectionPanels();
+    Q_EMIT selectionCleared();
     // The rows that are left stay in their order: no sort of a long list on this thread.
     urlRows_.dropRecords(gone);
     RefreshUrls({});
     if (!urlRows_.isEmpty())
         SelectRow(ListViewURLs, 0);
-    Review->ShowReviewPage();
+    Q_EMIT reviewWanted();
     if (urlRows_.isEmpty())
         RemoveReviewPages();
     else
         SelectUrlRowNear(remembered);
 }
 
-void TLumora::ClipAfterSaves(std::function<void()> clip) {
+void UrlPane::ClipAfterSaves(std::function<void()> clip) {
     update_->whenSaved([this, clip = std::move(clip)] {
-        if (!shared_->isClosing())
+        if (!shared_.isClosing())
             clip();
     });
 }
 
-void TLumora::RemoveReviewPages() {
+void UrlPane::RemoveReviewPages() {
     lumora::RemoveReviewPages(projectFolder_);
 }
 
-void TLumora::OpenURL1Click() {
+void UrlPane::OpenURL1Click() {
     const int row = SelectedRow(ListViewURLs);
-    if (shared_->isClosing() || urlRows_.isEmpty() || row < 0)
+    if (shared_.isClosing() || urlRows_.isEmpty() || row < 0)
         return;
     const QByteArray address = urlRows_.cellText(row, UrlColumn::Url, urlList_);
     if (address.isEmpty())
         return;
-    shared_->WithHtmlProgram([this, target = QString::fromUtf8(address)](const QString& program) {
-        if (!shared_->isClosing())
+    shared_.WithHtmlProgram([this, target = QString::fromUtf8(address)](const QString& program) {
+        if (!shared_.isClosing())
             services_.openWith(program, target);
     });
 }
 
-void TLumora::AddURL1Click() {
-    if (!CommandMayStart() || urlsFile_.isEmpty())
+void UrlPane::AddURL1Click() {
+    if (!shared_.CommandMayStart() || urlsFile_.isEmpty())
         return;
     GuardScope guard(guards_.urlDialog);
     if (!guard.entered())
         return;
-    TForm3 dialog(QStringLiteral("New URL:"), this);
-    RunModal(dialog);
+    TForm3 dialog(QStringLiteral("New URL:"), window_);
+    shared_.RunModal(dialog);
     if (dialog.saved() && !ListRoom(urlList_, listFiles_.limits())
                                .take(kUrlFixedLength + dialog.Edit1->text().toUtf8().size())) {
         messages_.error(ListFullMessage(listFiles_.limits()));
     } else if (dialog.saved()) {
-        AddUrlRecord(urlList_, dialog.Edit1->text().toUtf8(), shared_->project().recordFolder());
+        AddUrlRecord(urlList_, dialog.Edit1->text().toUtf8(), shared_.project().recordFolder());
         SaveUrlListInBackground();
         const qsizetype added = urlList_.size() - 1;
         ShowRowsAfterAdding([this, added](bool rowsShown) {
             const qsizetype row = rowsShown ? urlRows_.rowOfRecord(added) : -1;
             if (row >= 0)
                 SelectRow(ListViewURLs, int(row));
-            UpdateToolButtons();
+            Q_EMIT enablingChanged();
         });
     }
-    UpdateToolButtons();
-    raise();
-    activateWindow();
+    Q_EMIT enablingChanged();
+    window_->raise();
+    window_->activateWindow();
 }
 
-void TLumora::EditURL1Click() {
+void UrlPane::EditURL1Click() {
     const int row = SelectedRow(ListViewURLs);
-    if (!CommandMayStart() || row < 0 || guards_.urlDialog)
+    if (!shared_.CommandMayStart() || row < 0 || guards_.urlDialog)
         return;
     GuardScope guard(guards_.urlDialog);
     const QByteArray oldAddress = urlRows_.cellText(row, UrlColumn::Url, urlList_);
-    TForm3 dialog(QStringLiteral("Edit URL:"), this);
+    TForm3 dialog(QStringLiteral("Edit URL:"), window_);
     dialog.Edit1->setText(QString::fromUtf8(oldAddress));
-    RunModal(dialog);
+    shared_.RunModal(dialog);
     const QByteArray address = TrimValue(dialog.Edit1->text().toUtf8());
     if (!dialog.saved() || address == oldAddress)
         return;
@@ -180,20 +185,20 @@ void TLumora::EditURL1Click() {
     SaveUrlListInBackground();
     urlModel_->refreshRow(row);
     ShowSelectedUrl(true);
-    raise();
-    activateWindow();
+    window_->raise();
+    window_->activateWindow();
 }
 
-void TLumora::DeleteURL1Click() {
+void UrlPane::DeleteURL1Click() {
     const QList<int> selected = SelectedUrlRows();
-    if (!CommandMayStart() || urlRows_.isEmpty() || selected.isEmpty() || openProjectRow_ < 0)
+    if (!shared_.CommandMayStart() || urlRows_.isEmpty() || selected.isEmpty() || openProjectRow_ < 0)
         return;
     const QString question = QStringLiteral("Do you want to delete selected items (") %
                              QString::number(selected.size()) % QStringLiteral(")?     ");
     if (!messages_.confirm(question))
         return;
     const int remembered = SelectedRow(ListViewURLs);
-    LockWindow();
+    shared_.LockWindow();
     const QList<QByteArray> keys = KeysOfRows(selected);
     QList<qsizetype> gone;
     TakeFirstRecordsWithKeys(urlList_, keys, &gone);
@@ -201,12 +206,12 @@ void TLumora::DeleteURL1Click() {
         DeleteUrlFiles(projectFolder_, key);
     SaveUrlListInBackground();
     ShowRowsAfterRemoval(remembered, gone);
-    UnlockWindow();
-    UpdateToolButtons();
+    shared_.UnlockWindow();
+    Q_EMIT enablingChanged();
 }
 
-void TLumora::ToolButton25Click() {
-    if (!CommandMayStart() || urlRows_.isEmpty())
+void UrlPane::ToolButton25Click() {
+    if (!shared_.CommandMayStart() || urlRows_.isEmpty())
         return;
     QList<int> failedRows;
     for (int row = 0; row < urlRows_.size(); ++row) {
@@ -228,15 +233,15 @@ void TLumora::ToolButton25Click() {
     RefreshUrls({});
     if (urlRows_.isEmpty()) {
         // Nothing is selected any more: the panes and the review browser go blank.
-        ClearSelectionPanels();
+        Q_EMIT selectionCleared();
         lastUrlRow_ = -1;
     } else {
         SelectUrlRowNear(remembered);
     }
-    UpdateToolButtons();
+    Q_EMIT enablingChanged();
 }
 
-bool TLumora::ClipUrls(const RecordList& records, bool forCut) {
+bool UrlPane::ClipUrls(const RecordList& records, bool forCut) {
     const UrlClipboard clipboard(services_.paths.clipFolder());
     QString failure;
     if (clipboard.fill(projectFolder_, records, forCut, &failure))
@@ -246,14 +251,14 @@ bool TLumora::ClipUrls(const RecordList& records, bool forCut) {
     return false;
 }
 
-void TLumora::CutURL1Click() {
+void UrlPane::CutURL1Click() {
     const QList<int> selected = SelectedUrlRows();
-    if (!CommandMayStart() || selected.isEmpty())
+    if (!shared_.CommandMayStart() || selected.isEmpty())
         return;
     const int remembered = SelectedRow(ListViewURLs);
     const QList<QByteArray> keys = KeysOfRows(selected);
     // The lock comes first: the old clip is emptied off this thread, and events come in meanwhile.
-    LockWindow();
+    shared_.LockWindow();
     ClipAfterSaves([this, keys, remembered] {
         RunInBackground(
             this, [folder = services_.paths.clipFolder()] { return UrlClipboard(folder).clear(); },
@@ -261,13 +266,13 @@ void TLumora::CutURL1Click() {
     });
 }
 
-void TLumora::CutToEmptiedClip(const QList<QByteArray>& keys, int remembered) {
+void UrlPane::CutToEmptiedClip(const QList<QByteArray>& keys, int remembered) {
     const RecordList clipped = FirstRecordsWithKeys(urlList_, keys);
     // The records leave the project only once the clipboard holds them and their files, and the
     // files only once the project is saved without them.
     if (clipped.isEmpty() || sessionEnd_.isRequested() || !ClipUrls(clipped, true)) {
-        UnlockWindow();
-        UpdateToolButtons();
+        shared_.UnlockWindow();
+        Q_EMIT enablingChanged();
         return;
     }
     QList<qsizetype> gone;
@@ -278,16 +283,16 @@ void TLumora::CutToEmptiedClip(const QList<QByteArray>& keys, int remembered) {
     SaveUrlListInBackground([this, taken, folder = projectFolder_](bool saved) {
         for (auto record = taken.cbegin(); saved && record != taken.cend(); ++record)
             DeleteUrlFiles(folder, record.key());
-        if (shared_->isClosing())
+        if (shared_.isClosing())
             return;
-        UnlockWindow();
-        UpdateToolButtons();
+        shared_.UnlockWindow();
+        Q_EMIT enablingChanged();
     });
 }
 
-void TLumora::CopyURL1Click() {
+void UrlPane::CopyURL1Click() {
     const QList<int> selected = SelectedUrlRows();
-    if (!CommandMayStart() || selected.isEmpty())
+    if (!shared_.CommandMayStart() || selected.isEmpty())
         return;
     RecordList clipped;
     for (int row : selected) {
@@ -295,7 +300,7 @@ void TLumora::CopyURL1Click() {
         if (record >= 0 && record < urlList_.size())
             clipped.append(urlList_[record]);
     }
-    LockWindow();
+    shared_.LockWindow();
     ClipAfterSaves([this, clipped] {
         RunInBackground(
             this, [folder = services_.paths.clipFolder()] { return UrlClipboard(folder).clear(); },
@@ -303,16 +308,16 @@ void TLumora::CopyURL1Click() {
     });
 }
 
-void TLumora::CopyToEmptiedClip(const RecordList& clipped) {
+void UrlPane::CopyToEmptiedClip(const RecordList& clipped) {
     if (!clipped.isEmpty() && !sessionEnd_.isRequested())
         ClipUrls(clipped, false);
-    UnlockWindow();
-    UpdateToolButtons();
+    shared_.UnlockWindow();
+    Q_EMIT enablingChanged();
 }
 
-void TLumora::PasteURL1Click() {
+void UrlPane::PasteURL1Click() {
     const UrlClipboard clipboard(services_.paths.clipFolder());
-    if (!CommandMayStart() || urlsFile_.isEmpty() || !clipboard.isFull())
+    if (!shared_.CommandMayStart() || urlsFile_.isEmpty() || !clipboard.isFull())
         return;
     const RecordList lines = clipboard.readRecords();
     // The whole clipboard fits, or nothing is pasted.
@@ -324,8 +329,8 @@ void TLumora::PasteURL1Click() {
         }
     }
     const int remembered = std::max(0, SelectedRow(ListViewURLs));
-    LockWindow();
-    const QByteArray folderName = shared_->project().recordFolder();
+    shared_.LockWindow();
+    const QByteArray folderName = shared_.project().recordFolder();
     for (const QByteArray& line : lines) {
         if (line.size() <= kUrlFixedLength - 1)
             continue; // too short to hold the fixed fields
@@ -341,34 +346,34 @@ void TLumora::PasteURL1Click() {
         ShowRowsAfterAdding([this, remembered](bool rowsShown) {
             if (rowsShown)
                 SelectUrlRowNear(remembered);
-            UpdateToolButtons();
+            Q_EMIT enablingChanged();
         });
     }
-    UnlockWindow();
-    UpdateToolButtons();
+    shared_.UnlockWindow();
+    Q_EMIT enablingChanged();
 }
 
-void TLumora::ToolButton26Click() {
-    if (shared_->isClosing() || urlRows_.isEmpty())
+void UrlPane::ToolButton26Click() {
+    if (shared_.isClosing() || urlRows_.isEmpty())
         return;
     ListViewURLs->selectionModel()->select(AllRows(urlModel_),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    UpdateToolButtons();
+    Q_EMIT enablingChanged();
 }
 
-void TLumora::ToolButton27Click() {
-    if (shared_->isClosing() || urlRows_.isEmpty() || SelectedRow(ListViewURLs) < 0)
+void UrlPane::ToolButton27Click() {
+    if (shared_.isClosing() || urlRows_.isEmpty() || SelectedRow(ListViewURLs) < 0)
         return;
     ListViewURLs->selectionModel()->clearSelection();
-    UpdateToolButtons();
+    Q_EMIT enablingChanged();
 }
 
-void TLumora::ToolButton28Click() {
-    if (shared_->isClosing() || urlRows_.isEmpty())
+void UrlPane::ToolButton28Click() {
+    if (shared_.isClosing() || urlRows_.isEmpty())
         return;
     ListViewURLs->selectionModel()->select(AllRows(urlModel_),
                                            QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
-    UpdateToolButtons();
+    Q_EMIT enablingChanged();
 }
 
 } // namespace lumora

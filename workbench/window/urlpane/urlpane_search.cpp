@@ -1,32 +1,33 @@
 // The search of the open project: the Search command and the search window's view of the URL list.
 #include "workbench/search/tform5.h"
 #include "workbench/window/listselection.h"
-#include "workbench/window/lumora.h"
 #include "workbench/window/urllistmodel.h"
+#include "workbench/window/urlpane/urlpane.h"
+#include "workbench/window/windowshared.h"
 
 #include <QItemSelectionModel>
 #include <QTreeView>
 
 namespace lumora {
 
-void TLumora::Search1Click() {
-    if (!CommandMayStart())
+void UrlPane::Search1Click() {
+    if (!shared_.CommandMayStart())
         return;
     GuardScope guard(guards_.search);
     if (!guard.entered())
         return;
     const int remembered = qMax(0, SelectedRow(ListViewURLs));
     ListViewURLs->clearSelection();
-    TForm5 dialog(UrlSearchHost(), messages_, this);
+    TForm5 dialog(UrlSearchHost(), messages_, window_);
     connect(&sessionEnd_, &SessionEnd::requested, &dialog, [&dialog] {
         dialog.AbandonSearch();
         dialog.reject();
     });
-    RunModal(dialog);
+    shared_.RunModal(dialog);
     if (sessionEnd_.isRequested())
         return;
-    raise();
-    activateWindow();
+    window_->raise();
+    window_->activateWindow();
     if (SelectedRow(ListViewURLs) < 0 && remembered < urlRows_.size()) {
         const QModelIndex index = urlModel_->index(remembered, 0);
         ListViewURLs->selectionModel()->select(index,
@@ -36,7 +37,7 @@ void TLumora::Search1Click() {
     ListViewURLs->setFocus();
 }
 
-SearchHost TLumora::UrlSearchHost() {
+SearchHost UrlPane::UrlSearchHost() {
     SearchHost host;
     host.rows = [this] {
         QList<SearchRow> rows;
@@ -46,7 +47,7 @@ SearchHost TLumora::UrlSearchHost() {
         return rows;
     };
     host.selectRows = [this](const QList<qsizetype>& rows) {
-        if (shared_->isClosing())
+        if (shared_.isClosing())
             return;
         // Runs of neighbouring rows become one range each: one selection change for the lot.
         QItemSelection selection;

@@ -7,9 +7,10 @@
 #include "workbench/store/backgroundtask.h"
 #include "workbench/store/records.h"
 #include "workbench/window/listselection.h"
-#include "workbench/window/lumora.h"
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/projectpane.h"
+#include "workbench/window/urlpane/urlpane.h"
+#include "workbench/window/windowshared.h"
 
 #include <QProgressBar>
 #include <QTreeView>
@@ -19,11 +20,11 @@
 
 namespace lumora {
 
-bool TLumora::GenerateReviews() {
+bool UrlPane::GenerateReviews() {
     // A damaged project record names no folder: there is nowhere to write.
     if (projectFolder_.isEmpty())
         return false;
-    const QString title = Projects->chosenTitle();
+    const QString title = projects_.chosenTitle();
     const ReviewInput input =
         MakeReviewInput(title, projectFolder_, urlRows_.size(), [this](qsizetype row) -> const QByteArray& {
             return urlList_[urlRows_.recordIndex(row)];
@@ -38,12 +39,12 @@ bool TLumora::GenerateReviews() {
     return false;
 }
 
-void TLumora::GenerateReviewsInBackground(std::function<void()> then) {
+void UrlPane::GenerateReviewsInBackground(std::function<void()> then) {
     if (projectFolder_.isEmpty()) {
         then();
         return;
     }
-    const QString title = Projects->chosenTitle();
+    const QString title = projects_.chosenTitle();
     // The pages are made from copies: the records behind the rows in display order, and the list
     // itself, whose records are shared with this thread's list, not copied.
     std::vector<qsizetype> records;
@@ -60,26 +61,26 @@ void TLumora::GenerateReviewsInBackground(std::function<void()> then) {
             return lumora::GenerateReviews(input, {}, error.get());
         },
         [this, error, then = std::move(then)](bool written) {
-            if (!written && !shared_->isClosing())
+            if (!written && !shared_.isClosing())
                 messages_.error(*error);
             then();
         });
 }
 
-void TLumora::GeneratePreview1Click() {
-    if (shared_->isClosing() || !shared_->isIdle() || !Projects->projectChosen())
+void UrlPane::GeneratePreview1Click() {
+    if (shared_.isClosing() || !shared_.isIdle() || !projects_.projectChosen())
         return;
     QProgressBar* bar = StatusBar1->progressBar();
     bar->setRange(0, static_cast<int>(std::max<qsizetype>(3 * urlRows_.size(), 1)));
     bar->setValue(0);
     bar->show();
-    LockWindow(); // with the hourglass
-    UpdateToolButtons();
+    shared_.LockWindow(); // with the hourglass
+    Q_EMIT enablingChanged();
     const bool written = GenerateReviews();
-    Projects->ListViewPreviewSelectItem();
+    Q_EMIT projectReselected();
     bar->hide();
-    UnlockWindow();
-    UpdateToolButtons();
+    shared_.UnlockWindow();
+    Q_EMIT enablingChanged();
     // A page that could not be written has been reported; the window is usable again either way.
     if (written)
         messages_.show(MessageKind::Information, QStringLiteral("Ok!      "), QString());

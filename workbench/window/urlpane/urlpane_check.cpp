@@ -5,9 +5,10 @@
 #include "workbench/checker/checkplan.h"
 #include "workbench/checker/checkurlsfrm.h"
 #include "workbench/window/listselection.h"
-#include "workbench/window/lumora.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
+#include "workbench/window/urlpane/urlpane.h"
+#include "workbench/window/windowshared.h"
 
 #include <QItemSelectionModel>
 #include <QToolButton>
@@ -15,23 +16,23 @@
 
 namespace lumora {
 
-void TLumora::CheckURL1Click() {
-    if (!CommandMayStart() || urlRows_.isEmpty() || SelectedRow(ListViewURLs) < 0)
+void UrlPane::CheckURL1Click() {
+    if (!shared_.CommandMayStart() || urlRows_.isEmpty() || SelectedRow(ListViewURLs) < 0)
         return;
     GuardScope guard(guards_.checkUrl);
     if (!guard.entered())
         return;
     UrlButtons.CheckUrl->setDown(true);
-    TCheckURLsFrm dialog(UrlCheckHost(), counter_, messages_, this);
+    TCheckURLsFrm dialog(UrlCheckHost(), counter_, messages_, window_);
     // The program asked to end during the check: the check stops and saves, the dialog closes.
     connect(&sessionEnd_, &SessionEnd::requested, &dialog, &TCheckURLsFrm::AbandonCheck);
-    RunModal(dialog);
-    raise();
-    activateWindow();
+    shared_.RunModal(dialog);
+    window_->raise();
+    window_->activateWindow();
     UrlButtons.CheckUrl->setDown(false);
 }
 
-CheckUrlsHost TLumora::UrlCheckHost() {
+CheckUrlsHost UrlPane::UrlCheckHost() {
     CheckUrlsHost host;
     host.rowCount = [this] {
         return urlRows_.size();
@@ -50,14 +51,14 @@ CheckUrlsHost TLumora::UrlCheckHost() {
         return ProxyLoginOf(settings_);
     };
     host.markChecking = [this](qsizetype row) {
-        if (shared_->isClosing() || row < 0 || row >= urlRows_.size())
+        if (shared_.isClosing() || row < 0 || row >= urlRows_.size())
             return;
         urlRows_.setActivityMark(row, '2');
         urlModel_->refreshRow(int(row));
         ListViewURLs->scrollTo(urlModel_->index(int(row), 0));
     };
     host.record = [this](qsizetype row, int status) {
-        if (shared_->isClosing() || row < 0 || row >= urlRows_.size())
+        if (shared_.isClosing() || row < 0 || row >= urlRows_.size())
             return;
         RecordCheckResult(urlList_, urlRows_.recordIndex(row), status, NewTimeStamp());
         urlRows_.setActivityMark(row, '0');

@@ -10,13 +10,13 @@
 #include "workbench/update/resultmerge.h"
 #include "workbench/update/updatecommand.h"
 #include "workbench/window/listselection.h"
-#include "workbench/window/lumora.h"
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/projectlistmodel.h"
 #include "workbench/window/projectpane.h"
-#include "workbench/window/trayicon.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
+#include "workbench/window/urlpane/urlpane.h"
+#include "workbench/window/windowshared.h"
 
 #include <QCheckBox>
 #include <QItemSelectionModel>
@@ -36,23 +36,23 @@ const QString kClosingUpdate = QStringLiteral("Closing Update...");
 
 } // namespace
 
-void TLumora::Update1Click() {
-    if (shared_->isClosing() || urlRows_.isEmpty() || SelectedRow(ListViewURLs) < 0 ||
-        !Projects->projectChosen())
+void UrlPane::Update1Click() {
+    if (shared_.isClosing() || urlRows_.isEmpty() || SelectedRow(ListViewURLs) < 0 ||
+        !projects_.projectChosen())
         return;
-    Buttons.UpdateProject->setDown(false);
-    Buttons.UpdateProject->setDown(true);
+    Q_EMIT updateButtonDown(false);
+    Q_EMIT updateButtonDown(true);
     if (!updateDialog_) {
-        updateDialog_ = new TUpdatePreviewFrm(this);
-        connect(updateDialog_, &TUpdatePreviewFrm::updateRequested, this, &TLumora::UpdateBtn1Click);
-        connect(updateDialog_, &TUpdatePreviewFrm::updateNotOkRequested, this, &TLumora::UpdateNotOkClick);
-        connect(updateDialog_, &TUpdatePreviewFrm::stopRequested, this, &TLumora::StopUpdate);
+        updateDialog_ = new TUpdatePreviewFrm(window_);
+        connect(updateDialog_, &TUpdatePreviewFrm::updateRequested, this, &UrlPane::UpdateBtn1Click);
+        connect(updateDialog_, &TUpdatePreviewFrm::updateNotOkRequested, this, &UrlPane::UpdateNotOkClick);
+        connect(updateDialog_, &TUpdatePreviewFrm::stopRequested, this, &UrlPane::StopUpdate);
         connect(updateDialog_, &TUpdatePreviewFrm::threadCountChanged, this,
                 [this](int count) { settings_.threadCount = count; });
-        connect(updateDialog_, &TUpdatePreviewFrm::trayRequested, this, &TLumora::HideToTray);
+        connect(updateDialog_, &TUpdatePreviewFrm::trayRequested, this, &UrlPane::trayRequested);
         connect(updateDialog_, &TUpdatePreviewFrm::closedWhileIdle, this, [this] {
-            Buttons.UpdateProject->setDown(false);
-            Tray->remove();
+            Q_EMIT updateButtonDown(false);
+            Q_EMIT trayDismissed();
         });
     }
     if (!updateDialog_->isVisible()) {
@@ -63,36 +63,31 @@ void TLumora::Update1Click() {
     updateDialog_->activateWindow();
 }
 
-TStopFrm* TLumora::stopOverlay() const {
+TStopFrm* UrlPane::stopOverlay() const {
     return update_->overlay();
 }
 
-void TLumora::HideToTray() {
-    Tray->add();
-    Tray->refresh(windowTitle());
-    if (updateDialog_)
-        updateDialog_->hide();
-    hide();
-    Tray->startAnimation(windowTitle());
+bool UrlPane::stopRequested() const {
+    return update_->stopRequested();
 }
 
-void TLumora::UpdateBtn1Click() {
+void UrlPane::UpdateBtn1Click() {
     BeginDialogUpdate(UpdateRows::ByChoice);
 }
 
-void TLumora::UpdateNotOkClick() {
+void UrlPane::UpdateNotOkClick() {
     BeginDialogUpdate(UpdateRows::NotOk);
 }
 
-void TLumora::BeginDialogUpdate(UpdateRows rows) {
-    if (!updateDialog_ || shared_->updateRunActive())
+void UrlPane::BeginDialogUpdate(UpdateRows rows) {
+    if (!updateDialog_ || shared_.updateRunActive())
         return;
     updateDialog_->setRunning(true);
-    LockWindow();
-    UpdateToolButtons();
-    Projects->ShowUpdating(true);
+    shared_.LockWindow();
+    Q_EMIT enablingChanged();
+    Q_EMIT updating(true);
     if (updateDialog_->minimizeToTray())
-        HideToTray();
+        Q_EMIT trayRequested();
     if (!StartUpdateRun(UpdateChoice{updateDialog_->startFromSelected(), updateDialog_->updateSelected()},
                         rows))
         UpdateDialogEnded(false);
@@ -100,8 +95,8 @@ void TLumora::BeginDialogUpdate(UpdateRows rows) {
 
 // The dialog's side of the end: the windows come back, the completion is told when the run
 // completed, the lock goes.
-void TLumora::UpdateDialogEnded(bool runCompleted) {
-    Projects->ShowUpdating(false);
+void UrlPane::UpdateDialogEnded(bool runCompleted) {
+    Q_EMIT updating(false);
     for (qsizetype row = 0; row < urlRows_.size(); ++row) {
         if (urlRows_.activityMark(row) == '1') {
             urlRows_.setActivityMark(row, '0');
@@ -109,38 +104,36 @@ void TLumora::UpdateDialogEnded(bool runCompleted) {
         }
     }
     updateDialog_->setRunning(false);
-    Tray->stopAnimation();
-    Tray->remove();
-    ShowWindow2Click();
+    Q_EMIT windowsBack();
     if (updateDialog_->isVisible())
         updateDialog_->raise();
-    if (runCompleted && !update_->stopRequested() && !shared_->isClosing())
+    if (runCompleted && !update_->stopRequested() && !shared_.isClosing())
         messages_.information(kUpdateCompleted);
-    UnlockWindow();
-    UpdateToolButtons();
+    shared_.UnlockWindow();
+    Q_EMIT enablingChanged();
     if (updateDialog_->isVisible())
         updateDialog_->showNormal();
 }
 
-void TLumora::StopUpdate() {
-    if (update_->overlay() || !shared_->updateRunActive())
+void UrlPane::StopUpdate() {
+    if (update_->overlay() || !shared_.updateRunActive())
         return;
     update_->requestStop();
     auto* overlay = new TStopFrm(
-        kClosingUpdate, [this] { return shared_->updateRunActive(); }, TStopFrm::kNoTimeLimit, false,
-        counter_, this);
+        kClosingUpdate, [this] { return shared_.updateRunActive(); }, TStopFrm::kNoTimeLimit, false, counter_,
+        window_);
     overlay->setAttribute(Qt::WA_DeleteOnClose);
-    connect(overlay, &TStopFrm::closed, this, [this] { UpdateToolButtons(); });
+    connect(overlay, &TStopFrm::closed, this, [this] { Q_EMIT enablingChanged(); });
     update_->setOverlay(overlay);
     overlay->show();
     if (updateDialog_)
         updateDialog_->hide();
-    Buttons.UpdateProject->setDown(false);
+    Q_EMIT updateButtonDown(false);
 }
 
-bool TLumora::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) {
+bool UrlPane::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) {
     // The rows the run walks keep their order: not while a sort of them is under way.
-    if (shared_->updateRunActive() || sortingUrls() || SelectedRow(ListViewURLs) < 0)
+    if (shared_.updateRunActive() || sortingUrls() || SelectedRow(ListViewURLs) < 0)
         return false;
     // The URLs not Ok are a selection of their own: the run takes those rows only.
     const UpdateChoice choice = rows == UpdateRows::NotOk ? UpdateChoice{false, true} : dialogChoice;
@@ -191,8 +184,8 @@ bool TLumora::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) 
 
     if (updateDialog_)
         updateDialog_->startProgress(int(UpdateRun::CountRows(host, choice)));
-    setUpdateRunActive(true);
-    UpdateToolButtons();
+    shared_.setUpdateRunActive(true);
+    Q_EMIT enablingChanged();
     switch (update_->run().start(std::move(host), choice)) {
     case UpdateRun::Start::Started:
         return true;
@@ -203,34 +196,34 @@ bool TLumora::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) 
     case UpdateRun::Start::AlreadyRunning:
         break;
     }
-    setUpdateRunActive(false);
-    UpdateToolButtons();
+    shared_.setUpdateRunActive(false);
+    Q_EMIT enablingChanged();
     return false;
 }
 
 // The run is over: the list is saved once more, then the end steps follow: the project's update
 // time, then the review pages, and the end of the run's history.
-void TLumora::UpdateRunEnded(UpdateRun::End end) {
-    if (end == UpdateRun::End::Closing || shared_->isClosing()) {
-        setUpdateRunActive(false);
+void UrlPane::UpdateRunEnded(UpdateRun::End end) {
+    if (end == UpdateRun::End::Closing || shared_.isClosing()) {
+        shared_.setUpdateRunActive(false);
         return;
     }
     update_->whenSaved([this] {
-        if (shared_->isClosing())
+        if (shared_.isClosing())
             return;
         update_->closeOverlay();
         if (CaptureHistory* history = update_->history())
             history->finish();
-        Projects->StampProjectUpdated();
+        Q_EMIT projectUpdated();
         // The pages of a long list take seconds: they are written off this thread while the run
         // still holds the window.
         GenerateReviewsInBackground([this] {
-            if (shared_->isClosing())
+            if (shared_.isClosing())
                 return;
             const auto release = [this] {
-                if (shared_->isClosing())
+                if (shared_.isClosing())
                     return;
-                setUpdateRunActive(false);
+                shared_.setUpdateRunActive(false);
                 if (updateDialog_ && updateDialog_->isRunning())
                     UpdateDialogEnded(true);
             };
@@ -246,7 +239,7 @@ void TLumora::UpdateRunEnded(UpdateRun::End end) {
     });
 }
 
-void TLumora::KeepHistoryOfRun(UpdateRunHost& host) {
+void UrlPane::KeepHistoryOfRun(UpdateRunHost& host) {
     CaptureHistory& history = update_->beginHistory(
         projectFolder_, HistoryLimits{settings_.historyCaptures, qint64(settings_.historyMiB) << 20});
     connect(&history, &CaptureHistory::problem, this, [this](const QString& text) { messages_.error(text); });
@@ -255,7 +248,7 @@ void TLumora::KeepHistoryOfRun(UpdateRunHost& host) {
     AttachHistory(host, history, [this](qsizetype row) { return urlList_[urlRows_.recordIndex(row)]; });
 }
 
-void TLumora::MergeUpdateResult(qsizetype row, const QByteArray& block) {
+void UrlPane::MergeUpdateResult(qsizetype row, const QByteArray& block) {
     if (row < 0 || row >= urlRows_.size())
         return;
     const MergedResult merged = MergeResultIntoRecord(urlList_, urlRows_.recordIndex(row), block);

@@ -11,12 +11,12 @@
 #include "workbench/urls/urlrecordedit.h"
 #include "workbench/window/icons.h"
 #include "workbench/window/listselection.h"
-#include "workbench/window/lumora.h"
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/projectpane.h"
-#include "workbench/window/reviewpane.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
+#include "workbench/window/urlpane/urlpane.h"
+#include "workbench/window/windowshared.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -47,15 +47,8 @@ const QString kProjectChangedText =
 
 } // namespace
 
-void TLumora::ConnectImports() {
-    connect(Menu.ImportURLsFromFile1, &QAction::triggered, this, &TLumora::ImportURLsFromFile1Click);
-    connect(Menu.ImportURLsFromClipboard1, &QAction::triggered, this,
-            &TLumora::ImportURLsFromClipboard1Click);
-    connect(Menu.ImportURLsFromWebPage1, &QAction::triggered, this, &TLumora::ImportURLsFromWebPage1Click);
-}
-
-void TLumora::ImportURLsFromFile1Click() {
-    if (!CommandMayStart() || import_ || urlsFile_.isEmpty())
+void UrlPane::ImportURLsFromFile1Click() {
+    if (!shared_.CommandMayStart() || import_ || urlsFile_.isEmpty())
         return;
     FileRequest request;
     request.mode = FileRequest::Mode::Open;
@@ -63,15 +56,15 @@ void TLumora::ImportURLsFromFile1Click() {
     request.folder = settings_.importDirectory;
     request.filters = kImportFilters;
     request.selectedFilter = kImportFilters.section(QStringLiteral(";;"), 0, 0);
-    const QString path = services_.dialogs.chooseFiles(request, this).file().trimmed();
-    if (path.isEmpty() || !CommandMayStart())
+    const QString path = services_.dialogs.chooseFiles(request, window_).file().trimmed();
+    if (path.isEmpty() || !shared_.CommandMayStart())
         return;
     settings_.importDirectory = QFileInfo(path).absolutePath();
     StartImport([&path](UrlImport& job) { job.startFile(path); });
 }
 
-void TLumora::ImportURLsFromClipboard1Click() {
-    if (!CommandMayStart() || import_ || urlsFile_.isEmpty())
+void UrlPane::ImportURLsFromClipboard1Click() {
+    if (!shared_.CommandMayStart() || import_ || urlsFile_.isEmpty())
         return;
     const QMimeData* clipped = QGuiApplication::clipboard()->mimeData();
     if (!clipped || !clipped->hasText())
@@ -82,9 +75,9 @@ void TLumora::ImportURLsFromClipboard1Click() {
     StartImport([&text](UrlImport& job) { job.startText(text); });
 }
 
-void TLumora::StartImport(const std::function<void(UrlImport&)>& start) {
-    LockWindow();
-    UpdateToolButtons();
+void UrlPane::StartImport(const std::function<void(UrlImport&)>& start) {
+    shared_.LockWindow();
+    Q_EMIT enablingChanged();
     QProgressBar* bar = StatusBar1->progressBar();
     bar->setRange(0, UrlImport::kProgressMaximum);
     bar->setValue(0);
@@ -94,11 +87,11 @@ void TLumora::StartImport(const std::function<void(UrlImport&)>& start) {
     const QString listFile = urlsFile_;
     connect(import_.get(), &UrlImport::finished, this, [this, listFile](const ImportOutcome& outcome) {
         AddImportedRecords(outcome, listFile, [this, outcome](const ImportResult& result) {
-            if (shared_->isClosing())
+            if (shared_.isClosing())
                 return;
             StatusBar1->progressBar()->hide();
-            UnlockWindow();
-            UpdateToolButtons();
+            shared_.UnlockWindow();
+            Q_EMIT enablingChanged();
             if (!outcome.readable || sessionEnd_.isRequested())
                 return;
             if (result.failure.isEmpty())
@@ -110,16 +103,16 @@ void TLumora::StartImport(const std::function<void(UrlImport&)>& start) {
     start(*import_);
 }
 
-std::unique_ptr<UrlImport> TLumora::NewImport() {
-    return std::make_unique<UrlImport>(ProxyCredentialsOf(settings_), shared_->project().recordFolder(),
+std::unique_ptr<UrlImport> UrlPane::NewImport() {
+    return std::make_unique<UrlImport>(ProxyCredentialsOf(settings_), shared_.project().recordFolder(),
                                        ListRoom(urlList_, listFiles_.limits()));
 }
 
-void TLumora::AddImportedRecords(const ImportOutcome& outcome, const QString& listFile,
+void UrlPane::AddImportedRecords(const ImportOutcome& outcome, const QString& listFile,
                                  std::function<void(const ImportResult&)> then) {
     // The import goes once its signal has returned.
     import_.release()->deleteLater();
-    if (shared_->isClosing())
+    if (shared_.isClosing())
         return;
     ImportResult result;
     // The links belong to the list they were collected for: another project's list never gets them.
@@ -168,7 +161,7 @@ void TLumora::AddImportedRecords(const ImportOutcome& outcome, const QString& li
         if (--*waiting > 0)
             return;
         disconnect(watch);
-        if (shared_->isClosing())
+        if (shared_.isClosing())
             return;
         ImportResult landed;
         if (failure->isEmpty()) {
@@ -195,7 +188,7 @@ void TLumora::AddImportedRecords(const ImportOutcome& outcome, const QString& li
     update_->whenSaved(bothLanded);
 }
 
-bool TLumora::RecordsFit(const RecordList& records) const {
+bool UrlPane::RecordsFit(const RecordList& records) const {
     ListRoom room(urlList_, listFiles_.limits());
     for (const QByteArray& record : records) {
         if (!room.take(record.size()))
@@ -204,7 +197,7 @@ bool TLumora::RecordsFit(const RecordList& records) const {
     return true;
 }
 
-void TLumora::ShowImportedRows(std::function<void()> shown) {
+void UrlPane::ShowImportedRows(std::function<void()> shown) {
     ShowRowsAfterAdding([this, shown = std::move(shown)](bool rowsShown) {
         if (rowsShown && !urlRows_.isEmpty()) {
             SelectRow(ListViewURLs, 0);
@@ -215,7 +208,7 @@ void TLumora::ShowImportedRows(std::function<void()> shown) {
     });
 }
 
-void TLumora::ShowRowsAfterAdding(std::function<void(bool rowsShown)> shown) {
+void UrlPane::ShowRowsAfterAdding(std::function<void(bool rowsShown)> shown) {
     if (urlList_.size() < services_.backgroundSortRows) {
         urlRows_.rebuild(urlList_);
         SortAndRefreshUrls({});
@@ -227,7 +220,7 @@ void TLumora::ShowRowsAfterAdding(std::function<void(bool rowsShown)> shown) {
     const WindowSettings& w = settings_.window;
     urlSorter_->start(RowsSource::Rebuilt, UrlColumnFromCaption(w.sortColURLs), w.sortPlusURLs != 0,
                       [this, shown = std::move(shown)](std::optional<UrlRows> sorted) {
-                          const bool rowsShown = sorted && !shared_->isClosing();
+                          const bool rowsShown = sorted && !shared_.isClosing();
                           if (rowsShown) {
                               urlRows_.adopt(std::move(*sorted));
                               RefreshUrls({});
@@ -238,8 +231,8 @@ void TLumora::ShowRowsAfterAdding(std::function<void(bool rowsShown)> shown) {
 
 // The loader's links: collected and made records on the import's thread, then added and saved
 // as an import's are; the loader hears the outcome.
-void TLumora::AddPageLinks(PageLinks page, std::function<void(const ImportResult&)> done) {
-    if (shared_->isClosing() || import_ || urlsFile_.isEmpty()) {
+void UrlPane::AddPageLinks(PageLinks page, std::function<void(const ImportResult&)> done) {
+    if (shared_.isClosing() || import_ || urlsFile_.isEmpty()) {
         ImportResult busy;
         busy.failure = QStringLiteral("Nothing was added: the project is busy.     ");
         done(busy);
@@ -259,8 +252,8 @@ void TLumora::AddPageLinks(PageLinks page, std::function<void(const ImportResult
     import_->startLinks(std::move(page));
 }
 
-void TLumora::ImportURLsFromWebPage1Click() {
-    if (!CommandMayStart() || import_ || urlsFile_.isEmpty())
+void UrlPane::ImportURLsFromWebPage1Click() {
+    if (!shared_.CommandMayStart() || import_ || urlsFile_.isEmpty())
         return;
     GuardScope guard(guards_.webLoader);
     if (!guard.entered())
@@ -275,10 +268,10 @@ void TLumora::ImportURLsFromWebPage1Click() {
     };
     loaderServices.extractIcon = icons::NewUrl();
     const WindowSettings& w = settings_.window;
-    TWebLoaderFrm loader(std::move(loaderServices), QRect(w.wbLeft, w.wbTop, w.wbWidth, w.wbHeight), this);
+    TWebLoaderFrm loader(std::move(loaderServices), QRect(w.wbLeft, w.wbTop, w.wbWidth, w.wbHeight), window_);
     loader.WebLoader->stop();
-    Review->NavigateReview(QUrl(QStringLiteral("about:blank")));
-    RunModal(loader);
+    Q_EMIT reviewBlanked();
+    shared_.RunModal(loader);
     if (sessionEnd_.isRequested())
         return;
     const QRect closed = loader.closedGeometry().isValid() ? loader.closedGeometry() : loader.geometry();
@@ -286,10 +279,10 @@ void TLumora::ImportURLsFromWebPage1Click() {
     settings_.window.wbTop = closed.top();
     settings_.window.wbWidth = closed.width();
     settings_.window.wbHeight = closed.height();
-    raise();
-    activateWindow();
+    window_->raise();
+    window_->activateWindow();
     ShowImportedRows();
-    UpdateToolButtons();
+    Q_EMIT enablingChanged();
 }
 
 } // namespace lumora
