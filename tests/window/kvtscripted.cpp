@@ -13,6 +13,7 @@
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
+#include "workbench/window/mainmenus.h"
 #include "workbench/window/projectpane.h"
 #include "workbench/window/urlpane/urlpane.h"
 #include "workbench/window/workbenchmain.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
                 SelectRow(window.findChild<UrlPane*>()->view(), 0);
                 window.findChild<UrlPane*>()->DeleteURL1Click();
             } else if (scenario == "help") {
-                window.Help_1Click();
+                window.findChild<MainMenus*>()->Help_1Click();
             } else if (scenario == "update-tray") {
                 window.findChild<UrlPane*>()->view()->setCurrentIndex(
                     window.findChild<UrlPane*>()->view()->model()->index(0, 0));

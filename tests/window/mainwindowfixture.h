@@ -4,10 +4,12 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/tempfolder.h"
 #include "workbench/window/lumora.h"
+#include "workbench/window/mainmenus.h"
 #include "workbench/window/projectpane.h"
 #include "workbench/window/reviewpane.h"
 #include "workbench/window/selectionpanels.h"
 #include "workbench/window/urlpane/urlpane.h"
+#include "workbench/window/windowshared.h"
 
 #include <QDialog>
 #include <QUrl>

@@ -40,9 +40,10 @@ TEST_F(MainWindowTest, WindowAndTrayShowTheProgramsIcon) {
     const QImage program = icons::ApplicationImage(16);
     EXPECT_EQ(window->windowIcon().pixmap(16, 16).toImage().convertToFormat(program.format()), program);
     EXPECT_EQ(icons::TrayFrame(0).pixmap(16, 16).toImage().convertToFormat(program.format()), program);
-    window->trayIcon()->add();
-    window->trayIcon()->refresh(window->windowTitle());
-    EXPECT_EQ(window->trayIcon()->frame(), 0) << "the tray starts with the program's own icon";
+    PaneOf<MainMenus>(*window).trayIcon()->add();
+    PaneOf<MainMenus>(*window).trayIcon()->refresh(window->windowTitle());
+    EXPECT_EQ(PaneOf<MainMenus>(*window).trayIcon()->frame(), 0)
+        << "the tray starts with the program's own icon";
 }
 
 } // namespace

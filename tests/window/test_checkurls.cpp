@@ -142,7 +142,7 @@ TEST_F(CheckUrlsTest, startFromTheSelectedUrlChecksTheRestOfTheList) {
         EXPECT_EQ(form->Label2->text(), QStringLiteral("4 of 4"));
         EXPECT_EQ(form->Label4->text(), QStringLiteral("0"));
     };
-    window->menuActions().CheckURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().CheckURL1->trigger();
     EXPECT_EQ(server.requestCount("/ok"), 4);
     for (int n = 0; n < 8; ++n)
         EXPECT_EQ(StatusCell(*window, n), QByteArray(RowOf(*window, n) >= 4 ? "200 Ok" : "404 Not Found"))

@@ -244,7 +244,7 @@ TEST_F(DataSafetyTest, AFailedSaveIsToldOnceAndTheNextSaveCatchesUp) {
 
     const auto addUrl = [&](const QString& address) {
         AnswerUrlDialog(address);
-        window->menuActions().AddURL1->trigger();
+        PaneOf<MainMenus>(*window).menuActions().AddURL1->trigger();
         ASSERT_TRUE(AwaitListSaves(*window));
     };
     addUrl(QStringLiteral("http://three.test/"));
@@ -277,7 +277,7 @@ TEST_F(DataSafetyTest, AFailedBackgroundSaveAfterADeleteIsToldOnceAndTheNextComm
 
     SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     messages.answers = {MessageAnswer::Yes};
-    window->menuActions().DeleteURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().DeleteURL1->trigger();
     EXPECT_TRUE(PaneOf<WindowShared>(*window).isIdle()) << "the save goes on without holding the window";
     ASSERT_TRUE(AwaitListSaves(*window));
     ASSERT_EQ(countErrors(), 1);
@@ -288,7 +288,7 @@ TEST_F(DataSafetyTest, AFailedBackgroundSaveAfterADeleteIsToldOnceAndTheNextComm
 
     // Failing again says nothing more.
     AnswerUrlDialog(QStringLiteral("http://added.test/"));
-    window->menuActions().AddURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().AddURL1->trigger();
     ASSERT_TRUE(AwaitListSaves(*window));
     EXPECT_EQ(countErrors(), 1);
 
@@ -313,7 +313,7 @@ TEST_F(DataSafetyTest, ACutWhoseSaveFailsKeepsTheFilesOfTheUrlsItTook) {
     ASSERT_TRUE(QFile::remove(urls));
     ASSERT_TRUE(QDir().mkpath(urls + QStringLiteral("/in the way")));
     SelectRow(PaneOf<UrlPane>(*window).view(), 1);
-    window->menuActions().CutURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().CutURL1->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isIdle(); }, 10000));
     EXPECT_FALSE(PaneOf<UrlPane>(*window).listSavesPending())
         << "the window is held until the list has landed";
@@ -329,11 +329,11 @@ TEST_F(DataSafetyTest, ACutWhoseSaveFailsKeepsTheFilesOfTheUrlsItTook) {
     // The next command's save writes the list without the cut URL.
     ASSERT_TRUE(QDir(urls).removeRecursively());
     SelectRow(PaneOf<UrlPane>(*window).view(), 0);
-    window->menuActions().CopyURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().CopyURL1->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isIdle(); }, 10000));
     messages.answers = {MessageAnswer::Yes};
     AnswerUrlDialog(QStringLiteral("http://added.test/"));
-    window->menuActions().AddURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().AddURL1->trigger();
     ASSERT_TRUE(AwaitListSaves(*window));
     const UrlList saved = SavedUrls("00000000");
     ASSERT_EQ(saved.size(), 2);
@@ -347,7 +347,7 @@ TEST_F(DataSafetyTest, AnEndRightAfterACommandLeavesItsListSaved) {
     auto window = StartOnProject(1);
     SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     messages.answers = {MessageAnswer::Yes};
-    window->menuActions().DeleteURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().DeleteURL1->trigger();
     const UrlList left = PaneOf<UrlPane>(*window).urlList();
     ASSERT_EQ(left.size(), 1);
     window->EndSessionNow();
@@ -376,7 +376,7 @@ TEST_F(DataSafetyTest, LongNonAsciiAddressesSurviveAnUnchangedEdit) {
         ASSERT_NE(form, nullptr);
         form->Button1Click();
     };
-    window->menuActions().EditURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().EditURL1->trigger();
     const UrlList saved = SavedUrls("00000000");
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0], record);

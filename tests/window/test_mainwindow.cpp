@@ -27,8 +27,8 @@ TEST_F(MainWindowTest, FirstStartShowsTheCentredDefaultWindowInUrlManagerView) {
     const QSize screen = screenSize();
     EXPECT_EQ(window->pos(), QPoint((screen.width() - 775) / 2, (screen.height() - 552) / 2));
     EXPECT_EQ(window->showMode(), 1);
-    EXPECT_TRUE(window->toolButtons().ToolBCheck2->isChecked());
-    EXPECT_FALSE(window->toolButtons().ToolBCheck1->isChecked());
+    EXPECT_TRUE(PaneOf<MainMenus>(*window).toolButtons().ToolBCheck2->isChecked());
+    EXPECT_FALSE(PaneOf<MainMenus>(*window).toolButtons().ToolBCheck1->isChecked());
     EXPECT_EQ(window->statusBar1()->projectCountText(), QStringLiteral("Projects: 0"));
     EXPECT_EQ(window->projectPaneHeight(), 220);
     EXPECT_EQ(window->propertiesPaneWidth(), 300);
@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, SavedGeometryIsClampedToTheScreen) {
     EXPECT_EQ(window->projectPaneHeight(), 150);
     EXPECT_EQ(window->propertiesPaneWidth(), 250);
     EXPECT_EQ(window->showMode(), 2);
-    EXPECT_TRUE(window->toolButtons().ToolBCheck1->isChecked());
+    EXPECT_TRUE(PaneOf<MainMenus>(*window).toolButtons().ToolBCheck1->isChecked());
 }
 
 struct SavedPositionCase {
@@ -150,14 +150,14 @@ TEST_F(MainWindowTest, MissingDataFoldersEndTheProgramWithTheirMessage) {
 
 TEST_F(MainWindowTest, HelpOpensThePageBesideTheProgramOrSaysItIsMissing) {
     auto window = StartWindow();
-    window->Help_1Click();
+    PaneOf<MainMenus>(*window).Help_1Click();
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Help file not found!"));
     EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Error..."));
     EXPECT_TRUE(opened.isEmpty());
 
     folder.write(QStringLiteral("kvthelp.html"), "<html></html>");
-    window->toolButtons().Help->click();
+    PaneOf<MainMenus>(*window).toolButtons().Help->click();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(dataFile(QStringLiteral("kvthelp.html"))));
     EXPECT_EQ(messages.shown.size(), 1);
@@ -165,23 +165,23 @@ TEST_F(MainWindowTest, HelpOpensThePageBesideTheProgramOrSaysItIsMissing) {
 
 TEST_F(MainWindowTest, ViewSwitchAndProjectPaneToggle) {
     auto window = StartWindow();
-    window->toolButtons().ToolBCheck1->click();
+    PaneOf<MainMenus>(*window).toolButtons().ToolBCheck1->click();
     EXPECT_EQ(window->showMode(), 2);
-    EXPECT_FALSE(window->toolButtons().ToolBCheck2->isChecked());
-    window->toolButtons().ToolBCheck2->click();
+    EXPECT_FALSE(PaneOf<MainMenus>(*window).toolButtons().ToolBCheck2->isChecked());
+    PaneOf<MainMenus>(*window).toolButtons().ToolBCheck2->click();
     EXPECT_EQ(window->showMode(), 1);
 
     EXPECT_TRUE(window->projectsVisible());
-    window->toolButtons().ToolButton4->click();
+    PaneOf<MainMenus>(*window).toolButtons().ToolButton4->click();
     EXPECT_FALSE(window->projectsVisible());
-    EXPECT_FALSE(window->toolButtons().ToolButton4->isChecked());
-    window->toolButtons().ToolButton4->click();
+    EXPECT_FALSE(PaneOf<MainMenus>(*window).toolButtons().ToolButton4->isChecked());
+    PaneOf<MainMenus>(*window).toolButtons().ToolButton4->click();
     EXPECT_TRUE(window->projectsVisible());
 }
 
 TEST_F(MainWindowTest, MenusOpenWithTheirEnablingRulesApplied) {
     auto window = StartWindow();
-    const MainMenuActions& m = window->menuActions();
+    const MainMenuActions& m = PaneOf<MainMenus>(*window).menuActions();
     // The captions carry their mnemonic marks; the words are checked with the menu keys.
     EXPECT_EQ(m.File->title(), QStringLiteral(" &File "));
     EXPECT_EQ(m.Review->title(), QStringLiteral(" &Review"));
@@ -212,23 +212,23 @@ TEST_F(MainWindowTest, MenusOpenWithTheirEnablingRulesApplied) {
     EXPECT_EQ(window->settings().previewStyle, 3);
 
     window->AppLoadedTimerTimer();
-    EXPECT_FALSE(window->toolButtons().Search->isEnabled());
-    EXPECT_FALSE(window->toolButtons().UpdateProject->isEnabled());
-    EXPECT_TRUE(window->toolButtons().NewProject->isEnabled());
+    EXPECT_FALSE(PaneOf<MainMenus>(*window).toolButtons().Search->isEnabled());
+    EXPECT_FALSE(PaneOf<MainMenus>(*window).toolButtons().UpdateProject->isEnabled());
+    EXPECT_TRUE(PaneOf<MainMenus>(*window).toolButtons().NewProject->isEnabled());
 }
 
 TEST_F(MainWindowTest, WindowLockDisablesMenusAndPanelsUntilUnlocked) {
     auto window = StartWindow();
     PaneOf<WindowShared>(*window).LockWindow();
     EXPECT_FALSE(PaneOf<WindowShared>(*window).isIdle());
-    EXPECT_FALSE(window->menuActions().File->menuAction()->isEnabled());
-    EXPECT_FALSE(window->menuActions().HelpMenu->menuAction()->isEnabled());
-    EXPECT_FALSE(window->toolButtons().NewProject->isEnabled());
+    EXPECT_FALSE(PaneOf<MainMenus>(*window).menuActions().File->menuAction()->isEnabled());
+    EXPECT_FALSE(PaneOf<MainMenus>(*window).menuActions().HelpMenu->menuAction()->isEnabled());
+    EXPECT_FALSE(PaneOf<MainMenus>(*window).toolButtons().NewProject->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     PaneOf<WindowShared>(*window).UnlockWindow();
     EXPECT_TRUE(PaneOf<WindowShared>(*window).isIdle());
-    EXPECT_TRUE(window->menuActions().File->menuAction()->isEnabled());
-    EXPECT_TRUE(window->toolButtons().NewProject->isEnabled());
+    EXPECT_TRUE(PaneOf<MainMenus>(*window).menuActions().File->menuAction()->isEnabled());
+    EXPECT_TRUE(PaneOf<MainMenus>(*window).toolButtons().NewProject->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, AboutWindowShowsVersionAndBuildAndGuardsItself) {
         sawDialog = true;
         EXPECT_TRUE(PaneOf<WindowShared>(*window).guards().about);
         // A second About while the first is open does nothing (it would block here otherwise).
-        window->About1Click();
+        PaneOf<MainMenus>(*window).About1Click();
         const auto labels = about->findChildren<QLabel*>();
         const bool hasVersion = std::any_of(labels.begin(), labels.end(), [](const QLabel* l) {
             return l->text() == QStringLiteral("Version 1.3, build 190");
@@ -250,7 +250,7 @@ TEST_F(MainWindowTest, AboutWindowShowsVersionAndBuildAndGuardsItself) {
         SaveScreenshot(*about, QStringLiteral("about.png"));
         about->accept();
     });
-    window->About1Click();
+    PaneOf<MainMenus>(*window).About1Click();
     EXPECT_TRUE(sawDialog);
     EXPECT_FALSE(PaneOf<WindowShared>(*window).guards().about);
 }

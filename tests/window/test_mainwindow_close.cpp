@@ -25,8 +25,8 @@ TEST_F(MainWindowTest, ExitEmptiesTmpAndKeepsTheWindowValues) {
         auto window = StartWindow();
         FillTmp(folder);
         window->resize(700, 500);
-        window->toolButtons().ToolBCheck1->click();
-        window->menuActions().Exit1->trigger();
+        PaneOf<MainMenus>(*window).toolButtons().ToolBCheck1->click();
+        PaneOf<MainMenus>(*window).menuActions().Exit1->trigger();
         EXPECT_FALSE(window->isVisible());
         EXPECT_TRUE(PaneOf<WindowShared>(*window).isClosing());
     }

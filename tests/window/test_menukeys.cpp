@@ -42,7 +42,7 @@ struct MenuCase {
 // Every menu keeps its words and reaches each entry by a letter of its own.
 TEST_F(MainWindowTest, EveryMenuAndEntryHasItsOwnMnemonicAndKeepsItsWords) {
     auto window = StartWindow();
-    const MainMenuActions& m = window->menuActions();
+    const MainMenuActions& m = PaneOf<MainMenus>(*window).menuActions();
     const MenuCase cases[] = {
         {"File",
          &MainMenuActions::File,
@@ -104,7 +104,7 @@ TEST_F(MainWindowTest, F10AndAltWithALetterOpenTheMenus) {
     auto window = StartWindow();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    const MainMenuActions& m = window->menuActions();
+    const MainMenuActions& m = PaneOf<MainMenus>(*window).menuActions();
     const MenuKeyCase cases[] = {
         {"F10", Qt::Key_F10, &MainMenuActions::File},
         {"Alt+F", Qt::ALT | Qt::Key_F, &MainMenuActions::File},
@@ -138,11 +138,11 @@ TEST_F(MainWindowTest, AMenuEntryIsChosenByItsLetter) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QWidget* focused = QApplication::focusWidget();
     QTest::keyClick(focused ? focused : window.get(), Qt::Key_H, Qt::AltModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(window->menuActions().HelpMenu->isVisible(), 5000);
-    QTest::keyClick(window->menuActions().HelpMenu, Qt::Key_H);
+    QTRY_VERIFY_WITH_TIMEOUT(PaneOf<MainMenus>(*window).menuActions().HelpMenu->isVisible(), 5000);
+    QTest::keyClick(PaneOf<MainMenus>(*window).menuActions().HelpMenu, Qt::Key_H);
     QTRY_COMPARE_WITH_TIMEOUT(messages.shown.size(), 1, 5000);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Help file not found!"));
-    EXPECT_FALSE(window->menuActions().HelpMenu->isVisible());
+    EXPECT_FALSE(PaneOf<MainMenus>(*window).menuActions().HelpMenu->isVisible());
 }
 
 } // namespace

@@ -37,7 +37,7 @@ TEST_F(MainWindowTest, ScreenSizeIsTheWindowsScreenAtStartAndInOptions) {
             (choice == 2 ? options.RadioButton2 : options.RadioButton5)->click();
             options.Button1->click();
         };
-        window->menuActions().Options1->trigger();
+        PaneOf<MainMenus>(*window).menuActions().Options1->trigger();
         EXPECT_EQ(window->settings().scrSize, choice);
         EXPECT_EQ(QSize(window->settings().scrWidth, window->settings().scrHeight), size);
     }
@@ -52,11 +52,11 @@ TEST_F(MainWindowTest, OptionsWritesTheSettingsWithThePasswordProtected) {
         ++shown;
         auto* options = dynamic_cast<TForm2*>(&dialog);
         ASSERT_NE(options, nullptr);
-        window->Options1Click(); // already open: nothing happens
+        PaneOf<MainMenus>(*window).Options1Click(); // already open: nothing happens
         EXPECT_EQ(options->Edit11->text(), u"plain-old"_s);
         options->Button1->click();
     };
-    window->toolButtons().Options->click();
+    PaneOf<MainMenus>(*window).toolButtons().Options->click();
     EXPECT_EQ(shown, 1);
     QString ini = readIni();
     EXPECT_TRUE(ini.contains(u"ProxyPassw=enc:"_s)) << ini.toStdString();
@@ -71,7 +71,7 @@ TEST_F(MainWindowTest, OptionsWritesTheSettingsWithThePasswordProtected) {
         options.Edit11->setText(u"hunter2"_s);
         options.Button1->click();
     };
-    window->menuActions().Options1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().Options1->trigger();
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(window->settings().scrWidth, 1024);
     EXPECT_EQ(window->settings().threadCount, 10);
@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, AKeyFileOthersMayReadIsRefusedAndTheUserIsTold) {
         options.Edit11->setText(u"new secret"_s);
         options.Button1->click();
     };
-    window->menuActions().Options1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().Options1->trigger();
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
     EXPECT_TRUE(messages.shown[0].text.contains(
@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, CheckForUpdatesAsksTheReleaseSiteOfTheSettings) {
     answerDialog = [&](QDialog& dialog) {
         ++shown;
         auto& check = dynamic_cast<TForm20&>(dialog);
-        window->CheckforUpdates1Click(); // already open: nothing happens
+        PaneOf<MainMenus>(*window).CheckforUpdates1Click(); // already open: nothing happens
         QTRY_VERIFY_WITH_TIMEOUT(check.result() != TForm20::Result::Checking, 20000);
         EXPECT_EQ(check.result(), TForm20::Result::Latest);
         QTRY_VERIFY_WITH_TIMEOUT(!check.WBU->isLoading() && check.WBU->address() == check.updatesPage(),
@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, CheckForUpdatesAsksTheReleaseSiteOfTheSettings) {
         QTRY_VERIFY_WITH_TIMEOUT(ReadAll(dataFile(u"chosen.zip"_s)) == "PK zip", 10000);
         check.close();
     };
-    window->menuActions().CheckforUpdates1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().CheckforUpdates1->trigger();
     EXPECT_EQ(shown, 1);
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, u"You are using the latest version of Varnel Lumora!   "_s);

@@ -73,7 +73,7 @@ TEST_F(ProjectListTest, NewProjectIsCreatedSavedAndOpened) {
     auto window = StartWindow();
     QString caption;
     AnswerProjectDialog(QStringLiteral("  Проект 日本  "), QStringLiteral("<b>markup</b>"), &caption);
-    window->toolButtons().NewProject->click();
+    PaneOf<MainMenus>(*window).toolButtons().NewProject->click();
 
     EXPECT_EQ(caption, QStringLiteral("New Project:"));
     ASSERT_EQ(PaneOf<ProjectPane>(*window).catalogue().size(), 1);
@@ -109,7 +109,7 @@ TEST_F(ProjectListTest, RenameCutsTheTitleTo128AndShowsItAtOnce) {
     QString shown;
     const QString longTitle = QString(150, QLatin1Char('x')) + QString(50, QLatin1Char('y'));
     AnswerProjectDialog(longTitle, QStringLiteral("new description"), &caption, &shown);
-    window->menuActions().EditProject1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().EditProject1->trigger();
 
     EXPECT_EQ(caption, QStringLiteral("Rename Project:"));
     EXPECT_EQ(shown, QStringLiteral("alpha"));
@@ -187,7 +187,7 @@ TEST_F(ProjectListTest, DeletesExactlyTheSelectedProjects) {
     EXPECT_EQ(PaneOf<ProjectPane>(*window).catalogue().size(), 3);
 
     messages.answers = {MessageAnswer::Yes};
-    window->menuActions().DeleteProject1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().DeleteProject1->trigger();
     // The folders go off the GUI thread while the window stays locked.
     EXPECT_FALSE(PaneOf<WindowShared>(*window).isIdle());
     ASSERT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isIdle(); }, 10000));
@@ -207,7 +207,7 @@ TEST_F(ProjectListTest, DeletesExactlyTheSelectedProjects) {
 
     // Deleting the last project leaves both lists empty.
     messages.answers = {MessageAnswer::Yes};
-    window->menuActions().DeleteProject1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().DeleteProject1->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isIdle(); }, 10000));
     EXPECT_TRUE(PaneOf<ProjectPane>(*window).catalogue().isEmpty());
     EXPECT_EQ(PaneOf<ProjectPane>(*window).view()->model()->rowCount(), 0);

@@ -37,7 +37,7 @@ TEST_F(ReviewCommandTest, GenerateReviewWritesThePagesUnderTheLockAndSaysOk) {
     {
         // Without a selected project the command does nothing.
         auto window = StartWindow();
-        window->menuActions().GeneratePreview1->trigger();
+        PaneOf<MainMenus>(*window).menuActions().GeneratePreview1->trigger();
         EXPECT_TRUE(messages.shown.isEmpty());
         window->close();
     }
@@ -54,7 +54,7 @@ TEST_F(ReviewCommandTest, GenerateReviewWritesThePagesUnderTheLockAndSaysOk) {
             steps.append({value, bar->isVisible(), PaneOf<WindowShared>(*window).isIdle()});
     });
 
-    window->menuActions().GeneratePreview1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().GeneratePreview1->trigger();
 
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
@@ -91,7 +91,7 @@ TEST_F(ReviewCommandTest, PageThatCannotBeWrittenIsReportedAndTheWindowIsUsableA
     auto window = StartOnProject();
     ASSERT_TRUE(QDir().mkpath(projectFile("preview2.html")));
 
-    window->menuActions().GeneratePreview1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().GeneratePreview1->trigger();
 
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);

@@ -52,9 +52,9 @@ protected:
 
     // Whether the four entries of the main menu and of the thumbnail's menu are enabled.
     static bool EntriesEnabled(TLumora& window) {
-        window.MainMenuPopup();
+        PaneOf<MainMenus>(window).MainMenuPopup();
         PaneOf<SelectionPanels>(window).PopupMenuSCRPopup();
-        const MainMenuActions& menu = window.menuActions();
+        const MainMenuActions& menu = PaneOf<MainMenus>(window).menuActions();
         const bool main = menu.OpenSCR1->isEnabled();
         EXPECT_EQ(menu.CopySCRToClipboard1->isEnabled(), main);
         EXPECT_EQ(menu.SaveSCRToFile1->isEnabled(), main);

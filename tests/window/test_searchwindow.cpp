@@ -100,7 +100,7 @@ TEST_F(SearchWindowTest, phrasesSelectTheUrlsWhoseRecordsOrTextsHoldThem) {
         }
         SaveScreenshot(*form, QStringLiteral("search-dialog.png"));
     };
-    window->toolButtons().Search->click();
+    PaneOf<MainMenus>(*window).toolButtons().Search->click();
 }
 
 TEST_F(SearchWindowTest, findsAddUpAndClosingRestoresTheSelectionOnlyWhenNoneIsLeft) {
@@ -115,7 +115,7 @@ TEST_F(SearchWindowTest, findsAddUpAndClosingRestoresTheSelectionOnlyWhenNoneIsL
         QTest::keyClick(form->Edit1, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return messages.shown.size() == 2; }, 10000));
     };
-    window->menuActions().Search1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().Search1->trigger();
     EXPECT_EQ(SelectedUrls(*window), (QSet<int>{0, 1}));
 
     answerDialog = [&](QDialog& dialog) {
@@ -123,7 +123,7 @@ TEST_F(SearchWindowTest, findsAddUpAndClosingRestoresTheSelectionOnlyWhenNoneIsL
         ASSERT_NE(form, nullptr);
         Find(*form, QStringLiteral("nowhere"), false);
     };
-    window->menuActions().Search1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().Search1->trigger();
     EXPECT_EQ(SelectedUrls(*window), QSet<int>{0}) << "the row selected when the dialog opened";
     EXPECT_FALSE(PaneOf<WindowShared>(*window).guards().search);
 }
@@ -139,7 +139,7 @@ TEST_F(SearchWindowTest, theProgramEndingDuringASearchDropsIt) {
         EXPECT_FALSE(form->isSearching());
         QTest::qWait(200);
     };
-    window->menuActions().Search1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().Search1->trigger();
     // The shutdown follows once the command has returned.
     EXPECT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isClosing(); }, 5000));
     EXPECT_TRUE(messages.shown.isEmpty());

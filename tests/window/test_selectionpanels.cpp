@@ -102,9 +102,9 @@ TEST_F(SelectionPanelsTest, theSelectedUrlShowsWhatItsLastUpdateCaptured) {
     const qsizetype shown = reviewShown.size();
     PaneOf<UrlPane>(*window).ListViewURLsSelectItem();
     EXPECT_EQ(reviewShown.size(), shown);
-    window->StyleClick(2);
+    PaneOf<MainMenus>(*window).StyleClick(2);
     EXPECT_EQ(reviewShown.size(), shown);
-    window->StyleClick(1);
+    PaneOf<MainMenus>(*window).StyleClick(1);
     EXPECT_EQ(reviewShown.size(), shown + 1);
     EXPECT_EQ(reviewShown.last(), review(1));
 }

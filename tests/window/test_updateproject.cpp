@@ -400,7 +400,7 @@ TEST_F(UpdateProjectTest, showWindowBringsBackTheRunningDialogFromTheTray) {
     EXPECT_FALSE(dialog->isRunning());
     EXPECT_TRUE(dialog->Btn1->isEnabled());
     EXPECT_EQ(dialog->Label3->text(), u"2 of 2"_qs);
-    EXPECT_FALSE(window->trayIcon()->isAdded());
+    EXPECT_FALSE(PaneOf<MainMenus>(*window).trayIcon()->isAdded());
     EXPECT_FALSE(ShowsUpdatingPicture(*window));
 }
 

@@ -97,7 +97,7 @@ TEST_F(UrlCommandsTest, NewUrlWithEnterAddsHttpAndSelectsIt) {
 
     // The same address again is a second record.
     AnswerUrlDialog(QStringLiteral("http://"));
-    window->menuActions().AddURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().AddURL1->trigger();
     ASSERT_TRUE(AwaitListSaves(*window));
     EXPECT_EQ(SavedUrls("00000001").size(), 2);
 }
@@ -109,7 +109,7 @@ TEST_F(UrlCommandsTest, EditRefusesAnAddressTheProjectHasAndTakesLongOnes) {
     QString caption;
     QString shown;
     AnswerUrlDialog(QStringLiteral("http://two.test/"), &caption, &shown);
-    window->menuActions().EditURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().EditURL1->trigger();
     EXPECT_EQ(caption, QStringLiteral("Edit URL:"));
     EXPECT_EQ(shown, QStringLiteral("http://one.test/"));
     ASSERT_EQ(messages.shown.size(), 1);
@@ -120,7 +120,7 @@ TEST_F(UrlCommandsTest, EditRefusesAnAddressTheProjectHasAndTakesLongOnes) {
 
     const QString longAddress = QStringLiteral("http://ONE.test/") + QString(584, QLatin1Char('q'));
     AnswerUrlDialog(longAddress);
-    window->menuActions().EditURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().EditURL1->trigger();
     EXPECT_EQ(messages.shown.size(), 1);
     ASSERT_TRUE(AwaitListSaves(*window));
     const QByteArray record = SavedUrls("00000000")[0];
@@ -148,7 +148,7 @@ TEST_F(UrlCommandsTest, CopyInOneProjectPasteTwiceInAnother) {
 
     SelectRow(PaneOf<ProjectPane>(*window).view(), 1);
     PaneOf<UrlPane>(*window).urlToolButtons().Paste->click();
-    window->menuActions().PasteURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().PasteURL1->trigger();
     ASSERT_TRUE(AwaitListSaves(*window));
     const UrlList pasted = SavedUrls("00000001");
     ASSERT_EQ(pasted.size(), 4);
@@ -174,7 +174,7 @@ TEST_F(UrlCommandsTest, CutAndPasteMovesTheUrlsWithTheirFiles) {
     WriteTwoProjects();
     auto window = StartOnProject(0);
     SelectRow(PaneOf<UrlPane>(*window).view(), 1); // http://two.test/
-    window->menuActions().CutURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().CutURL1->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isIdle(); }, 10000));
     const UrlList left = SavedUrls("00000000");
     ASSERT_EQ(left.size(), 1);
@@ -184,7 +184,7 @@ TEST_F(UrlCommandsTest, CutAndPasteMovesTheUrlsWithTheirFiles) {
     EXPECT_EQ(SelectedRow(PaneOf<UrlPane>(*window).view()), 0);
 
     SelectRow(PaneOf<ProjectPane>(*window).view(), 1);
-    window->menuActions().PasteURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().PasteURL1->trigger();
     ASSERT_TRUE(AwaitListSaves(*window));
     const UrlList moved = SavedUrls("00000001");
     ASSERT_EQ(moved.size(), 1);
@@ -199,7 +199,7 @@ TEST_F(UrlCommandsTest, DeletingTheLastUrlsRemovesTheirFilesAndTheReviewPages) {
     auto window = StartOnProject(0);
     SelectRow(PaneOf<UrlPane>(*window).view(), 0);
     messages.answers = {MessageAnswer::Yes};
-    window->menuActions().DeleteURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().DeleteURL1->trigger();
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Do you want to delete selected items (1)?     "));
     EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Confirmation:"));
@@ -240,7 +240,7 @@ TEST_F(UrlCommandsTest, PasteSkipsLinesTooShortForARecord) {
     folder.write(QStringLiteral("TMP/Clip/clip.dat"),
                  QByteArray(1402, 'x') + "\r\n" + MakeUrlRecord({"../../escape", "http://kept.test/"}) +
                      "\r\n\r\n");
-    window->menuActions().PasteURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().PasteURL1->trigger();
     ASSERT_TRUE(AwaitListSaves(*window));
     const UrlList pasted = SavedUrls("00000001");
     ASSERT_EQ(pasted.size(), 1);
@@ -253,7 +253,7 @@ TEST_F(UrlCommandsTest, BrowseGivesTheAddressToTheBrowserAsOneArgument) {
     WriteProject(folder.path(), {FixtureKey(100), "00000000", "A", "", "01/01/2020 10:00:00", ""}, urls);
     auto window = StartOnProject(0);
     SelectRow(PaneOf<UrlPane>(*window).view(), 0);
-    window->menuActions().OpenURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().OpenURL1->trigger();
     ASSERT_EQ(launched.size(), 1);
     EXPECT_EQ(launched[0].first, QStringLiteral("/usr/bin/test-browser"));
     EXPECT_EQ(launched[0].second, QStringLiteral("http://x.test/a b\"; rm -rf ~; $(id)"));
@@ -270,7 +270,7 @@ TEST_F(UrlCommandsTest, BrowseBeforeTheBrowserIsKnownOpensWhenTheAnswerComes) {
     EXPECT_EQ(programLookups, 1) << "asked at start";
     for (const int row : {0, 1}) {
         SelectRow(PaneOf<UrlPane>(*window).view(), row);
-        window->menuActions().OpenURL1->trigger();
+        PaneOf<MainMenus>(*window).menuActions().OpenURL1->trigger();
     }
     EXPECT_TRUE(launched.isEmpty()) << "nothing opens before the program is known";
     EXPECT_EQ(programLookups, 1) << "the running lookup is not started again";
@@ -283,7 +283,7 @@ TEST_F(UrlCommandsTest, BrowseBeforeTheBrowserIsKnownOpensWhenTheAnswerComes) {
               qMakePair(QStringLiteral("/usr/bin/test-browser"), QStringLiteral("http://two.test/")));
 
     // Known now: the next Browse URL opens at once, without asking again.
-    window->menuActions().OpenURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().OpenURL1->trigger();
     EXPECT_EQ(launched.size(), 3);
     EXPECT_EQ(programLookups, 1);
 }

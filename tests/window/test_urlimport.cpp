@@ -204,7 +204,7 @@ TEST_F(UrlImportTest, theListLimitRefusesEveryAdditionAndLeavesTheFileAlone) {
     listLimits.maxTextBytes = ListTextBytes(existing) + 100;
     auto window = StartOnProject();
     SelectRow(PaneOf<UrlPane>(*window).view(), 0);
-    window->menuActions().CopyURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().CopyURL1->trigger();
     // Copy empties the clipboard's old folder in the background, with the window locked.
     ASSERT_TRUE(QTest::qWaitFor([&] { return PaneOf<WindowShared>(*window).isIdle(); }, 10000));
     const QByteArray before = ReadAll(urls);
@@ -223,11 +223,11 @@ TEST_F(UrlImportTest, theListLimitRefusesEveryAdditionAndLeavesTheFileAlone) {
                  form->Edit1->setText(u"http://new.test/"_s);
                  form->Button1Click();
              };
-             window->menuActions().AddURL1->trigger();
+             PaneOf<MainMenus>(*window).menuActions().AddURL1->trigger();
          }},
         {"Paste",
          [&] {
-             window->menuActions().PasteURL1->trigger();
+             PaneOf<MainMenus>(*window).menuActions().PasteURL1->trigger();
          }},
         {"file import",
          [&] {

@@ -263,10 +263,10 @@ TEST_F(UrlListTest, ToolbarFollowsTheProjectTheRowsAndTheClipboard) {
     for (QToolButton* button : {b.Cut, b.Copy, b.Paste, b.DeleteSelected, b.DeleteFailed, b.SelectAll,
                                 b.DeselectAll, b.Invert, b.CheckUrl})
         EXPECT_FALSE(button->isEnabled()) << button->toolTip().toStdString();
-    EXPECT_FALSE(window->toolButtons().Search->isEnabled());
+    EXPECT_FALSE(PaneOf<MainMenus>(*window).toolButtons().Search->isEnabled());
 
     folder.write(QStringLiteral("TMP/Clip/clip.dat"), "clipped");
-    window->UpdateToolButtons();
+    PaneOf<MainMenus>(*window).UpdateToolButtons();
     EXPECT_TRUE(b.Paste->isEnabled());
     Q_EMIT PaneOf<UrlPane>(*window).popupMenu()->aboutToShow();
     EXPECT_TRUE(PaneOf<UrlPane>(*window).popupActions().NewUrl->isEnabled());
@@ -276,16 +276,16 @@ TEST_F(UrlListTest, ToolbarFollowsTheProjectTheRowsAndTheClipboard) {
 
 TEST_F(UrlListTest, ASelectedUrlEnablesItsCommands) {
     auto window = OpenStatesProject();
-    window->UpdateToolButtons();
+    PaneOf<MainMenus>(*window).UpdateToolButtons();
     const UrlToolButtons& b = PaneOf<UrlPane>(*window).urlToolButtons();
     for (QToolButton* button :
          {b.NewUrl, b.Cut, b.Copy, b.DeleteSelected, b.DeleteFailed, b.SelectAll, b.CheckUrl})
         EXPECT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
     EXPECT_FALSE(b.Paste->isEnabled());
-    EXPECT_TRUE(window->toolButtons().UpdateProject->isEnabled());
-    Q_EMIT window->menuActions().Url->aboutToShow();
-    EXPECT_TRUE(window->menuActions().EditURL1->isEnabled());
-    EXPECT_TRUE(window->menuActions().Update1->isEnabled());
+    EXPECT_TRUE(PaneOf<MainMenus>(*window).toolButtons().UpdateProject->isEnabled());
+    Q_EMIT PaneOf<MainMenus>(*window).menuActions().Url->aboutToShow();
+    EXPECT_TRUE(PaneOf<MainMenus>(*window).menuActions().EditURL1->isEnabled());
+    EXPECT_TRUE(PaneOf<MainMenus>(*window).menuActions().Update1->isEnabled());
 }
 
 TEST_F(UrlListTest, TwentyUrlsInEveryStateWithTheirIcons) {

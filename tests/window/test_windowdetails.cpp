@@ -64,8 +64,8 @@ TEST_F(WindowDetailsTest, ShortcutsFollowTheRulesOfTheMomentTheKeyIsPressed) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     PaneOf<UrlPane>(*window).view()->clearSelection();
-    window->MainMenuPopup();
-    EXPECT_FALSE(window->menuActions().DeleteURL1->isEnabled());
+    PaneOf<MainMenus>(*window).MainMenuPopup();
+    EXPECT_FALSE(PaneOf<MainMenus>(*window).menuActions().DeleteURL1->isEnabled());
 
     SelectRow(PaneOf<UrlPane>(*window).view(), 1);
     PaneOf<UrlPane>(*window).view()->setFocus();
@@ -75,11 +75,11 @@ TEST_F(WindowDetailsTest, ShortcutsFollowTheRulesOfTheMomentTheKeyIsPressed) {
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Do you want to delete selected items (1)?     "));
 
     // The other way round: a URL was selected when the menu opened, none is now.
-    window->MainMenuPopup();
-    EXPECT_TRUE(window->menuActions().DeleteURL1->isEnabled());
+    PaneOf<MainMenus>(*window).MainMenuPopup();
+    EXPECT_TRUE(PaneOf<MainMenus>(*window).menuActions().DeleteURL1->isEnabled());
     PaneOf<UrlPane>(*window).view()->clearSelection();
     QTest::keyClick(PaneOf<UrlPane>(*window).view(), Qt::Key_Delete);
-    EXPECT_FALSE(window->menuActions().DeleteURL1->isEnabled());
+    EXPECT_FALSE(PaneOf<MainMenus>(*window).menuActions().DeleteURL1->isEnabled());
     EXPECT_EQ(messages.shown.size(), 1);
 }
 
@@ -91,7 +91,7 @@ TEST_F(WindowDetailsTest, EditAndBrowseTakeTheFirstSelectedRowNotTheFocusedOne) 
     selection->setCurrentIndex(model->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ASSERT_EQ(SelectedRowCount(PaneOf<UrlPane>(*window).view()), 2);
 
-    window->menuActions().OpenURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().OpenURL1->trigger();
     ASSERT_EQ(launched.size(), 1);
     EXPECT_EQ(launched[0].second, QStringLiteral("http://one.test/"));
 
@@ -101,7 +101,7 @@ TEST_F(WindowDetailsTest, EditAndBrowseTakeTheFirstSelectedRowNotTheFocusedOne) 
         ASSERT_NE(form, nullptr);
         shown = form->Edit1->text();
     };
-    window->menuActions().EditURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().EditURL1->trigger();
     EXPECT_EQ(shown, QStringLiteral("http://one.test/"));
 }
 
@@ -115,7 +115,7 @@ TEST_F(WindowDetailsTest, AnEditedUrlShowsItsNewRecordInThePanes) {
         form->Edit1->setText(QStringLiteral("http://three.test/"));
         form->Button1Click();
     };
-    window->menuActions().EditURL1->trigger();
+    PaneOf<MainMenus>(*window).menuActions().EditURL1->trigger();
     // The edited record has no capture yet: no title.
     EXPECT_EQ(TitleLabel(*window), nullptr);
 }

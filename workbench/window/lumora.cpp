@@ -4,7 +4,9 @@
 #include "workbench/urls/urlimport.h"
 #include "workbench/window/aboutwindow.h"
 #include "workbench/window/icons.h"
+#include "workbench/window/listselection.h"
 #include "workbench/window/lumoraapplication.h"
+#include "workbench/window/mainmenus.h"
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/panelparts.h"
 #include "workbench/window/projectpane.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -42,11 +45,7 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     resize(775, 552);
 
     BuildLayout();
-    BuildMenus();
-    BuildToolbars();
     ConnectPanes();
-    // Keyboard shortcuts follow the enabling rules as they stand when the key is pressed.
-    qApp->installEventFilter(this);
 
     AppLoadedTimer.setSingleShot(true);
     AppLoadedTimer.setInterval(100);
@@ -56,8 +55,7 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
     // The last child: it goes after every pane that holds it.
     shared_->setParent(this);
     connect(shared_, &WindowShared::lockChanged, this, [this](bool locked) {
-        for (QMenu* top : TopMenus)
-            top->menuAction()->setEnabled(!locked);
+        Menus->setLocked(locked);
         Panel1->setEnabled(!locked);
         Panel2->setEnabled(!locked);
     });
@@ -67,6 +65,15 @@ TLumora::TLumora(WorkbenchServices services, QWidget* parent)
 
 // The panes hear of each other's changes through the window.
 void TLumora::ConnectPanes() {
+    MainMenuActions& Menu = Menus->menuActions();
+    const MainToolButtons& Buttons = Menus->toolButtons();
+    Menus->setUrlToolButtons(Urls->urlToolButtons());
+    connect(Menus, &MainMenus::exitRequested, this, &TLumora::Exit1Click);
+    connect(Menus, &MainMenus::showWindowRequested, this, &TLumora::ShowWindow2Click);
+    connect(Menus, &MainMenus::reviewRequested, Review, &ReviewPane::ShowReviewPage);
+    connect(Buttons.ToolButton4, &QToolButton::clicked, this, &TLumora::ToolButton4Click);
+    connect(Buttons.ToolBCheck2, &QToolButton::clicked, this, &TLumora::ToolBCheck2Click);
+    connect(Buttons.ToolBCheck1, &QToolButton::clicked, this, &TLumora::ToolBCheck1Click);
     Selection->ConnectMenu(Menu);
     Projects->ConnectMenu(Menu, Buttons);
     Urls->ConnectMenu(Menu, Buttons);
@@ -74,7 +81,7 @@ void TLumora::ConnectPanes() {
 
     connect(Projects, &ProjectPane::projectOpened, Urls, &UrlPane::OpenList);
     connect(Projects, &ProjectPane::projectClosed, Urls, &UrlPane::CloseList);
-    connect(Projects, &ProjectPane::enablingChanged, this, &TLumora::UpdateToolButtons);
+    connect(Projects, &ProjectPane::enablingChanged, Menus, &MainMenus::UpdateToolButtons);
     connect(Projects, &ProjectPane::reviewRequested, Review, &ReviewPane::ShowReviewPage);
     connect(Projects->popupMenu(), &QMenu::aboutToShow, this,
             [this] { Projects->popupActions().ReloadReview->setEnabled(!Urls->urlList().isEmpty()); });
@@ -92,16 +99,16 @@ void TLumora::ConnectPanes() {
     connect(Urls, &UrlPane::reviewWanted, Review, &ReviewPane::ShowReviewPage);
     connect(Urls, &UrlPane::reviewBlanked, this,
             [this] { Review->NavigateReview(QUrl(QStringLiteral("about:blank"))); });
-    connect(Urls, &UrlPane::enablingChanged, this, &TLumora::UpdateToolButtons);
+    connect(Urls, &UrlPane::enablingChanged, Menus, &MainMenus::UpdateToolButtons);
     connect(Urls, &UrlPane::projectReselected, Projects, &ProjectPane::ListViewPreviewSelectItem);
     connect(Urls, &UrlPane::updating, Projects, &ProjectPane::ShowUpdating);
     connect(Urls, &UrlPane::projectUpdated, Projects, &ProjectPane::StampProjectUpdated);
     connect(Urls, &UrlPane::updateButtonDown, Buttons.UpdateProject, &QToolButton::setDown);
     connect(Urls, &UrlPane::trayRequested, this, &TLumora::HideToTray);
-    connect(Urls, &UrlPane::trayDismissed, Tray, &TrayIcon::remove);
+    connect(Urls, &UrlPane::trayDismissed, Menus->trayIcon(), &TrayIcon::remove);
     connect(Urls, &UrlPane::windowsBack, this, [this] {
-        Tray->stopAnimation();
-        Tray->remove();
+        Menus->trayIcon()->stopAnimation();
+        Menus->trayIcon()->remove();
         ShowWindow2Click();
     });
 }
@@ -122,6 +129,7 @@ void TLumora::BuildLayout() {
     Urls = new UrlPane(*shared_, *StatusBar1, *Projects, this);
     Selection = new SelectionPanels(*shared_, this);
     Review = new ReviewPane(*shared_, *StatusBar1, this);
+    Menus = new MainMenus(*shared_, *this, [this] { return menuContext(); });
     auto* central = new QWidget(this);
     QVBoxLayout* column = TightColumn(central);
 
@@ -131,12 +139,8 @@ void TLumora::BuildLayout() {
     auto* toolRow = new QHBoxLayout(Panel2);
     toolRow->setContentsMargins(2, 1, 2, 3);
     toolRow->setSpacing(0);
-    ToolBar1 = PanelToolBar(Panel2);
-    ToolBar1->setFixedWidth(212);
-    ToolBar2 = PanelToolBar(Panel2);
-    ToolBar2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolRow->addWidget(ToolBar1);
-    toolRow->addWidget(ToolBar2);
+    toolRow->addWidget(Menus->toolBar());
+    toolRow->addWidget(Menus->viewSwitch());
     toolRow->addStretch(1);
     auto* bevel = new QFrame(central);
     bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
@@ -205,6 +209,22 @@ int TLumora::propertiesPaneWidth() const {
     // While the URL manager is hidden its panes are not laid out; the splitter keeps the width.
     const int width = Splitter2->sizes().value(1);
     return width > 0 ? width : Selection->propertiesPane()->width();
+}
+
+} // namespace lumora
+
+namespace lumora {
+
+MenuContext TLumora::menuContext() const {
+    MenuContext c;
+    c.projectSelected = Projects->projectChosen();
+    c.urlListEmpty = Urls->urlRows().isEmpty();
+    c.urlSelected = !c.urlListEmpty && SelectedRow(Urls->view()) >= 0;
+    c.urlClipboardEmpty = !QFile::exists(services_.paths.clipFile());
+    c.screenshotShown = Selection->screenshotShown();
+    c.screenshotFileExists = Selection->screenshotFileExists();
+    c.previewStyle = settings_.previewStyle;
+    return c;
 }
 
 } // namespace lumora

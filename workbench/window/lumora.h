@@ -34,6 +34,7 @@ class QTreeView;
 
 namespace lumora {
 
+class MainMenus;
 class MainStatusBar;
 class ProjectPane;
 class ReviewPane;
@@ -64,24 +65,14 @@ public:
     // The ordered shutdown at once, when it has not run yet: for the end of the event loop.
     void EndSessionNow();
 
-    // Handlers of the menus, toolbars and timers.
+    // Handlers of the menus, toolbars and timers that move the window and its panes.
     void Exit1Click();
-    void Help_1Click();
-    void About1Click();
-    void Options1Click();
-    void CheckforUpdates1Click();
     void ToolButton4Click();
     void ToolBCheck1Click(); // "   Review"
     void ToolBCheck2Click(); // " URL Manager "
-    void StyleClick(int style);
-    void MainMenuPopup();
-    // F10: opens the first menu of the menu bar that is enabled, as desktop programs do.
-    void OpenMenuBar();
     void ShowWindow2Click();
-    void TrayIconContext();
     void AppLoadedTimerTimer();
     void ClosingTmrTimer();
-    void UpdateToolButtons();
 
     // State the other parts of the window and the tests read.
     // The program settings, which the browser engine reads its proxy from.
@@ -90,21 +81,15 @@ public:
     bool projectsVisible() const;
     int projectPaneHeight() const;
     int propertiesPaneWidth() const;
-    MenuContext menuContext() const;
     MainStatusBar* statusBar1() const { return StatusBar1; }
-    TrayIcon* trayIcon() const { return Tray; }
-    QMenu* trayMenu() const { return TrayMenu; }
-    const MainMenuActions& menuActions() const { return Menu; }
-    const MainToolButtons& toolButtons() const { return Buttons; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildLayout();
-    void BuildMenus();
-    void BuildToolbars();
+    // What the enabling rules of the menus and toolbars look at.
+    MenuContext menuContext() const;
     void ConnectPanes();
     void ApplySettings();
     void ApplyPaneSizes();
@@ -139,6 +124,7 @@ private:
     UrlPane* Urls = nullptr;
     SelectionPanels* Selection = nullptr;
     ReviewPane* Review = nullptr; // PanelWeb
+    MainMenus* Menus = nullptr;
 
     // Controls, named as in the window's layout.
     QWidget* Panel1 = nullptr; // work area: Panel4, Splitter1, Panel5
@@ -150,15 +136,7 @@ private:
     QWidget* PanelW = nullptr;
     QSplitter* Splitter1 = nullptr;
     QSplitter* Splitter2 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QToolBar* ToolBar2 = nullptr;
     MainStatusBar* StatusBar1 = nullptr;
-    MainMenuActions Menu;
-    MainToolButtons Buttons;
-    QList<QMenu*> TopMenus;
-    QMenu* TrayMenu = nullptr;
-    TrayIcon* Tray = nullptr;
-    QActionGroup* StyleGroup = nullptr;
     QTimer AppLoadedTimer;
     QTimer ClosingTmr;
 };

@@ -11,6 +11,7 @@
 #include "workbench/window/listselection.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/lumoraapplication.h"
+#include "workbench/window/mainmenus.h"
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/panesizes.h"
 #include "workbench/window/projectlistmodel.h"
@@ -108,7 +109,7 @@ void TLumora::AppLoadedTimerTimer() {
     if (shared_->isClosing())
         return;
     Projects->SelectRemembered();
-    UpdateToolButtons();
+    Menus->UpdateToolButtons();
 }
 
 void TLumora::Exit1Click() {
@@ -205,7 +206,7 @@ void TLumora::Shutdown() {
     shared_->update().close();
     AppLoadedTimer.stop();
     ClosingTmr.stop();
-    Tray->stopAnimation();
+    Menus->trayIcon()->stopAnimation();
     // Only what this program put on the clipboard goes; the user's own clippings stay.
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard && clipboard->ownsClipboard())
@@ -218,7 +219,7 @@ void TLumora::Shutdown() {
     }
     Projects->Clear();
     Urls->Close();
-    Tray->remove();
+    Menus->trayIcon()->remove();
     counter_.stop();
 }
 
@@ -236,13 +237,6 @@ void TLumora::ShowWindow2Click() {
         updateDialog->show();
     updateDialog->raise();
     updateDialog->activateWindow();
-}
-
-void TLumora::TrayIconContext() {
-    raise();
-    activateWindow();
-    if (!guards_.about)
-        TrayMenu->popup(QCursor::pos());
 }
 
 } // namespace lumora
