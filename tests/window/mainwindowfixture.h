@@ -5,6 +5,7 @@
 #include "tests/support/tempfolder.h"
 #include "workbench/window/lumora.h"
 #include "workbench/window/mainmenus.h"
+#include "workbench/window/mainstatusbar.h"
 #include "workbench/window/projectpane.h"
 #include "workbench/window/reviewpane.h"
 #include "workbench/window/selectionpanels.h"

@@ -29,9 +29,9 @@ TEST_F(MainWindowTest, FirstStartShowsTheCentredDefaultWindowInUrlManagerView) {
     EXPECT_EQ(window->showMode(), 1);
     EXPECT_TRUE(PaneOf<MainMenus>(*window).toolButtons().ToolBCheck2->isChecked());
     EXPECT_FALSE(PaneOf<MainMenus>(*window).toolButtons().ToolBCheck1->isChecked());
-    EXPECT_EQ(window->statusBar1()->projectCountText(), QStringLiteral("Projects: 0"));
-    EXPECT_EQ(window->projectPaneHeight(), 220);
-    EXPECT_EQ(window->propertiesPaneWidth(), 300);
+    EXPECT_EQ(PaneOf<MainStatusBar>(*window).projectCountText(), QStringLiteral("Projects: 0"));
+    EXPECT_EQ(PaneOf<ProjectPane>(*window).height(), 220);
+    EXPECT_EQ(PaneOf<SelectionPanels>(*window).propertiesPaneWidth(), 300);
     EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("Projects"))).isDir());
     EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("TMP"))).isDir());
     EXPECT_EQ(QFileInfo(dataFile(QStringLiteral("Projects/projects.dat"))).size(), 0);
@@ -46,7 +46,7 @@ TEST_F(MainWindowTest, LoadsTheCatalogueAndKeepsADamagedOneAside) {
     folder.write(QStringLiteral("Projects/projects.dat"), garbage);
     {
         auto window = StartWindow();
-        EXPECT_EQ(window->statusBar1()->projectCountText(), QStringLiteral("Projects: 0"));
+        EXPECT_EQ(PaneOf<MainStatusBar>(*window).projectCountText(), QStringLiteral("Projects: 0"));
         ASSERT_EQ(messages.shown.size(), 1);
         EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Error..."));
         const QStringList copies = QDir(dataFile(QStringLiteral("Projects")))
@@ -65,7 +65,7 @@ TEST_F(MainWindowTest, LoadsTheCatalogueAndKeepsADamagedOneAside) {
     SaveGate gate(clock);
     ASSERT_TRUE(SaveList(dataFile(QStringLiteral("Projects/projects.dat")), records, gate));
     auto window = StartWindow();
-    EXPECT_EQ(window->statusBar1()->projectCountText(), QStringLiteral("Projects: 3"));
+    EXPECT_EQ(PaneOf<MainStatusBar>(*window).projectCountText(), QStringLiteral("Projects: 3"));
     EXPECT_EQ(PaneOf<ProjectPane>(*window).catalogue(), records);
 }
 
@@ -76,8 +76,8 @@ TEST_F(MainWindowTest, SavedGeometryIsClampedToTheScreen) {
     const QSize screen = screenSize();
     EXPECT_EQ(window->pos(), QPoint(screen.width() - 64, screen.height() - 64));
     EXPECT_EQ(window->size(), QSize(screen.width(), screen.height() - 30));
-    EXPECT_EQ(window->projectPaneHeight(), 150);
-    EXPECT_EQ(window->propertiesPaneWidth(), 250);
+    EXPECT_EQ(PaneOf<ProjectPane>(*window).height(), 150);
+    EXPECT_EQ(PaneOf<SelectionPanels>(*window).propertiesPaneWidth(), 250);
     EXPECT_EQ(window->showMode(), 2);
     EXPECT_TRUE(PaneOf<MainMenus>(*window).toolButtons().ToolBCheck1->isChecked());
 }
@@ -120,10 +120,10 @@ TEST_F(MainWindowTest, ASavedPositionIsBroughtInsideTheAvailableArea) {
 TEST_F(MainWindowTest, OversizedPanesFitTheWorkArea) {
     folder.write(QStringLiteral("kvt.ini"), "[Window]\nSH=5000\nWU=5000\n");
     auto window = StartWindow();
-    EXPECT_GT(window->projectPaneHeight(), 1);
-    EXPECT_LT(window->projectPaneHeight(), 552 - 20 - 31);
-    EXPECT_GT(window->propertiesPaneWidth(), 1);
-    EXPECT_LE(window->propertiesPaneWidth(), 775 - 20);
+    EXPECT_GT(PaneOf<ProjectPane>(*window).height(), 1);
+    EXPECT_LT(PaneOf<ProjectPane>(*window).height(), 552 - 20 - 31);
+    EXPECT_GT(PaneOf<SelectionPanels>(*window).propertiesPaneWidth(), 1);
+    EXPECT_LE(PaneOf<SelectionPanels>(*window).propertiesPaneWidth(), 775 - 20);
 }
 
 TEST_F(MainWindowTest, MissingDataFoldersEndTheProgramWithTheirMessage) {
@@ -171,12 +171,12 @@ TEST_F(MainWindowTest, ViewSwitchAndProjectPaneToggle) {
     PaneOf<MainMenus>(*window).toolButtons().ToolBCheck2->click();
     EXPECT_EQ(window->showMode(), 1);
 
-    EXPECT_TRUE(window->projectsVisible());
+    EXPECT_TRUE(!PaneOf<ProjectPane>(*window).isHidden());
     PaneOf<MainMenus>(*window).toolButtons().ToolButton4->click();
-    EXPECT_FALSE(window->projectsVisible());
+    EXPECT_FALSE(!PaneOf<ProjectPane>(*window).isHidden());
     EXPECT_FALSE(PaneOf<MainMenus>(*window).toolButtons().ToolButton4->isChecked());
     PaneOf<MainMenus>(*window).toolButtons().ToolButton4->click();
-    EXPECT_TRUE(window->projectsVisible());
+    EXPECT_TRUE(!PaneOf<ProjectPane>(*window).isHidden());
 }
 
 TEST_F(MainWindowTest, MenusOpenWithTheirEnablingRulesApplied) {

@@ -89,9 +89,10 @@ TEST_F(ProjectListTest, NewProjectIsCreatedSavedAndOpened) {
     EXPECT_EQ(PaneOf<WindowShared>(*window).project().row, 0);
     EXPECT_EQ(SelectedRow(PaneOf<ProjectPane>(*window).view()), 0);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Varnel Lumora 1.3 - Проект 日本"));
-    EXPECT_EQ(window->statusBar1()->projectCountText(), QStringLiteral("Projects: 1"));
-    EXPECT_EQ(window->statusBar1()->urlCountText(), QStringLiteral("URLs: 0"));
-    EXPECT_EQ(window->statusBar1()->projectFolderText(), dataFile(QStringLiteral("Projects/00000000")));
+    EXPECT_EQ(PaneOf<MainStatusBar>(*window).projectCountText(), QStringLiteral("Projects: 1"));
+    EXPECT_EQ(PaneOf<MainStatusBar>(*window).urlCountText(), QStringLiteral("URLs: 0"));
+    EXPECT_EQ(PaneOf<MainStatusBar>(*window).projectFolderText(),
+              dataFile(QStringLiteral("Projects/00000000")));
     EXPECT_TRUE(QFileInfo::exists(dataFile(QStringLiteral("Projects/00000000/urls.dat"))));
     EXPECT_EQ(PaneOf<ProjectPane>(*window).view()->model()->index(0, 0).data().toString(),
               QStringLiteral("Проект 日本"));
@@ -212,8 +213,8 @@ TEST_F(ProjectListTest, DeletesExactlyTheSelectedProjects) {
     EXPECT_TRUE(PaneOf<ProjectPane>(*window).catalogue().isEmpty());
     EXPECT_EQ(PaneOf<ProjectPane>(*window).view()->model()->rowCount(), 0);
     EXPECT_EQ(PaneOf<UrlPane>(*window).view()->model()->rowCount(), 0);
-    EXPECT_EQ(window->statusBar1()->projectCountText(), QStringLiteral("Projects: 0"));
-    EXPECT_EQ(window->statusBar1()->urlCountText(), QStringLiteral("URLs: 0"));
+    EXPECT_EQ(PaneOf<MainStatusBar>(*window).projectCountText(), QStringLiteral("Projects: 0"));
+    EXPECT_EQ(PaneOf<MainStatusBar>(*window).urlCountText(), QStringLiteral("URLs: 0"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Varnel Lumora 1.3"));
     EXPECT_EQ(QFileInfo(dataFile(QStringLiteral("Projects/projects.dat"))).size(), 0);
 }

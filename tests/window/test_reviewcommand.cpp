@@ -42,7 +42,7 @@ TEST_F(ReviewCommandTest, GenerateReviewWritesThePagesUnderTheLockAndSaysOk) {
         window->close();
     }
     auto window = StartOnProject();
-    QProgressBar* bar = window->statusBar1()->progressBar();
+    QProgressBar* bar = PaneOf<MainStatusBar>(*window).progressBar();
     struct Step {
         int value;
         bool visible;
@@ -101,7 +101,7 @@ TEST_F(ReviewCommandTest, PageThatCannotBeWrittenIsReportedAndTheWindowIsUsableA
     EXPECT_TRUE(QFileInfo(projectFile("preview1.html")).isFile());
     EXPECT_FALSE(QFileInfo::exists(projectFile("preview3.html")));
     EXPECT_TRUE(PaneOf<WindowShared>(*window).isIdle());
-    EXPECT_FALSE(window->statusBar1()->progressBar()->isVisible());
+    EXPECT_FALSE(PaneOf<MainStatusBar>(*window).progressBar()->isVisible());
 }
 
 } // namespace

@@ -93,7 +93,7 @@ TEST_F(UrlCommandsTest, NewUrlWithEnterAddsHttpAndSelectsIt) {
     EXPECT_EQ(ReadUrlField(saved[0], UrlField::Url), QByteArray("http://"));
     EXPECT_EQ(ReadUrlField(saved[0], UrlField::ProjectFolder), QByteArray("00000001"));
     EXPECT_EQ(SelectedRow(PaneOf<UrlPane>(*window).view()), 0);
-    EXPECT_EQ(window->statusBar1()->urlCountText(), QStringLiteral("URLs: 1"));
+    EXPECT_EQ(PaneOf<MainStatusBar>(*window).urlCountText(), QStringLiteral("URLs: 1"));
 
     // The same address again is a second record.
     AnswerUrlDialog(QStringLiteral("http://"));
@@ -167,7 +167,7 @@ TEST_F(UrlCommandsTest, CopyInOneProjectPasteTwiceInAnother) {
         EXPECT_EQ(ReadAll(UrlFilePath(projectFolder("00000001"), key, kUrlFiles[6])), "file of " + original);
     }
     EXPECT_EQ(FileCount(projectFolder("00000000")), 14);
-    EXPECT_EQ(window->statusBar1()->urlCountText(), QStringLiteral("URLs: 4"));
+    EXPECT_EQ(PaneOf<MainStatusBar>(*window).urlCountText(), QStringLiteral("URLs: 4"));
 }
 
 TEST_F(UrlCommandsTest, CutAndPasteMovesTheUrlsWithTheirFiles) {
@@ -217,7 +217,7 @@ TEST_F(UrlCommandsTest, DeletingTheLastUrlsRemovesTheirFilesAndTheReviewPages) {
     EXPECT_EQ(FileCount(projectFolder("00000000")), 0);
     for (const char* page : {"/preview1.html", "/preview2.html", "/preview3.html"})
         EXPECT_FALSE(QFile::exists(projectFolder("00000000") + QLatin1String(page))) << page;
-    EXPECT_EQ(window->statusBar1()->urlCountText(), QStringLiteral("URLs: 0"));
+    EXPECT_EQ(PaneOf<MainStatusBar>(*window).urlCountText(), QStringLiteral("URLs: 0"));
 }
 
 TEST_F(UrlCommandsTest, DeleteFailedUrlsKeepsTheirFiles) {

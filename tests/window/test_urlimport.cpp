@@ -113,7 +113,7 @@ TEST_F(UrlImportTest, importsHtmlArchiveAndTextFiles) {
     shown.sort();
     EXPECT_EQ(ShownAddresses(*window), shown);
     EXPECT_EQ(SelectedRow(PaneOf<UrlPane>(*window).view()), 0);
-    EXPECT_FALSE(window->statusBar1()->progressBar()->isVisible());
+    EXPECT_FALSE(PaneOf<MainStatusBar>(*window).progressBar()->isVisible());
     SaveScreenshot(*window, u"url-list-after-import.png"_s);
 
     ASSERT_FALSE(requests.isEmpty());
@@ -172,7 +172,7 @@ TEST_F(UrlImportTest, aLargeClipboardIsReadWhileTheWindowGoesOn) {
     PaneOf<UrlPane>(*window).ImportURLsFromClipboard1Click();
     ASSERT_TRUE(PaneOf<UrlPane>(*window).runningImport());
     EXPECT_FALSE(PaneOf<WindowShared>(*window).isIdle());
-    EXPECT_TRUE(window->statusBar1()->progressBar()->isVisible());
+    EXPECT_TRUE(PaneOf<MainStatusBar>(*window).progressBar()->isVisible());
     window->close();
     EXPECT_TRUE(window->isVisible()) << "closing is refused while the import holds the window";
     ASSERT_TRUE(WaitForImport(*window));

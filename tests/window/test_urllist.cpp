@@ -84,7 +84,7 @@ TEST_F(UrlListTest, RowsShowTheirStatusIconColourAndOwnSiteIcon) {
     auto window = OpenStatesProject();
     QAbstractItemModelTester tester(PaneOf<UrlPane>(*window).view()->model(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
-    EXPECT_EQ(window->statusBar1()->urlCountText(), QStringLiteral("URLs: 5"));
+    EXPECT_EQ(PaneOf<MainStatusBar>(*window).urlCountText(), QStringLiteral("URLs: 5"));
     EXPECT_EQ(SelectedRow(PaneOf<UrlPane>(*window).view()), 0);
     ASSERT_EQ(Urls(*window).size(), 5);
 
@@ -313,7 +313,7 @@ TEST_F(UrlListTest, TwentyUrlsInEveryStateWithTheirIcons) {
     auto& rows = const_cast<UrlRows&>(PaneOf<UrlPane>(*window).urlRows());
     rows.setActivityMark(4, '1');
     rows.setActivityMark(7, '2');
-    EXPECT_EQ(window->statusBar1()->urlCountText(), QStringLiteral("URLs: 20"));
+    EXPECT_EQ(PaneOf<MainStatusBar>(*window).urlCountText(), QStringLiteral("URLs: 20"));
     EXPECT_EQ(PaneOf<UrlPane>(*window).view()->model()->rowCount(), 20);
     SaveScreenshot(*window, QStringLiteral("twenty-urls.png"));
 }

@@ -197,20 +197,6 @@ void TLumora::BuildLayout() {
     setCentralWidget(central);
 }
 
-bool TLumora::projectsVisible() const {
-    return !Projects->isHidden();
-}
-
-int TLumora::projectPaneHeight() const {
-    return Projects->height();
-}
-
-int TLumora::propertiesPaneWidth() const {
-    // While the URL manager is hidden its panes are not laid out; the splitter keeps the width.
-    const int width = Splitter2->sizes().value(1);
-    return width > 0 ? width : Selection->propertiesPane()->width();
-}
-
 } // namespace lumora
 
 namespace lumora {

@@ -78,10 +78,6 @@ public:
     // The program settings, which the browser engine reads its proxy from.
     const Settings& settings() const { return settings_; }
     int showMode() const { return showMode_; }
-    bool projectsVisible() const;
-    int projectPaneHeight() const;
-    int propertiesPaneWidth() const;
-    MainStatusBar* statusBar1() const { return StatusBar1; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

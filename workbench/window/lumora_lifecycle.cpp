@@ -16,6 +16,7 @@
 #include "workbench/window/panesizes.h"
 #include "workbench/window/projectlistmodel.h"
 #include "workbench/window/projectpane.h"
+#include "workbench/window/selectionpanels.h"
 #include "workbench/window/trayicon.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
@@ -194,7 +195,7 @@ void TLumora::CaptureWindowSettings() {
     w.height = height();
     w.width = width();
     w.sh = Projects->height();
-    w.wu = propertiesPaneWidth();
+    w.wu = Selection->propertiesPaneWidth();
     w.showMode = showMode_;
     CaptureColumnWidths();
 }

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -69,6 +70,13 @@ void SelectionPanels::ShowUrl(const QByteArray& urlRow) {
     PropertiesPane->show(details);
     Label1->setText(details.title);
     screenshotPath_ = details.screenshotPath;
+}
+
+int SelectionPanels::propertiesPaneWidth() const {
+    // While the URL manager is hidden its panes are not laid out; the splitter keeps the width.
+    const auto* splitter = qobject_cast<const QSplitter*>(PropertiesPane->parentWidget());
+    const int width = splitter ? splitter->sizes().value(splitter->indexOf(PropertiesPane)) : 0;
+    return width > 0 ? width : PropertiesPane->width();
 }
 
 bool SelectionPanels::screenshotShown() const {

@@ -35,6 +35,8 @@ public:
     // The Save As of pictures, shared with the thumbnail window.
     ImageSaveAs* imageSaveAs() const { return imageSaveAs_; }
 
+    // The properties pane's width beside the URL list.
+    int propertiesPaneWidth() const;
     // Shows the URL of this row (a URL row of the open project).
     void ShowUrl(const QByteArray& urlRow);
     // Nothing selected: the title, the panes and the screenshot go blank.
