@@ -81,6 +81,7 @@ struct BenchWindow {
 struct Figure {
     qint64 ms = 0;
     double stallMs = 0;
+    double stallCpuMs = 0;
     double threadCpuMs = 0;
 };
 
@@ -109,7 +110,7 @@ Figure Run(bench::StallProbe& probe, TLumora& window, const std::function<void()
             ms = timer.elapsed();
         return ms >= 0;
     });
-    return Figure{ms, probe.worstMs(), ThreadCpuMs() - cpuBefore};
+    return Figure{ms, probe.worstMs(), probe.worstCpuMs(), ThreadCpuMs() - cpuBefore};
 }
 
 } // namespace
@@ -184,8 +185,8 @@ int main(int argc, char** argv) {
              w.window->PasteURL1Click();
          }},
     };
-    std::printf("  %-16s %16s %14s %10s %16s %14s %10s %8s\n", "command", "at once: landed", "longest stall",
-                "its cpu", "off: landed", "longest stall", "its cpu", "ratio");
+    std::printf("  %-16s %16s %14s %10s %16s %14s %12s %10s %8s\n", "command", "at once: landed",
+                "longest stall", "its cpu", "off: landed", "longest stall", "cpu in it", "its cpu", "ratio");
     double worstAtOnce = 0;
     double worstOff = 0;
     for (const Command& command : commands) {
@@ -201,9 +202,9 @@ int main(int argc, char** argv) {
         }
         worstAtOnce = std::max(worstAtOnce, before.stallMs);
         worstOff = std::max(worstOff, after.stallMs);
-        std::printf("  %-16s %13lld ms %11.1f ms %7.1f ms %13lld ms %11.1f ms %7.1f ms %7.2fx\n",
+        std::printf("  %-16s %13lld ms %11.1f ms %7.1f ms %13lld ms %11.1f ms %9.1f ms %7.1f ms %7.2fx\n",
                     command.name, static_cast<long long>(before.ms), before.stallMs, before.threadCpuMs,
-                    static_cast<long long>(after.ms), after.stallMs, after.threadCpuMs,
+                    static_cast<long long>(after.ms), after.stallMs, after.stallCpuMs, after.threadCpuMs,
                     after.stallMs / std::max(before.stallMs, 0.001));
     }
     std::printf("  longest stall of all commands (worst of %d passes): at once %.1f ms, off the thread "
