@@ -83,23 +83,59 @@ bool HasUrl(const UrlList& list, const QByteArray& address) {
 QHash<QByteArray, QByteArray> TakeFirstRecordsWithKeys(UrlList& list, const QList<QByteArray>& keys,
                                                        QList<qsizetype>* takenAt) {
     QSet<QByteArray> wanted(keys.begin(), keys.end());
+    QList<qsizetype> positions;
+    // Every record is read where it lies, one cache line each: with the lines of records a few
+    // places ahead asked for early, a long list is read at the memory's pace, not its latency's.
+    constexpr qsizetype kAhead = 16;
+    const UrlList& records = list;
+    const qsizetype count = records.size();
+    for (qsizetype i = 0; i < count && !wanted.isEmpty(); ++i) {
+        if (i + kAhead < count)
+            __builtin_prefetch(records[i + kAhead].constData());
+        const QByteArrayView key = TrimValue(UrlFieldView(records[i], UrlField::Key));
+        if (wanted.remove(QByteArray::fromRawData(key.data(), key.size())))
+            positions.append(i);
+    }
     QHash<QByteArray, QByteArray> taken;
-    UrlList kept;
-    kept.reserve(list.size());
     if (takenAt)
-        takenAt->clear();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        QByteArray& record = list[i];
-        const QByteArray key = TrimValue(ReadUrlField(record, UrlField::Key));
-        if (wanted.remove(key)) {
-            taken.insert(key, std::move(record));
-            if (takenAt)
-                takenAt->append(i);
+        *takenAt = positions;
+    if (positions.isEmpty())
+        return taken;
+    const auto take = [&taken](QByteArray record) {
+        const QByteArray key = TrimValue(UrlFieldView(record, UrlField::Key)).toByteArray();
+        taken.insert(key, std::move(record));
+    };
+    if (!list.isDetached()) {
+        // Another holder (a save under way) keeps the list as it was; the rest is copied.
+        UrlList kept;
+        kept.reserve(count - positions.size());
+        qsizetype next = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                __builtin_prefetch(records[i + kAhead].constData());
+            if (next < positions.size() && positions[next] == i) {
+                take(records[i]);
+                ++next;
+            } else {
+                kept.append(records[i]);
+            }
+        }
+        list = std::move(kept);
+        return taken;
+    }
+    // The list's own records move down over the taken ones, without touching their bytes.
+    QByteArray* data = list.data();
+    qsizetype out = positions.front();
+    qsizetype next = 0;
+    for (qsizetype in = positions.front(); in < count; ++in) {
+        if (next < positions.size() && positions[next] == in) {
+            take(std::move(data[in]));
+            ++next;
         } else {
-            kept.append(std::move(record));
+            data[out++] = std::move(data[in]);
         }
     }
-    list = std::move(kept);
+    list.resize(out);
     return taken;
 }
 
