@@ -1,4 +1,4 @@
-// The URL commands New, Delete and Paste of one URL in a project of 100,000 URLs (sorted by URL),
+// The URL commands New, Edit, Delete, Cut and Paste of one URL in a project of 100,000 URLs (sorted by URL),
 // through the real main window, in two windows side by side: one that writes urls.dat and sorts the
 // rows at once on its own thread (as the commands did before) and one that does both off it. For
 // each, the time until the list has landed and the rows show, the longest stall of the window's
@@ -53,7 +53,7 @@ void WriteDataFolder(const QString& data, const RecordList& urls) {
 }
 
 // A window over its own data folder, as the program makes it or one that saves and sorts every
-// list at once on its thread; New URL's dialog is answered with a fresh address.
+// list at once on its thread; the dialog of New URL and Edit URL is answered with a fresh address.
 struct BenchWindow {
     BenchWindow(const QString& data, bool atOnce) {
         WorkbenchServices services = BenchWindowServices(data, messages);
@@ -168,6 +168,10 @@ int main(int argc, char** argv) {
          [](BenchWindow& w) {
              w.window->AddURL1Click();
          }},
+        {"Edit one URL", [](BenchWindow& w) { SelectRow(w.window->urlView(), 3); },
+         [](BenchWindow& w) {
+             w.window->EditURL1Click();
+         }},
         {"Delete one URL",
          [](BenchWindow& w) {
              SelectRow(w.window->urlView(), 1);
@@ -175,6 +179,10 @@ int main(int argc, char** argv) {
          },
          [](BenchWindow& w) {
              w.window->DeleteURL1Click();
+         }},
+        {"Cut one URL", [](BenchWindow& w) { SelectRow(w.window->urlView(), 4); },
+         [](BenchWindow& w) {
+             w.window->CutURL1Click();
          }},
         {"Paste one URL",
          [&probe](BenchWindow& w) {

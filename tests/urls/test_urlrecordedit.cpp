@@ -107,7 +107,21 @@ QHash<QByteArray, QByteArray> TakenByPlainScan(UrlList& list, const QList<QByteA
     return taken;
 }
 
-TEST(TakeFirstRecordsWithKeys, TakesWhatAPlainScanTakesFromALongListSharedOrNot) {
+// The first record holding each key in turn, by a plain scan per key.
+RecordList FirstByPlainScan(const UrlList& list, const QList<QByteArray>& keys) {
+    RecordList records;
+    for (const QByteArray& key : keys) {
+        for (const QByteArray& record : list) {
+            if (TrimValue(ReadUrlField(record, UrlField::Key)) == key) {
+                records.append(record);
+                break;
+            }
+        }
+    }
+    return records;
+}
+
+TEST(TakeFirstRecordsWithKeys, FindsAndTakesWhatAPlainScanDoesInALongListSharedOrNot) {
     // 300 records, longer than the distance the scan reads ahead: keys repeated every 97 records,
     // keys with blanks around them, records cut short in or before the key, an empty key.
     UrlList list;
@@ -136,6 +150,12 @@ TEST(TakeFirstRecordsWithKeys, TakesWhatAPlainScanTakesFromALongListSharedOrNot)
         {test::FixtureKey(299 % 97), test::FixtureKey(1), test::FixtureKey(2), test::FixtureKey(40)},
     };
     for (const QList<QByteArray>& keys : cases) {
+        EXPECT_EQ(FirstRecordsWithKeys(list, keys), FirstByPlainScan(list, keys)) << keys.size();
+        for (const QByteArray& key : keys) {
+            const RecordList first = FirstByPlainScan(list, {key});
+            const qsizetype found = FindUrlRecord(list, key);
+            EXPECT_EQ(found < 0 ? RecordList() : RecordList{list[found]}, first) << key.toStdString();
+        }
         for (bool shared : {false, true}) {
             UrlList expected = list;
             expected.detach();
