@@ -173,9 +173,9 @@ int main(int argc, char** argv) {
          [](BenchWindow& w) {
              w.window->findChild<UrlPane*>()->AddURL1Click();
          }},
-        {"Edit one URL", [](BenchWindow& w) { SelectRow(w.window->urlView(), 3); },
+        {"Edit one URL", [](BenchWindow& w) { SelectRow(w.window->findChild<UrlPane*>()->view(), 3); },
          [](BenchWindow& w) {
-             w.window->EditURL1Click();
+             w.window->findChild<UrlPane*>()->EditURL1Click();
          }},
         {"Delete one URL",
          [](BenchWindow& w) {
@@ -185,9 +185,9 @@ int main(int argc, char** argv) {
          [](BenchWindow& w) {
              w.window->findChild<UrlPane*>()->DeleteURL1Click();
          }},
-        {"Cut one URL", [](BenchWindow& w) { SelectRow(w.window->urlView(), 4); },
+        {"Cut one URL", [](BenchWindow& w) { SelectRow(w.window->findChild<UrlPane*>()->view(), 4); },
          [](BenchWindow& w) {
-             w.window->CutURL1Click();
+             w.window->findChild<UrlPane*>()->CutURL1Click();
          }},
         {"Paste one URL",
          [&probe](BenchWindow& w) {
