@@ -1,36 +1,13 @@
 #pragma once
 
-#include "common/apppaths.h"
-#include "common/secondscounter.h"
-#include "workbench/dialogs/desktopdialogs.h"
-#include "workbench/store/savegate.h"
-#include "workbench/store/secretstore.h"
-#include "workbench/store/settings.h"
-#include "workbench/window/dialogguards.h"
-#include "workbench/window/listfiles.h"
-#include "workbench/window/mainactions.h"
 #include "workbench/window/menuenabling.h"
-#include "workbench/window/savenotices.h"
-#include "workbench/window/sessionend.h"
 #include "workbench/window/windowshared.h"
-#include "workbench/window/workbenchservices.h"
 
 #include <QMainWindow>
 #include <QTimer>
-#include <QUrl>
-#include <functional>
-#include <memory>
-#include <optional>
 
-class QActionGroup;
-class QDialog;
-class QLabel;
-class QMenu;
 class QSplitter;
 class QStackedLayout;
-class QToolBar;
-class QToolButton;
-class QTreeView;
 
 namespace lumora {
 
@@ -39,7 +16,6 @@ class MainStatusBar;
 class ProjectPane;
 class ReviewPane;
 class SelectionPanels;
-class TrayIcon;
 class UrlPane;
 
 // The main window: the project list at the bottom, the URL manager or the review view above it,
@@ -74,9 +50,9 @@ public:
     void AppLoadedTimerTimer();
     void ClosingTmrTimer();
 
-    // State the other parts of the window and the tests read.
     // The program settings, which the browser engine reads its proxy from.
     const Settings& settings() const { return settings_; }
+    // The view above the project list: 1 the URL manager, 2 the review.
     int showMode() const { return showMode_; }
 
 protected:
