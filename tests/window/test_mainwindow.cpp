@@ -26,7 +26,7 @@ TEST_F(MainWindowTest, FirstStartShowsTheCentredDefaultWindowInUrlManagerView) {
     EXPECT_EQ(window->size(), QSize(775, 552));
     const QSize screen = screenSize();
     EXPECT_EQ(window->pos(), QPoint((screen.width() - 775) / 2, (screen.height() - 552) / 2));
-    EXPECT_EQ(window->showMode(), 1);
+    EXPECT_EQ(PaneOf<MainMenus>(*window).showMode(), 1);
     EXPECT_TRUE(PaneOf<MainMenus>(*window).toolButtons().ToolBCheck2->isChecked());
     EXPECT_FALSE(PaneOf<MainMenus>(*window).toolButtons().ToolBCheck1->isChecked());
     EXPECT_EQ(PaneOf<MainStatusBar>(*window).projectCountText(), QStringLiteral("Projects: 0"));
@@ -78,7 +78,7 @@ TEST_F(MainWindowTest, SavedGeometryIsClampedToTheScreen) {
     EXPECT_EQ(window->size(), QSize(screen.width(), screen.height() - 30));
     EXPECT_EQ(PaneOf<ProjectPane>(*window).height(), 150);
     EXPECT_EQ(PaneOf<SelectionPanels>(*window).propertiesPaneWidth(), 250);
-    EXPECT_EQ(window->showMode(), 2);
+    EXPECT_EQ(PaneOf<MainMenus>(*window).showMode(), 2);
     EXPECT_TRUE(PaneOf<MainMenus>(*window).toolButtons().ToolBCheck1->isChecked());
 }
 
@@ -166,10 +166,10 @@ TEST_F(MainWindowTest, HelpOpensThePageBesideTheProgramOrSaysItIsMissing) {
 TEST_F(MainWindowTest, ViewSwitchAndProjectPaneToggle) {
     auto window = StartWindow();
     PaneOf<MainMenus>(*window).toolButtons().ToolBCheck1->click();
-    EXPECT_EQ(window->showMode(), 2);
+    EXPECT_EQ(PaneOf<MainMenus>(*window).showMode(), 2);
     EXPECT_FALSE(PaneOf<MainMenus>(*window).toolButtons().ToolBCheck2->isChecked());
     PaneOf<MainMenus>(*window).toolButtons().ToolBCheck2->click();
-    EXPECT_EQ(window->showMode(), 1);
+    EXPECT_EQ(PaneOf<MainMenus>(*window).showMode(), 1);
 
     EXPECT_TRUE(!PaneOf<ProjectPane>(*window).isHidden());
     PaneOf<MainMenus>(*window).toolButtons().ToolButton4->click();

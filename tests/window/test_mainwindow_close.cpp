@@ -42,7 +42,7 @@ TEST_F(MainWindowTest, ExitEmptiesTmpAndKeepsTheWindowValues) {
     // The next start comes back as it was left.
     auto again = StartWindow();
     EXPECT_EQ(again->size(), QSize(700, 500));
-    EXPECT_EQ(again->showMode(), 2);
+    EXPECT_EQ(PaneOf<MainMenus>(*again).showMode(), 2);
 }
 
 TEST_F(MainWindowTest, CloseIsRefusedSilentlyWhileACommandHoldsTheWindow) {

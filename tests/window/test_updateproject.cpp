@@ -294,7 +294,7 @@ TEST_F(UpdateProjectTest, theReviewViewShowsTheNewReviewPage) {
     auto window = OpenProject();
     RunUpdate(*window, 3);
     ASSERT_TRUE(completedMessageShown());
-    window->ToolBCheck1Click();
+    PaneOf<MainMenus>(*window).ToolBCheck1Click();
     EXPECT_EQ(window->findChild<ReviewPane*>()->reviewShown(),
               QUrl::fromLocalFile(projectFile(u"preview1.html"_qs)));
     QTest::qWait(1500);

@@ -1,7 +1,5 @@
 #include "workbench/window/lumora.h"
 
-#include "common/usermessages.h"
-#include "workbench/urls/urlimport.h"
 #include "workbench/window/aboutwindow.h"
 #include "workbench/window/icons.h"
 #include "workbench/window/listselection.h"
@@ -17,11 +15,10 @@
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urlpane/urlpane.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -72,8 +69,9 @@ void TLumora::ConnectPanes() {
     connect(Menus, &MainMenus::showWindowRequested, this, &TLumora::ShowWindow2Click);
     connect(Menus, &MainMenus::reviewRequested, Review, &ReviewPane::ShowReviewPage);
     connect(Buttons.ToolButton4, &QToolButton::clicked, this, &TLumora::ToolButton4Click);
-    connect(Buttons.ToolBCheck2, &QToolButton::clicked, this, &TLumora::ToolBCheck2Click);
-    connect(Buttons.ToolBCheck1, &QToolButton::clicked, this, &TLumora::ToolBCheck1Click);
+    connect(Menus, &MainMenus::viewChosen, this, [this](int mode) {
+        Panel4Views->setCurrentWidget(mode == 1 ? PanelURLs : static_cast<QWidget*>(Review));
+    });
     Selection->ConnectMenu(Menu);
     Projects->ConnectMenu(Menu, Buttons);
     Urls->ConnectMenu(Menu, Buttons);
@@ -89,7 +87,7 @@ void TLumora::ConnectPanes() {
     connect(Urls, &UrlPane::urlShown, this, [this](const QByteArray& urlRow) {
         Selection->ShowUrl(urlRow);
         // The review view holds the review page again; a page it already shows is not loaded anew.
-        if (showMode_ == 1)
+        if (Menus->showMode() == 1)
             Review->ShowReviewPageAgain();
     });
     connect(Urls, &UrlPane::selectionCleared, this, [this] {

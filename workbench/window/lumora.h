@@ -44,16 +44,12 @@ public:
     // Handlers of the menus, toolbars and timers that move the window and its panes.
     void Exit1Click();
     void ToolButton4Click();
-    void ToolBCheck1Click(); // "   Review"
-    void ToolBCheck2Click(); // " URL Manager "
     void ShowWindow2Click();
     void AppLoadedTimerTimer();
     void ClosingTmrTimer();
 
     // The program settings, which the browser engine reads its proxy from.
     const Settings& settings() const { return settings_; }
-    // The view above the project list: 1 the URL manager, 2 the review.
-    int showMode() const { return showMode_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -65,7 +61,6 @@ private:
     void ConnectPanes();
     void ApplySettings();
     void ApplyPaneSizes();
-    void ShowView(int mode);
     void CaptureWindowSettings();
     // Writes the program and the window settings; the user hears of a failure once.
     void WriteAllSettings();
@@ -89,7 +84,6 @@ private:
     DialogGuards& guards_;
     bool showErrors_ = false;
     bool started_ = false;
-    int showMode_ = 1;
 
     // The panes.
     ProjectPane* Projects = nullptr; // Panel5

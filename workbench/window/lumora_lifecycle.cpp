@@ -1,4 +1,4 @@
-// Start-up, the window lock, closing and the ordered shutdown of the main window.
+// Start-up, closing and the ordered shutdown of the main window.
 
 #include "common/screensize.h"
 #include "common/usermessages.h"
@@ -79,7 +79,7 @@ void TLumora::ApplySettings() {
     }
     ApplyPaneSizes();
     ApplyColumns();
-    ShowView(w.showMode);
+    Menus->ShowView(w.showMode);
 }
 
 void TLumora::ApplyPaneSizes() {
@@ -196,7 +196,7 @@ void TLumora::CaptureWindowSettings() {
     w.width = width();
     w.sh = Projects->height();
     w.wu = Selection->propertiesPaneWidth();
-    w.showMode = showMode_;
+    w.showMode = Menus->showMode();
     CaptureColumnWidths();
 }
 

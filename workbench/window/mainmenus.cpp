@@ -175,6 +175,23 @@ void MainMenus::BuildToolbars() {
     Buttons.ToolBCheck2 = ViewButton(ToolBar2, icons::UrlManager(), " URL Manager ");
     Buttons.ToolBCheck1 = ViewButton(ToolBar2, icons::Review(), "   Review");
     Buttons.ToolBCheck1->setChecked(true);
+    connect(Buttons.ToolBCheck2, &QToolButton::clicked, this, &MainMenus::ToolBCheck2Click);
+    connect(Buttons.ToolBCheck1, &QToolButton::clicked, this, &MainMenus::ToolBCheck1Click);
+}
+
+void MainMenus::ShowView(int mode) {
+    showMode_ = mode == 2 ? 2 : 1;
+    Q_EMIT viewChosen(showMode_);
+    (showMode_ == 1 ? Buttons.ToolBCheck2 : Buttons.ToolBCheck1)->setChecked(true);
+}
+
+void MainMenus::ToolBCheck1Click() {
+    ShowView(2);
+    Q_EMIT reviewRequested();
+}
+
+void MainMenus::ToolBCheck2Click() {
+    ShowView(1);
 }
 
 void MainMenus::MainMenuPopup() {

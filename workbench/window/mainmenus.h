@@ -50,14 +50,21 @@ public:
     void TrayIconContext();
     void UpdateToolButtons();
     MenuContext menuContext() const { return context_(); }
+    // The view switch: the view above the project list, 1 the URL manager, 2 the review.
+    void ShowView(int mode);
+    void ToolBCheck1Click(); // "   Review"
+    void ToolBCheck2Click(); // " URL Manager "
+    int showMode() const { return showMode_; }
 
 Q_SIGNALS:
     // Exit of the File menu or of the tray menu.
     void exitRequested();
     // Show Window of the tray menu, or a click on the tray icon.
     void showWindowRequested();
-    // Another review style is chosen: the review view shows its page.
+    // Another review style or the review view is chosen: the review view shows its page.
     void reviewRequested();
+    // The view switch chose this view (1 the URL manager, 2 the review): the window shows it.
+    void viewChosen(int mode);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +77,7 @@ private:
     QMainWindow& window_;
     std::function<MenuContext()> context_;
     const UrlToolButtons* urlButtons_ = nullptr;
+    int showMode_ = 1;
 
     // Controls, named as in the window's layout.
     QToolBar* ToolBar1 = nullptr;

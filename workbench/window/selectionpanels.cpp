@@ -1,4 +1,4 @@
-// The panels of the selected URL: its title, the properties pane of the selected URL with its
+// The panels of the selected URL: its title and the properties pane with its
 // three-way switch.
 #include "workbench/window/selectionpanels.h"
 
