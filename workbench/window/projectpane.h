@@ -3,6 +3,7 @@
 #include "workbench/rows/projectrows.h"
 #include "workbench/store/recordlist.h"
 #include "workbench/window/mainactions.h"
+#include "workbench/window/projectchoice.h"
 
 #include <QWidget>
 
@@ -15,17 +16,6 @@ class MainStatusBar;
 class ProjectListModel;
 class WindowShared;
 struct OpenProject;
-
-// What the commands of the URL list ask of the project list: whether a project is chosen, and
-// its title.
-class ProjectChoice {
-public:
-    virtual bool projectChosen() const = 0;
-    virtual QString chosenTitle() const = 0;
-
-protected:
-    ~ProjectChoice() = default;
-};
 
 // The project list at the bottom of the window: the catalogue projects.dat, its rows, model and
 // sort, the project commands (New, Rename, Delete Project) and the list's pop-up menu. Choosing a

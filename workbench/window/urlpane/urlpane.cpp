@@ -11,7 +11,7 @@
 #include "workbench/window/listviews.h"
 #include "workbench/window/mainstatusbar.h"
 #include "workbench/window/panelparts.h"
-#include "workbench/window/projectpane.h"
+#include "workbench/window/projectchoice.h"
 #include "workbench/window/toolbuttons.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"

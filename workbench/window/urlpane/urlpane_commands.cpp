@@ -16,7 +16,7 @@
 #include "workbench/urls/urlfiles.h"
 #include "workbench/urls/urlrecordedit.h"
 #include "workbench/window/listselection.h"
-#include "workbench/window/projectpane.h"
+#include "workbench/window/projectchoice.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
 #include "workbench/window/urlpane/urlpane.h"

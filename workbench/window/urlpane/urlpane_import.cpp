@@ -12,7 +12,7 @@
 #include "workbench/window/icons.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/mainstatusbar.h"
-#include "workbench/window/projectpane.h"
+#include "workbench/window/projectchoice.h"
 #include "workbench/window/updatesession.h"
 #include "workbench/window/urllistmodel.h"
 #include "workbench/window/urlpane/urlpane.h"

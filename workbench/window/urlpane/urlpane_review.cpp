@@ -8,7 +8,7 @@
 #include "workbench/store/records.h"
 #include "workbench/window/listselection.h"
 #include "workbench/window/mainstatusbar.h"
-#include "workbench/window/projectpane.h"
+#include "workbench/window/projectchoice.h"
 #include "workbench/window/urlpane/urlpane.h"
 #include "workbench/window/windowshared.h"
 
