@@ -50,9 +50,6 @@ public:
     void ListViewPreviewSelectItem();
     void ListViewPreviewColumnClick(int section);
     void PopupMenu2Popup();
-    // Rebuilds nothing; sorts the rows by the sort column (when one is set), refreshes the view and
-    // the project count, and returns the display row of the project with this key, or -1.
-    int SortAndRefreshProjects(const QByteArray& key);
     // The end of an update run: the chosen project's update time is now.
     void StampProjectUpdated();
     // The chosen project's row shows that it is being updated, or no longer.
@@ -76,6 +73,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Rebuilds nothing; sorts the rows by the sort column (when one is set), refreshes the view and
+    // the project count, and returns the display row of the project with this key, or -1.
+    int SortAndRefreshProjects(const QByteArray& key);
     // Delete Project: the project folders go one by one off the GUI thread; the catalogue follows
     // each folder that is gone, and an end of the session stops the deletion between folders.
     struct ProjectToDelete {

@@ -77,11 +77,6 @@ public:
     // The update run's save of urls.dat: at most once a second, off the GUI thread (failures are
     // told like those of SaveUrlList).
     void SaveUrlListSoon();
-    // The URL commands' save of urls.dat: started at once, off the GUI thread (below
-    // backgroundSaveRows records, on it). `landed` hears through the event loop whether the list
-    // as it is now reached the disk; a failure is told as one of SaveUrlList is, and the next save
-    // writes the whole list again.
-    void SaveUrlListInBackground(std::function<void(bool saved)> landed = {});
     // True while a background save of the URL list is waiting or running.
     bool listSavesPending() const;
 
@@ -114,9 +109,6 @@ public:
     // URL row of each page. False when there is no open project folder or a page could not be
     // written (the user has been told which).
     bool GenerateReviews();
-    // The same pages written off the window's thread, without the bar; `then` follows once they are
-    // written (or have failed, which the user has been told).
-    void GenerateReviewsInBackground(std::function<void()> then);
 
     // The update of the open project.
     void Update1Click();
@@ -130,10 +122,6 @@ public:
     // when it cannot start. UpdateRunEnded() follows from the event loop.
     enum class UpdateRows { ByChoice, NotOk };
     bool StartUpdateRun(const UpdateChoice& choice, UpdateRows rows = UpdateRows::ByChoice);
-    // The run's end steps: the last save, the project's update time, the review pages.
-    void UpdateRunEnded(UpdateRun::End end);
-    // The run keeps the earlier captures of the URLs it updates.
-    void KeepHistoryOfRun(UpdateRunHost& host);
     TUpdatePreviewFrm* updateDialog() const { return updateDialog_; }
     TStopFrm* stopOverlay() const;
     bool stopRequested() const;
@@ -144,20 +132,14 @@ public:
 
     // URL > History...: the captures of the selected URL and their comparison.
     void History1Click();
-    // The marks of the URLs the last update of the open project changed.
-    void ShowChangeMarks();
 
     // The URL list.
     void ListViewURLsSelectItem();
     void ListViewURLsColumnClick(int section);
     void PopupMenu1Popup();
-    int SortAndRefreshUrls(const QByteArray& key);
     // True while the URL rows are being sorted off the window's thread: the window is held as by a
     // command, and the rows keep their order until the sorted ones come.
     bool sortingUrls() const;
-    // Shows the selected URL in the selection panels; `force` shows it again when it is the one
-    // shown.
-    void ShowSelectedUrl(bool force = false);
 
 Q_SIGNALS:
     // The selected URL, to be shown in the selection panels (a URL row of the open project).
@@ -186,6 +168,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The URL commands' save of urls.dat: started at once, off the GUI thread (below
+    // backgroundSaveRows records, on it). `landed` hears through the event loop whether the list
+    // as it is now reached the disk; a failure is told as one of SaveUrlList is, and the next save
+    // writes the whole list again.
+    void SaveUrlListInBackground(std::function<void(bool saved)> landed = {});
+    // The same pages written off the window's thread, without the bar; `then` follows once they are
+    // written (or have failed, which the user has been told).
+    void GenerateReviewsInBackground(std::function<void()> then);
+    // The run's end steps: the last save, the project's update time, the review pages.
+    void UpdateRunEnded(UpdateRun::End end);
+    // The run keeps the earlier captures of the URLs it updates.
+    void KeepHistoryOfRun(UpdateRunHost& host);
+    // The marks of the URLs the last update of the open project changed.
+    void ShowChangeMarks();
+    int SortAndRefreshUrls(const QByteArray& key);
+    // Shows the selected URL in the selection panels; `force` shows it again when it is the one
+    // shown.
+    void ShowSelectedUrl(bool force = false);
     void BuildUrlToolbar();
     void BuildPopupMenus();
     void BuildHistoryCommands(MainMenuActions& Menu);
