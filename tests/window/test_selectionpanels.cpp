@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace lumora::test {
@@ -107,6 +110,28 @@ TEST_F(SelectionPanelsTest, theSelectedUrlShowsWhatItsLastUpdateCaptured) {
     PaneOf<MainMenus>(*window).StyleClick(1);
     EXPECT_EQ(reviewShown.size(), shown + 1);
     EXPECT_EQ(reviewShown.last(), review(1));
+}
+
+// The switch over the properties pane shows its three buttons once the window shows, each wide
+// enough for its caption, and each turns the pane to its page.
+TEST_F(SelectionPanelsTest, theSwitchShowsItsThreeButtonsAndEachTurnsThePane) {
+    auto window = OpenProject();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QToolBar* bar = PaneOf<SelectionPanels>(*window).switchBar();
+    TPropertiesPane* pane = PaneOf<SelectionPanels>(*window).propertiesPane();
+    const QList<QAction*> entries = bar->actions();
+    ASSERT_EQ(entries.size(), 3);
+    const TPropertiesPane::Page pages[] = {TPropertiesPane::Page::Properties, TPropertiesPane::Page::Html,
+                                           TPropertiesPane::Page::Text};
+    for (int i = 2; i >= 0; --i) {
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(entries[i]));
+        ASSERT_NE(button, nullptr) << i;
+        EXPECT_TRUE(button->isVisible()) << button->text().toStdString();
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
+            << button->text().toStdString();
+        button->click();
+        EXPECT_EQ(pane->page(), pages[i]) << button->text().toStdString();
+    }
 }
 
 } // namespace

@@ -125,7 +125,6 @@ void TLumora::BuildLayout() {
     setStatusBar(StatusBar1);
     Projects = new ProjectPane(*shared_, *StatusBar1, this);
     Urls = new UrlPane(*shared_, *StatusBar1, *Projects, this);
-    Selection = new SelectionPanels(*shared_, this);
     Review = new ReviewPane(*shared_, *StatusBar1, this);
     Menus = new MainMenus(*shared_, *this, [this] { return menuContext(); });
     auto* central = new QWidget(this);
@@ -161,6 +160,7 @@ void TLumora::BuildLayout() {
     PanelURLs = new QWidget(Panel4);
     QVBoxLayout* urlLayout = TightColumn(PanelURLs);
     Panel8 = ToolStrip(29, PanelURLs);
+    Selection = new SelectionPanels(*shared_, this, Panel8);
     Panel8->layout()->addWidget(Urls->toolBar());
     Panel8->layout()->addWidget(Selection->titleLabel());
     static_cast<QHBoxLayout*>(Panel8->layout())->addStretch(1);

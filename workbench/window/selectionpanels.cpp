@@ -32,15 +32,15 @@ QToolButton* SwitchButton(QToolBar* bar, QStyle::StandardPixmap icon, const char
 
 } // namespace
 
-SelectionPanels::SelectionPanels(WindowShared& shared, QWidget* parent)
-    : QObject(parent), shared_(shared), window_(parent) {
-    Label1 = new QLabel(parent);
+SelectionPanels::SelectionPanels(WindowShared& shared, QWidget* window, QWidget* strip)
+    : QObject(window), shared_(shared), window_(window) {
+    Label1 = new QLabel(strip);
     Label1->setTextFormat(Qt::PlainText); // a page's title, never markup
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
-    ToolBar5 = PanelToolBar(parent);
-    PropertiesPane = new TPropertiesPane(parent);
+    ToolBar5 = PanelToolBar(strip);
+    PropertiesPane = new TPropertiesPane(window);
     // The pane shows what fits; it never holds the window's panes apart.
     PropertiesPane->setMinimumSize(1, 1);
 

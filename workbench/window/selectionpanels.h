@@ -24,8 +24,9 @@ struct MainMenuActions;
 class SelectionPanels final : public QObject {
     Q_OBJECT
 public:
-    // The widgets are made with `parent`; the window places them.
-    SelectionPanels(WindowShared& shared, QWidget* parent);
+    // The title and the switch are made in the strip over the list, the properties pane with
+    // `window`, which also owns the dialogs; the window places them.
+    SelectionPanels(WindowShared& shared, QWidget* window, QWidget* strip);
 
     QLabel* titleLabel() const { return Label1; }
     QToolBar* switchBar() const { return ToolBar5; }
