@@ -31,10 +31,10 @@
 //                  --images, the captures of both workers are compared too (images pixel by pixel,
 //                  text, HTML and outline files and the record values byte for byte)
 //
-// The workers of this build log every wait for a painted frame, and the processor and wall time of
-// the phases of their job; the medians and 99th percentiles of those waits (and those of the other
-// worker apart, when it logs them), and the mean time of each phase at 5 and 10 threads, are printed
-// at the end.
+// The workers of this build log every wait for a painted frame; they and the single-process floor
+// log the processor and wall time of the phases of their job. The medians and 99th percentiles of
+// those waits (and those of the other worker apart, when it logs them), and the mean time of each
+// phase at 5 and 10 threads, are printed at the end.
 #include "bench/benchurls.h"
 #include "bench/stallprobe.h"
 #include "browser/webenginesetup.h"
@@ -652,8 +652,7 @@ void PrintPhases(const QString& name, const QString& logFile) {
     }
     if (jobs == 0)
         return;
-    std::printf("\n  phases of this build's workers, %s (%d jobs; CPU mean, wall median, in ms):\n",
-                qPrintable(name), jobs);
+    std::printf("\n  phases of %s (%d jobs; CPU mean, wall median, in ms):\n", qPrintable(name), jobs);
     double total = 0;
     for (const QByteArray& phase : order) {
         std::vector<double>& w = wall[phase];
@@ -769,9 +768,15 @@ int main(int argc, char** argv) {
         }
     }
     for (int concurrency : {5, 10}) {
+        QFile::remove(phaseLogOf(QStringLiteral("single-process floor, %1 at once").arg(concurrency)));
         designs.push_back(
             {QStringLiteral("single-process floor, %1 at once").arg(concurrency), pages, [&, concurrency] {
-                 return Floor(paths, urls, concurrency, folder, true);
+                 qputenv("LUMORA_PHASE_LOG",
+                         QFile::encodeName(phaseLogOf(
+                             QStringLiteral("single-process floor, %1 at once").arg(concurrency))));
+                 Figures figures = Floor(paths, urls, concurrency, folder, true);
+                 qunsetenv("LUMORA_PHASE_LOG");
+                 return figures;
              }});
         designs.push_back(
             {QStringLiteral("engine floor, %1 at once").arg(concurrency), pages, [&, concurrency] {
@@ -821,12 +826,12 @@ int main(int argc, char** argv) {
                 "peak memory", "max stall", "saves", "CPU/page");
     for (const Design& d : designs) {
         const double stall = Median(d.rounds, [](const Figures& f) { return f.stallMs; });
-        std::printf("  %-40s %10.1f %5.0f/%-2d %8.0f MiB %7s ms %6.0f %7.2f s\n", qPrintable(d.name),
+        std::printf("  %-40s %10.1f %5.0f/%-2d %8.0f MiB %7s ms %6.0f %6.1f ms\n", qPrintable(d.name),
                     PagesPerMinute(d), Median(d.rounds, [](const Figures& f) { return f.complete; }), d.pages,
                     Median(d.rounds, [](const Figures& f) { return f.peak; }) / 1048576.0,
                     stall < 0 ? "-" : qPrintable(QString::number(stall, 'f', 1)),
                     Median(d.rounds, [](const Figures& f) { return f.saves; }),
-                    Median(d.rounds, [&](const Figures& f) { return f.childCpuSeconds / d.pages; }));
+                    Median(d.rounds, [&](const Figures& f) { return 1000 * f.childCpuSeconds / d.pages; }));
     }
     std::printf("\n  ratios of pages per minute:\n");
     for (int threads : {5, 10}) {
@@ -861,8 +866,9 @@ int main(int argc, char** argv) {
     PrintFrameWaits(frameWaitLog, "this build's workers");
     PrintFrameWaits(otherFrameWaitLog, "the other worker");
     for (int threads : {5, 10}) {
-        const QString name = QStringLiteral("update run, %1 threads").arg(threads);
-        PrintPhases(name, phaseLogOf(name));
+        for (const QString& name : {QStringLiteral("update run, %1 threads").arg(threads),
+                                    QStringLiteral("single-process floor, %1 at once").arg(threads)})
+            PrintPhases(name, phaseLogOf(name));
     }
     qunsetenv("LUMORA_PHASE_LOG");
     if (option("--images") || option("--only-images")) {

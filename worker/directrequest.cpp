@@ -1,0 +1,177 @@
+#include "worker/directrequest.h"
+
+#include "common/requestaddress.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+namespace lumora {
+
+namespace {
+
+// How often a running request looks at its abort flag and its time limit.
+constexpr int kAbortCheckMs = 20;
+constexpr int kMostRedirections = 5;
+
+bool IsWebScheme(const QString& scheme) {
+    return scheme == u"http" || scheme == u"https";
+}
+
+// The address as it goes out; an invalid address for anything but http and https.
+QUrl RequestUrlOf(const QByteArray& address) {
+    const QUrl url = QUrl::fromEncoded(RequestAddress(QString::fromUtf8(address)), QUrl::StrictMode);
+    return url.isValid() && IsWebScheme(url.scheme()) && !url.host().isEmpty() ? url : QUrl();
+}
+
+QNetworkRequest NewRequest(const QUrl& url, int timeoutSeconds, const QByteArray& userAgent) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutSeconds * 1000);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    if (!userAgent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
+    return request;
+}
+
+// Runs the calling thread's events until `done` says so, the time limit has passed or the abort
+// flag is set; false for the two last.
+bool RunUntil(QEventLoop& loop, const std::function<bool()>& done, int timeoutSeconds,
+              const std::atomic<bool>* abort) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto stopped = [&] {
+        return (abort && abort->load(std::memory_order_acquire)) ||
+               elapsed.elapsed() >= timeoutSeconds * 1000LL;
+    };
+    QTimer check;
+    check.setInterval(kAbortCheckMs);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || stopped())
+            loop.quit();
+    });
+    check.start();
+    if (!done() && !stopped())
+        loop.exec();
+    return done() && !stopped();
+}
+
+} // namespace
+
+bool GoesStraightToServer(const QByteArray& address) {
+    // An address without a scheme counts as http, as for the other requests.
+    const QString scheme = QUrl::fromEncoded(RequestAddress(QString::fromUtf8(address))).scheme();
+    return !ProxyEnvironment::Read().proxyForScheme(scheme.isEmpty() ? QStringLiteral("http") : scheme);
+}
+
+std::optional<int> RequestPageStatus(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
+                                     const std::atomic<bool>* abort, const QByteArray& userAgent) {
+    if (!GoesStraightToServer(address))
+        return RequestHttpStatus(address, proxy, timeoutSeconds, abort, userAgent);
+    const QUrl url = RequestUrlOf(address);
+    if (!url.isValid())
+        return std::nullopt;
+    QNetworkAccessManager network;
+    network.setProxy(QNetworkProxy::NoProxy);
+    network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QNetworkRequest request = NewRequest(url, timeoutSeconds, userAgent);
+    request.setRawHeader("Cache-Control", "no-cache");
+    request.setRawHeader("Pragma", "no-cache");
+    QEventLoop loop;
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    bool headersIn = false;
+    bool finished = false;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        headersIn = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        if (headersIn)
+            loop.quit();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    const bool answered = RunUntil(
+        loop, [&] { return headersIn || finished; }, timeoutSeconds, abort);
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    reply->abort();
+    if (!answered || !status.isValid())
+        return std::nullopt;
+    return status.toInt();
+}
+
+bool DownloadSmallFile(const QByteArray& address, const QString& fileName, const ProxyLogin& proxy,
+                       int timeoutSeconds, qint64 maxBytes, const std::atomic<bool>* abort,
+                       QByteArray* contentType, const QByteArray& userAgent) {
+    if (!GoesStraightToServer(address))
+        return DownloadToFile(address, fileName, proxy, timeoutSeconds, maxBytes, abort, contentType,
+                              userAgent);
+    if (contentType)
+        contentType->clear();
+    const QUrl url = RequestUrlOf(address);
+    if (!url.isValid())
+        return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QNetworkAccessManager network;
+    network.setProxy(QNetworkProxy::NoProxy);
+    network.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    QNetworkRequest request = NewRequest(url, timeoutSeconds, userAgent);
+    request.setMaximumRedirectsAllowed(kMostRedirections);
+    QEventLoop loop;
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    bool finished = false;
+    bool failed = false;
+    qint64 received = 0;
+    // Only http and https are followed, between each other either way.
+    QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl& target) {
+        if (IsWebScheme(target.scheme()))
+            Q_EMIT reply->redirectAllowed();
+        else
+            failed = true;
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray data = reply->readAll();
+        if (status < 200 || status >= 300)
+            return;
+        received += data.size();
+        if (received > maxBytes || file.write(data) != data.size())
+            failed = true;
+        if (failed)
+            loop.quit();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    const bool ended = RunUntil(
+        loop, [&] { return finished || failed; }, timeoutSeconds, abort);
+    if (ended && !failed) {
+        // What came after the last readyRead.
+        const QByteArray rest = reply->readAll();
+        received += rest.size();
+        if (received > maxBytes || file.write(rest) != rest.size())
+            failed = true;
+    }
+    if (contentType && reply->hasRawHeader("Content-Type"))
+        *contentType = reply->rawHeader("Content-Type");
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool whole =
+        ended && !failed && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    reply->abort();
+    if (!whole) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace lumora
