@@ -867,6 +867,7 @@ int main(int argc, char** argv) {
     PrintFrameWaits(otherFrameWaitLog, "the other worker");
     for (int threads : {5, 10}) {
         for (const QString& name : {QStringLiteral("update run, %1 threads").arg(threads),
+                                    QStringLiteral("update run, %1 threads, other worker").arg(threads),
                                     QStringLiteral("single-process floor, %1 at once").arg(threads)})
             PrintPhases(name, phaseLogOf(name));
     }

@@ -66,8 +66,8 @@ std::optional<FrameState> ProbeFrame(BrowserControl& browser, int mark, QSize si
 // Whether the view shows content, for a grab of one colour: only then does it decide whether the
 // grab can stand (IsTrustedGrab), so the page is asked only then. A grab with more than one colour
 // stands whatever the page answers; a page that does not answer counts as showing content.
-bool ViewHasContentFor(BrowserControl& browser, const QImage& grab, int answerMs) {
-    if (!IsUniformImage(grab))
+bool ViewHasContentFor(BrowserControl& browser, bool uniformGrab, int answerMs) {
+    if (!uniformGrab)
         return true;
     const std::optional<QVariant> answer = browser.evaluate(ViewHasContentScript(), answerMs);
     return !answer || answer->toBool();
@@ -75,6 +75,8 @@ bool ViewHasContentFor(BrowserControl& browser, const QImage& grab, int answerMs
 
 // A 24-bit image of exactly the given size: the grab where it reaches, white elsewhere.
 QImage FitToSize(const QImage& grab, QSize size) {
+    if (grab.size() == size)
+        return OverWhite(grab);
     QImage image(size, QImage::Format_RGB888);
     if (image.isNull())
         return image;
@@ -132,7 +134,8 @@ QImage DrawView(BrowserControl& browser, const ResizeView& resize, QSize size, c
             ++result.grabs;
             const QImage grab = browser.grabImage();
             const int answerMs = int(std::clamp<qint64>(limitMs - elapsed.elapsed(), 1, kProbeAnswerMs));
-            if (choice.offer(grab, ViewHasContentFor(browser, grab, answerMs))) {
+            const bool uniform = IsUniformImage(grab);
+            if (choice.offer(grab, ViewHasContentFor(browser, uniform, answerMs), uniform)) {
                 taken = FitToSize(choice.chosen(), size);
                 break;
             }

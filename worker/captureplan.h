@@ -19,6 +19,11 @@ QString ScreenshotExtension(const QByteArray& format);
 // copied column and row. The output is a 24-bit image of the render's size.
 QImage ShiftCopy(const QImage& render);
 
+// The image drawn over white, as a 24-bit image of its size: the pixels QPainter gives when it
+// draws the image onto a white one. The formats that grabs of the view come in (RGB32 and
+// premultiplied ARGB32) are converted straight from their pixels, in one pass; others are drawn.
+QImage OverWhite(const QImage& image);
+
 // True when every pixel of the image has the colour of its first pixel; false for a null image.
 bool IsUniformImage(const QImage& image);
 
@@ -58,6 +63,8 @@ public:
     void setEarlierFrame(const QImage& grab) { earlierFrame_ = grab; }
     // Offers the next grab; true when a grab has been chosen (this one or the one before).
     bool offer(const QImage& grab, bool viewHasContent);
+    // The same for a grab whose uniformity (IsUniformImage) the caller has found already.
+    bool offer(const QImage& grab, bool viewHasContent, bool uniform);
     // Whether the last grab offered was trusted but may be the view's earlier frame (the view grew
     // and the grab did not stand), and it has been taken again fewer than kMostGrabsAgain
     // times. The new frame often reaches the view a few milliseconds later, so the grab is worth
