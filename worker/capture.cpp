@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <algorithm>
+#include <future>
 
 namespace lumora {
 
@@ -160,13 +161,18 @@ bool CaptureImages(BrowserControl& browser, const ResizeView& resize, const Capt
     DeleteFile(plan.thumbnailFile);
     for (const QString& earlier : plan.earlierFiles)
         DeleteFile(earlier);
+    // The screenshot is written on a thread of its own while the view is laid out anew for the
+    // thumbnail; both files are there when this returns.
+    std::future<void> screenshotWritten;
     if (!plan.screenshotFile.isEmpty()) {
         FrameWait how;
         const QImage render = DrawView(browser, resize, plan.screenshotSize, wait,
                                        budget.frameWaitMs(plan.thumbnailFile.isEmpty() ? 1 : 2), &how);
         LogFrameWait("screenshot", how);
         if (!render.isNull())
-            SaveScreenshot(ShiftCopy(render), plan.screenshotFile);
+            screenshotWritten = std::async(std::launch::async, [render, file = plan.screenshotFile] {
+                SaveScreenshot(ShiftCopy(render), file);
+            });
     }
     if (!plan.thumbnailFile.isEmpty()) {
         FrameWait how;
@@ -177,6 +183,8 @@ bool CaptureImages(BrowserControl& browser, const ResizeView& resize, const Capt
         if (!render.isNull() && ReduceImage(ShiftCopy(render), thumbnail))
             thumbnail.save(plan.thumbnailFile, "JPEG", kThumbnailJpegQuality);
     }
+    if (screenshotWritten.valid())
+        screenshotWritten.wait();
     return !plan.screenshotFile.isEmpty() && QFile::exists(plan.screenshotFile) &&
            !plan.thumbnailFile.isEmpty() && QFile::exists(plan.thumbnailFile);
 }

@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
@@ -63,6 +64,71 @@ bool RunUntil(QEventLoop& loop, const std::function<bool()>& done, int timeoutSe
     return done() && !stopped();
 }
 
+// The longest status line read.
+constexpr qint64 kMostStatusLineBytes = 8192;
+
+// The status of a plain http address, asked on a connection of its own in the calling thread
+// with the request that libcurl sends for a status check (its headers in its order), and read
+// from the answer's status line; the connection is closed then. Empty when no status line came.
+std::optional<int> PlainHttpStatus(const QUrl& url, int timeoutSeconds, const std::atomic<bool>* abort,
+                                   const QByteArray& userAgent) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto stopped = [&] {
+        return (abort && abort->load(std::memory_order_acquire)) ||
+               elapsed.elapsed() >= timeoutSeconds * 1000LL;
+    };
+    QTcpSocket socket;
+    socket.connectToHost(url.host(QUrl::FullyEncoded), quint16(url.port(80)));
+    while (socket.state() != QAbstractSocket::ConnectedState) {
+        if (stopped() ||
+            (!socket.waitForConnected(kAbortCheckMs) && socket.state() == QAbstractSocket::UnconnectedState))
+            return std::nullopt;
+    }
+    QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() != -1 && url.port() != 80)
+        host += ':' + QByteArray::number(url.port());
+    QByteArray target = url.path(QUrl::FullyEncoded).toUtf8();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toUtf8();
+    QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    if (!userAgent.isEmpty()) {
+        QByteArray agent = userAgent;
+        agent.replace('\r', ' ').replace('\n', ' ');
+        request += "User-Agent: " + agent + "\r\n";
+    }
+    request += "Accept: */*\r\nCache-Control: no-cache\r\nPragma: no-cache\r\n\r\n";
+    socket.write(request);
+    while (socket.bytesToWrite() > 0) {
+        if (stopped() ||
+            (!socket.waitForBytesWritten(kAbortCheckMs) && socket.state() != QAbstractSocket::ConnectedState))
+            return std::nullopt;
+    }
+    QByteArray answer;
+    while (!answer.contains("\r\n") && answer.size() < kMostStatusLineBytes) {
+        if (stopped())
+            return std::nullopt;
+        if (!socket.waitForReadyRead(kAbortCheckMs) && socket.state() != QAbstractSocket::ConnectedState) {
+            answer += socket.readAll();
+            break;
+        }
+        answer += socket.readAll();
+    }
+    socket.abort();
+    // "HTTP/1.1 200 OK": the three digits after the version.
+    const qsizetype lineEnd = answer.indexOf("\r\n");
+    const QList<QByteArray> parts = answer.left(lineEnd < 0 ? answer.size() : lineEnd).split(' ');
+    if (lineEnd < 0 || parts.size() < 2 || !parts[0].startsWith("HTTP/") || parts[1].size() != 3)
+        return std::nullopt;
+    bool ok = false;
+    const int status = parts[1].toInt(&ok);
+    return ok ? std::optional<int>(status) : std::nullopt;
+}
+
 } // namespace
 
 bool GoesStraightToServer(const QByteArray& address) {
@@ -78,6 +144,8 @@ std::optional<int> RequestPageStatus(const QByteArray& address, const ProxyLogin
     const QUrl url = RequestUrlOf(address);
     if (!url.isValid())
         return std::nullopt;
+    if (url.scheme() == u"http")
+        return PlainHttpStatus(url, timeoutSeconds, abort, userAgent);
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy);
     network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);

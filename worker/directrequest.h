@@ -20,7 +20,9 @@ namespace lumora {
 bool GoesStraightToServer(const QByteArray& address);
 
 // As RequestHttpStatus: a GET that always goes to the server on a connection of its own, without
-// following a redirection, stopped once the headers are in.
+// following a redirection, stopped once the headers are in. A plain http address is asked on a
+// socket of the calling thread (the status line is all that is read), an https one through Qt's
+// network stack.
 std::optional<int> RequestPageStatus(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
                                      const std::atomic<bool>* abort, const QByteArray& userAgent);
 

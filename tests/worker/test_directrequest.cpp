@@ -5,6 +5,9 @@
 #include "worker/directrequest.h"
 
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 #include <future>
 #include <gtest/gtest.h>
 
@@ -143,6 +146,78 @@ TEST_F(DirectRequest, addressesGoOutInTheFormTheEngineLoads) {
         EXPECT_EQ(Status(c.address), std::optional<int>(200)) << c.address.constData();
         EXPECT_EQ(server.targetCount(c.target), before + 1) << c.address.constData();
     }
+}
+
+// A server on a thread of its own that reads one request and answers it with the given pieces,
+// a moment apart, then closes the connection.
+class RawServer {
+public:
+    explicit RawServer(std::vector<QByteArray> pieces) {
+        std::promise<quint16> port;
+        std::future<quint16> listening = port.get_future();
+        thread_ = std::thread([this, pieces = std::move(pieces), port = std::move(port)]() mutable {
+            QTcpServer server;
+            port.set_value(server.listen(QHostAddress::LocalHost) ? server.serverPort() : 0);
+            if (!server.waitForNewConnection(10000))
+                return;
+            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+            while (!request_.contains("\r\n\r\n") && socket->waitForReadyRead(5000))
+                request_ += socket->readAll();
+            for (const QByteArray& piece : pieces) {
+                socket->write(piece);
+                socket->waitForBytesWritten(5000);
+                QThread::msleep(20);
+            }
+            socket->disconnectFromHost();
+            if (socket->state() != QAbstractSocket::UnconnectedState)
+                socket->waitForDisconnected(1000);
+        });
+        port_ = listening.get();
+    }
+    ~RawServer() { finish(); }
+    QByteArray url(const char* path) const { return "http://127.0.0.1:" + QByteArray::number(port_) + path; }
+    // The request as it arrived, once the server has answered and closed the connection.
+    QByteArray request() {
+        finish();
+        return request_;
+    }
+
+private:
+    void finish() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    quint16 port_ = 0;
+    QByteArray request_;
+    std::thread thread_;
+};
+
+// A plain http address is asked with the request libcurl sends, and only a status line counts.
+TEST_F(DirectRequest, aPlainHttpAnswerCountsByItsStatusLine) {
+    const struct {
+        const char* what;
+        std::vector<QByteArray> pieces;
+        std::optional<int> status;
+    } cases[] = {
+        {"a status line", {"HTTP/1.1 204 No Content\r\n\r\n"}, 204},
+        {"an HTTP/1.0 answer", {"HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n"}, 404},
+        {"a status line in pieces", {"HTT", "P/1.1 200", " OK\r\n\r\n"}, 200},
+        {"no status line", {"hello there\r\n"}, std::nullopt},
+        {"a cut-off status line", {"HTTP/1.1 20"}, std::nullopt},
+        {"nothing at all", {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        RawServer raw(c.pieces);
+        EXPECT_EQ(Status(raw.url("/a%20b?q=1"), 5, nullptr, "TestEngine/1.0"), c.status) << c.what;
+    }
+    RawServer raw({"HTTP/1.1 200 OK\r\n\r\n"});
+    const QByteArray address = raw.url("/a%20b?q=1");
+    ASSERT_EQ(Status(address, 5, nullptr, "TestEngine/1.0"), std::optional<int>(200));
+    const QByteArray port = address.mid(address.lastIndexOf(':') + 1).split('/').front();
+    EXPECT_EQ(raw.request(), "GET /a%20b?q=1 HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                 "\r\nUser-Agent: TestEngine/1.0\r\nAccept: */*\r\nCache-Control: "
+                                 "no-cache\r\nPragma: no-cache\r\n\r\n");
 }
 
 // A proxy named for the address's scheme takes the request, as libcurl's requests go.
