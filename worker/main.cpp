@@ -9,17 +9,11 @@
 #include <QFile>
 #include <QStringList>
 #include <cstdio>
-#include <malloc.h>
 #include <unistd.h>
 
 // qzupdate qzN: captures one page for the workbench in slot N, then ends.
 int main(int argc, char** argv) {
     lumora::MarkPhase("main");
-    // A job makes and drops a few dozen images of megabytes each. Kept in the heap, their memory is
-    // used again by the next one instead of being mapped, faulted in and cleared anew each time;
-    // the process ends after one job, so nothing is given back before that.
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     // The worker's window is never seen: it draws on the offscreen platform, whatever the desktop.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QByteArray processFlags =
