@@ -76,8 +76,6 @@ bool ViewHasContentFor(BrowserControl& browser, bool uniformGrab, int answerMs) 
 
 // A 24-bit image of exactly the given size: the grab where it reaches, white elsewhere.
 QImage FitToSize(const QImage& grab, QSize size) {
-    if (grab.size() == size)
-        return OverWhite(grab);
     QImage image(size, QImage::Format_RGB888);
     if (image.isNull())
         return image;

@@ -2,7 +2,6 @@
 
 #include "common/loadcommand.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -43,36 +42,6 @@ QImage ShiftCopy(const QImage& render) {
         std::memcpy(out, in + 3 * std::min(kShift, width - 1), size_t(3) * size_t(copied));
         for (int x = copied; x < width; ++x)
             std::memcpy(out + 3 * x, in + 3 * (width - 1), 3);
-    }
-    return output;
-}
-
-QImage OverWhite(const QImage& image) {
-    const QImage::Format format = image.format();
-    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) {
-        QImage drawn(image.size(), QImage::Format_RGB888);
-        if (drawn.isNull())
-            return drawn;
-        drawn.fill(Qt::white);
-        QPainter painter(&drawn);
-        painter.drawImage(0, 0, image);
-        return drawn;
-    }
-    QImage output(image.size(), QImage::Format_RGB888);
-    if (output.isNull())
-        return output;
-    // Over white, a premultiplied channel c of alpha a becomes c + (255 - a); RGB32 is opaque.
-    const bool opaque = format == QImage::Format_RGB32;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        uchar* out = output.scanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = in[x];
-            const int rest = opaque ? 0 : 255 - qAlpha(pixel);
-            out[3 * x] = uchar(qRed(pixel) + rest);
-            out[3 * x + 1] = uchar(qGreen(pixel) + rest);
-            out[3 * x + 2] = uchar(qBlue(pixel) + rest);
-        }
     }
     return output;
 }

@@ -19,11 +19,6 @@ QString ScreenshotExtension(const QByteArray& format);
 // copied column and row. The output is a 24-bit image of the render's size.
 QImage ShiftCopy(const QImage& render);
 
-// The image drawn over white, as a 24-bit image of its size: the pixels QPainter gives when it
-// draws the image onto a white one. The formats that grabs of the view come in (RGB32 and
-// premultiplied ARGB32) are converted straight from their pixels, in one pass; others are drawn.
-QImage OverWhite(const QImage& image);
-
 // True when every pixel of the image has the colour of its first pixel; false for a null image.
 bool IsUniformImage(const QImage& image);
 

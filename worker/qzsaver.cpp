@@ -8,7 +8,6 @@
 #include "common/timestamp.h"
 #include "common/workerslots.h"
 #include "worker/capturejob.h"
-#include "worker/captureplan.h"
 #include "worker/jobbudget.h"
 #include "worker/phaselog.h"
 
@@ -161,10 +160,6 @@ void TQZSaver::StartTmrTimer() {
                                     QMetaObject::invokeMethod(
                                         context, [wait] { wait->wake(); }, Qt::QueuedConnection);
                                 });
-    // The view is made at the size the job lays the page out for first, so that the engine does
-    // not lay out and paint a view of another size before the load.
-    if (command_.screenshotFormat != "0")
-        setPanelSize(PlanCapture(command_).screenshotSize);
     CreateBrowser();
     MarkPhase("engine");
     stopRequest_ = false;

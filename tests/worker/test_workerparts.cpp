@@ -14,7 +14,6 @@
 #include "worker/visibletext.h"
 
 #include <QFile>
-#include <QPainter>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -209,47 +208,6 @@ TEST(SiteIcon, onlyAnImageIsKeptNeverAnErrorPage) {
         EXPECT_EQ(QFile::exists(file), c.kept) << c.what;
     }
     DropUnlessSiteIcon(folder.file(QStringLiteral("missing.ico")), "image/x-icon");
-}
-
-// What QPainter gives when it draws a grab onto a white image, whatever the grab's format and
-// alpha: the fast conversion must be the very same pixels.
-TEST(OverWhite, isWhatDrawingOntoWhiteGives) {
-    const auto drawn = [](const QImage& image) {
-        QImage white(image.size(), QImage::Format_RGB888);
-        white.fill(Qt::white);
-        QPainter painter(&white);
-        painter.drawImage(0, 0, image);
-        painter.end();
-        return white;
-    };
-    // Every alpha with colours up to it (premultiplied), and opaque colours of every value.
-    QImage premultiplied(256, 64, QImage::Format_ARGB32_Premultiplied);
-    QImage opaque(256, 64, QImage::Format_RGB32);
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            const int a = x;
-            const auto share = [&](int k) {
-                return (a * ((y * 37 + k * 91 + x * 13) % 256)) / 255;
-            };
-            premultiplied.setPixel(x, y, qRgba(share(0), share(1), share(2), a));
-            opaque.setPixel(x, y, qRgb((x + y) % 256, (x * 3 + y) % 256, (255 - x + y * 5) % 256));
-        }
-    }
-    const struct {
-        const char* what;
-        QImage image;
-    } cases[] = {
-        {"premultiplied", premultiplied},
-        {"RGB32", opaque},
-        {"ARGB32, drawn", premultiplied.convertToFormat(QImage::Format_ARGB32)},
-        {"RGB888, drawn", opaque.convertToFormat(QImage::Format_RGB888)},
-    };
-    for (const auto& c : cases) {
-        const QImage fast = OverWhite(c.image);
-        EXPECT_EQ(fast.format(), QImage::Format_RGB888) << c.what;
-        EXPECT_EQ(fast, drawn(c.image)) << c.what;
-    }
-    EXPECT_TRUE(OverWhite(QImage()).isNull());
 }
 
 TEST(ShiftCopy, outputPixelIsTheRenderPixelTwoToTheRightAndBelow) {
