@@ -1,4 +1,4 @@
-// The URL commands New, Delete and Paste of one URL in a project of 100,000 URLs (sorted by URL),
+// The URL commands New, Edit, Delete, Cut and Paste of one URL in a project of 100,000 URLs (sorted by URL),
 // through the real main window, in two windows side by side: one that writes urls.dat and sorts the
 // rows at once on its own thread (as the commands did before) and one that does both off it. For
 // each, the time until the list has landed and the rows show, the longest stall of the window's
@@ -53,7 +53,7 @@ void WriteDataFolder(const QString& data, const RecordList& urls) {
 }
 
 // A window over its own data folder, as the program makes it or one that saves and sorts every
-// list at once on its thread; New URL's dialog is answered with a fresh address.
+// list at once on its thread; the dialog of New URL and Edit URL is answered with a fresh address.
 struct BenchWindow {
     BenchWindow(const QString& data, bool atOnce) {
         WorkbenchServices services = BenchWindowServices(data, messages);
@@ -81,6 +81,7 @@ struct BenchWindow {
 struct Figure {
     qint64 ms = 0;
     double stallMs = 0;
+    double stallCpuMs = 0;
     double threadCpuMs = 0;
 };
 
@@ -109,7 +110,7 @@ Figure Run(bench::StallProbe& probe, TLumora& window, const std::function<void()
             ms = timer.elapsed();
         return ms >= 0;
     });
-    return Figure{ms, probe.worstMs(), ThreadCpuMs() - cpuBefore};
+    return Figure{ms, probe.worstMs(), probe.worstCpuMs(), ThreadCpuMs() - cpuBefore};
 }
 
 } // namespace
@@ -167,6 +168,10 @@ int main(int argc, char** argv) {
          [](BenchWindow& w) {
              w.window->AddURL1Click();
          }},
+        {"Edit one URL", [](BenchWindow& w) { SelectRow(w.window->urlView(), 3); },
+         [](BenchWindow& w) {
+             w.window->EditURL1Click();
+         }},
         {"Delete one URL",
          [](BenchWindow& w) {
              SelectRow(w.window->urlView(), 1);
@@ -174,6 +179,10 @@ int main(int argc, char** argv) {
          },
          [](BenchWindow& w) {
              w.window->DeleteURL1Click();
+         }},
+        {"Cut one URL", [](BenchWindow& w) { SelectRow(w.window->urlView(), 4); },
+         [](BenchWindow& w) {
+             w.window->CutURL1Click();
          }},
         {"Paste one URL",
          [&probe](BenchWindow& w) {
@@ -184,8 +193,8 @@ int main(int argc, char** argv) {
              w.window->PasteURL1Click();
          }},
     };
-    std::printf("  %-16s %16s %14s %10s %16s %14s %10s %8s\n", "command", "at once: landed", "longest stall",
-                "its cpu", "off: landed", "longest stall", "its cpu", "ratio");
+    std::printf("  %-16s %16s %14s %10s %16s %14s %12s %10s %8s\n", "command", "at once: landed",
+                "longest stall", "its cpu", "off: landed", "longest stall", "cpu in it", "its cpu", "ratio");
     double worstAtOnce = 0;
     double worstOff = 0;
     for (const Command& command : commands) {
@@ -201,9 +210,9 @@ int main(int argc, char** argv) {
         }
         worstAtOnce = std::max(worstAtOnce, before.stallMs);
         worstOff = std::max(worstOff, after.stallMs);
-        std::printf("  %-16s %13lld ms %11.1f ms %7.1f ms %13lld ms %11.1f ms %7.1f ms %7.2fx\n",
+        std::printf("  %-16s %13lld ms %11.1f ms %7.1f ms %13lld ms %11.1f ms %9.1f ms %7.1f ms %7.2fx\n",
                     command.name, static_cast<long long>(before.ms), before.stallMs, before.threadCpuMs,
-                    static_cast<long long>(after.ms), after.stallMs, after.threadCpuMs,
+                    static_cast<long long>(after.ms), after.stallMs, after.stallCpuMs, after.threadCpuMs,
                     after.stallMs / std::max(before.stallMs, 0.001));
     }
     std::printf("  longest stall of all commands (worst of %d passes): at once %.1f ms, off the thread "

@@ -1,7 +1,8 @@
 #include "common/recordkey.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace lumora {
 
@@ -17,15 +18,34 @@ QByteArray ToBase36(quint64 n) {
     return out;
 }
 
-QByteArray MakeRecordKey(const QDateTime& localTime, quint32 tickCount) {
-    const quint64 clockDigits = localTime.toString(QStringLiteral("yyyyMMddHHmmsszzz")).toULongLong();
+namespace {
+
+quint64 ClockDigits(const QDateTime& localTime) {
+    return localTime.toString(QStringLiteral("yyyyMMddHHmmsszzz")).toULongLong();
+}
+
+QByteArray KeyOf(quint64 clockDigits, quint32 tickCount) {
     QByteArray key = ToBase36(clockDigits) + ToBase36(tickCount);
     if (key.size() >= kRecordKeyWidth + 1)
         return key.left(kRecordKeyWidth);
     return key + QByteArray(kRecordKeyWidth - key.size(), '0');
 }
 
-namespace {
+// The clock reading of the last key this process made, shared by every thread that makes keys.
+std::atomic<quint64> lastKeyClock{0};
+
+// The local time as YYYYMMDDhhmmsszzz, or one more than the last key's reading when the clock has
+// not moved past it (two keys in one millisecond, or a clock set back): every key of this process
+// has a later reading than the one before, without waiting for the clock.
+quint64 NextKeyClock() {
+    const quint64 now = ClockDigits(QDateTime::currentDateTime());
+    quint64 last = lastKeyClock.load();
+    quint64 next = 0;
+    do {
+        next = std::max(now, last + 1);
+    } while (!lastKeyClock.compare_exchange_weak(last, next));
+    return next;
+}
 
 quint32 TickCount() {
     const auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
@@ -34,16 +54,17 @@ quint32 TickCount() {
 
 } // namespace
 
+QByteArray MakeRecordKey(const QDateTime& localTime, quint32 tickCount) {
+    return KeyOf(ClockDigits(localTime), tickCount);
+}
+
 QByteArray NewRecordKey() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return MakeRecordKey(QDateTime::currentDateTime(), TickCount());
+    return KeyOf(NextKeyClock(), TickCount());
 }
 
 QByteArray RecordKeySequence::next() {
     if (!started_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        timePart_ = ToBase36(
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")).toULongLong());
+        timePart_ = ToBase36(NextKeyClock());
         tick_ = TickCount();
         started_ = true;
     }

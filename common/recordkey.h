@@ -13,15 +13,16 @@ inline constexpr qsizetype kRecordKeyWidth = 19;
 // tick count, then cuts or fills with "0" to 19 characters.
 QByteArray MakeRecordKey(const QDateTime& localTime, quint32 tickCount);
 
-// Waits 50 ms, so that two keys made one after the other never share their time part, then makes
-// a key from the current local time and the monotonic millisecond tick.
+// A key from the current local time and the monotonic millisecond tick, made at once (it may be
+// asked for on the window's thread). Two keys of this process never share their time part: a key
+// asked for before the clock has moved past the last key's time (in the same millisecond, or after
+// the clock was set back) takes that time plus one millisecond. Safe on any thread.
 QByteArray NewRecordKey();
 
-// Keys for many records made at once (an import of thousands of addresses), without the 50 ms
-// pause per key: the first next() pauses once, as NewRecordKey does, and fixes the time part;
-// every key then carries that time and the tick count of that moment plus its own number, written
-// with seven digits, so the keys of one sequence all differ, and a sequence made later has a later
-// time part than this one.
+// Keys for many records made at once (an import of thousands of addresses): the first next()
+// takes a time part as NewRecordKey does; every key then carries that time and the tick count of
+// that moment plus its own number, written with seven digits, so the keys of one sequence all
+// differ, and every key or sequence made later has a later time part than this one.
 class RecordKeySequence {
 public:
     QByteArray next();

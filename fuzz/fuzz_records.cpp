@@ -35,7 +35,12 @@ void BuildRows(const QByteArray& record, qsizetype position) {
     Check(projectRow.size() >= kProjectRowLength);
     const QByteArray urlRow = BuildUrlRow(record, position);
     Check(urlRow.size() >= kUrlRowLength);
-    Check(ReadUrlRowField(urlRow, UrlRowField::Url).size() == kUrlRowUrlWidth);
+    // The row's address is filled out to its width; a longer one runs on in the row, and reading
+    // it back cuts it to the width on a character boundary.
+    const qsizetype addressSize = TrimValue(ReadUrlField(record, UrlField::Url)).size();
+    const qsizetype rowAddressSize = ReadUrlRowField(urlRow, UrlRowField::Url).size();
+    Check(rowAddressSize <= kUrlRowUrlWidth);
+    Check(addressSize > kUrlRowUrlWidth || rowAddressSize == kUrlRowUrlWidth);
     ReadEverything(urlRow);
 }
 

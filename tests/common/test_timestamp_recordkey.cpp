@@ -1,7 +1,10 @@
 #include "common/recordkey.h"
 #include "common/timestamp.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace lumora {
 namespace {
@@ -44,6 +47,52 @@ TEST(RecordKey, TwoKeysInARowDifferAndAreValid) {
     EXPECT_NE(a, b);
     EXPECT_TRUE(IsRecordKey(a));
     EXPECT_TRUE(IsRecordKey(b));
+}
+
+// The width of the time part of keys made today: the base-36 local time.
+qsizetype TimePartWidth() {
+    return ToBase36(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")).toULongLong())
+        .size();
+}
+
+TEST(RecordKey, KeysMadeFasterThanTheClockTicksStillHaveRisingTimeParts) {
+    // Far more keys than milliseconds pass while they are made: each still has a later time part
+    // than the one before, and keys and sequences made in turn never share one either.
+    const qsizetype width = TimePartWidth();
+    QByteArray previous = NewRecordKey();
+    for (int i = 0; i < 3000; ++i) {
+        RecordKeySequence sequence;
+        const QByteArray key = i % 3 == 0 ? sequence.next() : NewRecordKey();
+        ASSERT_TRUE(IsRecordKey(key)) << key.toStdString();
+        ASSERT_GT(key.left(width), previous.left(width)) << i;
+        previous = key;
+    }
+}
+
+TEST(RecordKey, KeysMadeOnSeveralThreadsAtOnceAllDiffer) {
+    constexpr int kThreads = 4;
+    constexpr int kKeysEach = 2000;
+    std::vector<std::vector<QByteArray>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&made, t] {
+            for (int i = 0; i < kKeysEach; ++i) {
+                RecordKeySequence sequence;
+                made[t].push_back(i % 2 == 0 ? NewRecordKey() : sequence.next());
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    const qsizetype width = TimePartWidth();
+    QSet<QByteArray> timeParts;
+    for (const std::vector<QByteArray>& keys : made) {
+        for (const QByteArray& key : keys) {
+            EXPECT_TRUE(IsRecordKey(key)) << key.toStdString();
+            timeParts.insert(key.left(width));
+        }
+    }
+    EXPECT_EQ(timeParts.size(), kThreads * kKeysEach);
 }
 
 TEST(RecordKey, RejectsAnythingButNineteenDigitsAndLowerCaseLetters) {

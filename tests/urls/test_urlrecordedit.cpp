@@ -1,9 +1,11 @@
+#include "common/fixedtext.h"
 #include "common/recordkey.h"
 #include "tests/support/recordfixtures.h"
 #include "workbench/store/records.h"
 #include "workbench/urls/urlfiles.h"
 #include "workbench/urls/urlrecordedit.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace lumora {
@@ -84,6 +86,95 @@ TEST(TakeFirstRecordsWithKeys, RemovesOnlyTheFirstRecordOfEachKey) {
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(ReadUrlField(list[0], UrlField::Url), QByteArray("b"));
     EXPECT_EQ(ReadUrlField(list[1], UrlField::Url), QByteArray("a again"));
+}
+
+// What taking the first record of each key means, written the plain way.
+QHash<QByteArray, QByteArray> TakenByPlainScan(UrlList& list, const QList<QByteArray>& keys,
+                                               QList<qsizetype>* takenAt) {
+    QSet<QByteArray> wanted(keys.begin(), keys.end());
+    QHash<QByteArray, QByteArray> taken;
+    UrlList kept;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QByteArray key = TrimValue(ReadUrlField(list[i], UrlField::Key));
+        if (wanted.remove(key)) {
+            taken.insert(key, list[i]);
+            takenAt->append(i);
+        } else {
+            kept.append(list[i]);
+        }
+    }
+    list = kept;
+    return taken;
+}
+
+// The first record holding each key in turn, by a plain scan per key.
+RecordList FirstByPlainScan(const UrlList& list, const QList<QByteArray>& keys) {
+    RecordList records;
+    for (const QByteArray& key : keys) {
+        for (const QByteArray& record : list) {
+            if (TrimValue(ReadUrlField(record, UrlField::Key)) == key) {
+                records.append(record);
+                break;
+            }
+        }
+    }
+    return records;
+}
+
+TEST(TakeFirstRecordsWithKeys, FindsAndTakesWhatAPlainScanDoesInALongListSharedOrNot) {
+    // 300 records, longer than the distance the scan reads ahead: keys repeated every 97 records,
+    // keys with blanks around them, records cut short in or before the key, an empty key.
+    UrlList list;
+    for (int i = 0; i < 300; ++i) {
+        QByteArray record =
+            test::MakeUrlRecord({.key = test::FixtureKey(i % 97), .url = QByteArray::number(i)});
+        if (i % 50 == 7)
+            record.replace(8, 19, QByteArray(" " + test::FixtureKey(i % 97).left(17) + " "));
+        if (i == 120)
+            record.truncate(20);
+        if (i == 121)
+            record.truncate(5);
+        if (i == 122)
+            record.replace(8, 19, QByteArray(19, ' '));
+        list.append(record);
+    }
+    const QList<QList<QByteArray>> cases = {
+        {},
+        {test::FixtureKey(500)},
+        {test::FixtureKey(0)},
+        {test::FixtureKey(96)},
+        {test::FixtureKey(7).left(17)},
+        {test::FixtureKey(120 % 97).left(12)},
+        {QByteArray()},
+        {test::FixtureKey(3), test::FixtureKey(3), test::FixtureKey(50), test::FixtureKey(96)},
+        {test::FixtureKey(299 % 97), test::FixtureKey(1), test::FixtureKey(2), test::FixtureKey(40)},
+    };
+    for (const QList<QByteArray>& keys : cases) {
+        EXPECT_EQ(FirstRecordsWithKeys(list, keys), FirstByPlainScan(list, keys)) << keys.size();
+        for (const QByteArray& key : keys) {
+            const RecordList first = FirstByPlainScan(list, {key});
+            const qsizetype found = FindUrlRecord(list, key);
+            EXPECT_EQ(found < 0 ? RecordList() : RecordList{list[found]}, first) << key.toStdString();
+        }
+        for (bool shared : {false, true}) {
+            UrlList expected = list;
+            expected.detach();
+            QList<qsizetype> expectedAt;
+            const auto expectedTaken = TakenByPlainScan(expected, keys, &expectedAt);
+
+            UrlList actual = list;
+            actual.detach();
+            const UrlList holder = shared ? actual : UrlList();
+            QList<qsizetype> actualAt{42};
+            const auto actualTaken = TakeFirstRecordsWithKeys(actual, keys, &actualAt);
+            EXPECT_EQ(actual, expected) << keys.size() << shared;
+            EXPECT_EQ(actualAt, expectedAt) << keys.size() << shared;
+            EXPECT_EQ(actualTaken, expectedTaken) << keys.size() << shared;
+            if (shared) {
+                EXPECT_EQ(holder, list) << "the other holder's list changed";
+            }
+        }
+    }
 }
 
 TEST(UrlFiles, OnlyRecordKeysNameFiles) {

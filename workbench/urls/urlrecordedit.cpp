@@ -17,6 +17,26 @@ QByteArray Spaces(qsizetype n) {
     return QByteArray(n, ' ');
 }
 
+// Every record of a long list lies in its own block, and reading one field of each costs a cache
+// miss per record: the blocks a few records ahead are asked for early, so that a scan runs at the
+// memory's pace, not at its latency's.
+constexpr qsizetype kReadAhead = 16;
+
+void ReadAhead(const UrlList& list, qsizetype i) {
+    if (i + kReadAhead < list.size())
+        __builtin_prefetch(list[i + kReadAhead].constData());
+}
+
+// The trimmed field of a record, read in place.
+QByteArrayView TrimmedField(const QByteArray& record, UrlField field) {
+    return TrimValue(UrlFieldView(record, field));
+}
+
+// A key to look up in a hash of keys, without copying it.
+QByteArray Borrowed(QByteArrayView text) {
+    return QByteArray::fromRawData(text.data(), text.size());
+}
+
 } // namespace
 
 QByteArray BuildUrlRecord(const QByteArray& address, const QByteArray& key,
@@ -73,8 +93,9 @@ void ChangeUrlAddress(UrlList& list, qsizetype position, const QByteArray& addre
 }
 
 bool HasUrl(const UrlList& list, const QByteArray& address) {
-    for (const QByteArray& record : list) {
-        if (TrimValue(UrlFieldView(record, UrlField::Url)) == address)
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        ReadAhead(list, i);
+        if (TrimmedField(list[i], UrlField::Url) == address)
             return true;
     }
     return false;
@@ -83,23 +104,53 @@ bool HasUrl(const UrlList& list, const QByteArray& address) {
 QHash<QByteArray, QByteArray> TakeFirstRecordsWithKeys(UrlList& list, const QList<QByteArray>& keys,
                                                        QList<qsizetype>* takenAt) {
     QSet<QByteArray> wanted(keys.begin(), keys.end());
+    QList<qsizetype> positions;
+    const UrlList& records = list;
+    const qsizetype count = records.size();
+    for (qsizetype i = 0; i < count && !wanted.isEmpty(); ++i) {
+        ReadAhead(records, i);
+        if (wanted.remove(Borrowed(TrimmedField(records[i], UrlField::Key))))
+            positions.append(i);
+    }
     QHash<QByteArray, QByteArray> taken;
-    UrlList kept;
-    kept.reserve(list.size());
     if (takenAt)
-        takenAt->clear();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        QByteArray& record = list[i];
-        const QByteArray key = TrimValue(ReadUrlField(record, UrlField::Key));
-        if (wanted.remove(key)) {
-            taken.insert(key, std::move(record));
-            if (takenAt)
-                takenAt->append(i);
+        *takenAt = positions;
+    if (positions.isEmpty())
+        return taken;
+    const auto take = [&taken](QByteArray record) {
+        const QByteArray key = TrimmedField(record, UrlField::Key).toByteArray();
+        taken.insert(key, std::move(record));
+    };
+    if (!list.isDetached()) {
+        // Another holder (a save under way) keeps the list as it was; the rest is copied.
+        UrlList kept;
+        kept.reserve(count - positions.size());
+        qsizetype next = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            ReadAhead(records, i);
+            if (next < positions.size() && positions[next] == i) {
+                take(records[i]);
+                ++next;
+            } else {
+                kept.append(records[i]);
+            }
+        }
+        list = std::move(kept);
+        return taken;
+    }
+    // The list's own records move down over the taken ones, without touching their bytes.
+    QByteArray* data = list.data();
+    qsizetype out = positions.front();
+    qsizetype next = 0;
+    for (qsizetype in = positions.front(); in < count; ++in) {
+        if (next < positions.size() && positions[next] == in) {
+            take(std::move(data[in]));
+            ++next;
         } else {
-            kept.append(std::move(record));
+            data[out++] = std::move(data[in]);
         }
     }
-    list = std::move(kept);
+    list.resize(out);
     return taken;
 }
 
@@ -107,10 +158,14 @@ RecordList FirstRecordsWithKeys(const UrlList& list, const QList<QByteArray>& ke
     QHash<QByteArray, qsizetype> first;
     for (const QByteArray& key : keys)
         first.insert(key, -1);
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const auto slot = first.find(TrimValue(ReadUrlField(list[i], UrlField::Key)));
-        if (slot != first.end() && *slot < 0)
+    qsizetype unfound = first.size();
+    for (qsizetype i = 0; i < list.size() && unfound > 0; ++i) {
+        ReadAhead(list, i);
+        const auto slot = first.find(Borrowed(TrimmedField(list[i], UrlField::Key)));
+        if (slot != first.end() && *slot < 0) {
             *slot = i;
+            --unfound;
+        }
     }
     RecordList records;
     for (const QByteArray& key : keys) {
@@ -123,7 +178,8 @@ RecordList FirstRecordsWithKeys(const UrlList& list, const QList<QByteArray>& ke
 
 qsizetype FindUrlRecord(const UrlList& list, const QByteArray& key) {
     for (qsizetype i = 0; i < list.size(); ++i) {
-        if (TrimValue(ReadUrlField(list[i], UrlField::Key)) == key)
+        ReadAhead(list, i);
+        if (TrimmedField(list[i], UrlField::Key) == key)
             return i;
     }
     return -1;
