@@ -4,66 +4,21 @@
 
 #include <QSaveFile>
 #include <QUrl>
-// The functions are called through the library's table below, not by their names.
-#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <memory>
+#include <mutex>
 
 namespace lumora {
 
 namespace {
 
-// libcurl and the two dozen libraries it needs take a while to load and resolve: it is loaded on
-// the first request, not at every start of a program (most starts of the worker never need it).
-struct CurlLibrary {
-    decltype(&::curl_global_init) global_init = nullptr;
-    decltype(&::curl_easy_init) easy_init = nullptr;
-    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
-    decltype(&::curl_easy_perform) easy_perform = nullptr;
-    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
-    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
-    decltype(&::curl_slist_append) slist_append = nullptr;
-    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
-    bool ready = false;
-};
-
-template <typename Function> bool Resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
-CurlLibrary LoadCurl() {
-    CurlLibrary curl;
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return curl;
-    curl.ready = Resolve(library, "curl_global_init", curl.global_init) &&
-                 Resolve(library, "curl_easy_init", curl.easy_init) &&
-                 Resolve(library, "curl_easy_setopt", curl.easy_setopt) &&
-                 Resolve(library, "curl_easy_perform", curl.easy_perform) &&
-                 Resolve(library, "curl_easy_getinfo", curl.easy_getinfo) &&
-                 Resolve(library, "curl_easy_cleanup", curl.easy_cleanup) &&
-                 Resolve(library, "curl_slist_append", curl.slist_append) &&
-                 Resolve(library, "curl_slist_free_all", curl.slist_free_all) &&
-                 curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return curl;
-}
-
-// Loaded once, by whichever thread asks first; a library that cannot be loaded makes every
-// request fail as one without an answer.
-const CurlLibrary& Curl() {
-    static const CurlLibrary curl = LoadCurl();
-    return curl;
-}
-
 struct CurlDeleter {
-    void operator()(CURL* curl) const { Curl().easy_cleanup(curl); }
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 
 struct HeaderListDeleter {
-    void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
@@ -81,15 +36,15 @@ void ChooseProxy(CURL* c, const QByteArray& address, const ProxyLogin& given) {
     const std::optional<ProxyServer> proxy =
         environment.proxyForScheme(scheme.isEmpty() ? QStringLiteral("http") : scheme);
     if (!proxy) {
-        Curl().easy_setopt(c, CURLOPT_PROXY, "");
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
         return;
     }
-    Curl().easy_setopt(c, CURLOPT_PROXY, proxy->address().constData());
-    Curl().easy_setopt(c, CURLOPT_NOPROXY, environment.noProxy.constData());
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy->address().constData());
+    curl_easy_setopt(c, CURLOPT_NOPROXY, environment.noProxy.constData());
     const ProxyLogin login = environment.loginFor(proxy->host, given);
     if (!login.user.isEmpty()) {
-        Curl().easy_setopt(c, CURLOPT_PROXYUSERNAME, login.user.constData());
-        Curl().easy_setopt(c, CURLOPT_PROXYPASSWORD, login.password.constData());
+        curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, login.user.constData());
+        curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, login.password.constData());
     }
 }
 
@@ -100,26 +55,25 @@ constexpr const char* kHttpProtocols = "http,https";
 CurlHandle NewRequest(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
                       const std::atomic<bool>* abort, const QByteArray& userAgent = {},
                       const char* protocols = kHttpProtocols) {
-    if (!Curl().ready)
-        return {};
-    CurlHandle curl(Curl().easy_init());
+    InitNetworkRequests();
+    CurlHandle curl(curl_easy_init());
     if (!curl)
         return curl;
     CURL* c = curl.get();
     const QByteArray requestAddress = RequestAddress(QString::fromUtf8(address));
-    Curl().easy_setopt(c, CURLOPT_URL, requestAddress.constData());
-    Curl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
-    Curl().easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, kHttpProtocols);
-    Curl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    Curl().easy_setopt(c, CURLOPT_TIMEOUT, long(timeoutSeconds));
-    Curl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(timeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_URL, requestAddress.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, kHttpProtocols);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(timeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(timeoutSeconds));
     ChooseProxy(c, requestAddress, proxy);
-    Curl().easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    Curl().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &AbortWhenAsked);
-    Curl().easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &AbortWhenAsked);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
     // libcurl copies the text.
     if (!userAgent.isEmpty())
-        Curl().easy_setopt(c, CURLOPT_USERAGENT, userAgent.constData());
+        curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent.constData());
     return curl;
 }
 
@@ -148,7 +102,8 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
 } // namespace
 
 void InitNetworkRequests() {
-    Curl();
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 std::optional<int> RequestHttpStatus(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
@@ -157,21 +112,21 @@ std::optional<int> RequestHttpStatus(const QByteArray& address, const ProxyLogin
     if (!curl)
         return std::nullopt;
     CURL* c = curl.get();
-    HeaderList headers(Curl().slist_append(nullptr, "Cache-Control: no-cache"));
-    headers.reset(Curl().slist_append(headers.release(), "Pragma: no-cache"));
-    Curl().easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    Curl().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    Curl().easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
-    Curl().easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    Curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, &StopAtBody);
-    const CURLcode result = Curl().easy_perform(c);
+    HeaderList headers(curl_slist_append(nullptr, "Cache-Control: no-cache"));
+    headers.reset(curl_slist_append(headers.release(), "Pragma: no-cache"));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &StopAtBody);
+    const CURLcode result = curl_easy_perform(c);
     // Stopping at the first body byte ends the transfer with a write error: the headers are in.
     if (result != CURLE_OK && result != CURLE_WRITE_ERROR)
         return std::nullopt;
     if (abort && abort->load(std::memory_order_acquire))
         return std::nullopt;
     long status = 0;
-    if (Curl().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+    if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
         status = 0;
     if (result == CURLE_WRITE_ERROR && status == 0)
         return std::nullopt;
@@ -185,11 +140,11 @@ std::optional<int> RequestFtpStatus(const QByteArray& address, const ProxyLogin&
     if (!curl)
         return std::nullopt;
     CURL* c = curl.get();
-    Curl().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    Curl().easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
-    Curl().easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    Curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, &StopAtBody);
-    const CURLcode result = Curl().easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &StopAtBody);
+    const CURLcode result = curl_easy_perform(c);
     if (abort && abort->load(std::memory_order_acquire))
         return std::nullopt;
     switch (result) {
@@ -218,15 +173,15 @@ bool DownloadToFile(const QByteArray& address, const QString& fileName, const Pr
         return false;
     Download download{&file, maxBytes};
     CURL* c = curl.get();
-    Curl().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    Curl().easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    Curl().easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    Curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteToFile);
-    Curl().easy_setopt(c, CURLOPT_WRITEDATA, &download);
-    const CURLcode result = Curl().easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteToFile);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &download);
+    const CURLcode result = curl_easy_perform(c);
     if (contentType) {
         const char* type = nullptr;
-        if (Curl().easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
             *contentType = QByteArray(type);
         else
             contentType->clear();

@@ -19,9 +19,8 @@
 // variable; they go to the proxy only, never into an address.
 namespace lumora {
 
-// Loads libcurl and makes it ready for use from any thread; later calls do nothing. The first
-// request does it when nothing did before (the worker leaves it to that request); the workbench
-// calls it on the main thread before its checks start.
+// Makes libcurl ready for use from any thread. Call it once on the main thread before the first
+// request (both programs do it at start-up); later calls do nothing.
 void InitNetworkRequests();
 
 // Asks the server for the address's status: a GET that always goes to the server, on a fresh

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <future>
+#include <system_error>
 
 namespace lumora {
 
@@ -167,10 +168,15 @@ bool CaptureImages(BrowserControl& browser, const ResizeView& resize, const Capt
         const QImage render = DrawView(browser, resize, plan.screenshotSize, wait,
                                        budget.frameWaitMs(plan.thumbnailFile.isEmpty() ? 1 : 2), &how);
         LogFrameWait("screenshot", how);
-        if (!render.isNull())
-            screenshotWritten = std::async(std::launch::async, [render, file = plan.screenshotFile] {
-                SaveScreenshot(ShiftCopy(render), file);
-            });
+        if (!render.isNull()) {
+            try {
+                screenshotWritten = std::async(std::launch::async, [render, file = plan.screenshotFile] {
+                    SaveScreenshot(ShiftCopy(render), file);
+                });
+            } catch (const std::system_error&) { // no thread to be had: written here instead
+                SaveScreenshot(ShiftCopy(render), plan.screenshotFile);
+            }
+        }
     }
     if (!plan.thumbnailFile.isEmpty()) {
         FrameWait how;

@@ -4,7 +4,6 @@
 #include "browser/webresource.h"
 #include "common/requestaddress.h"
 #include "common/timestamp.h"
-#include "worker/directrequest.h"
 #include "worker/jobwait.h"
 #include "worker/navigationaddress.h"
 #include "worker/outline.h"
@@ -245,8 +244,8 @@ void CaptureJob::saveSiteIcon(const DocumentSnapshot& document, bool& stopped) {
     auto contentType = std::make_shared<QByteArray>();
     std::future<bool> download = std::async(std::launch::async, [iconAddress, iconFile, proxy = proxy_, abort,
                                                                  contentType, userAgent = s_.userAgent] {
-        return DownloadSmallFile(iconAddress, iconFile, proxy, kIconDownloadSeconds, kMaxIconBytes,
-                                 abort.get(), contentType.get(), userAgent);
+        return DownloadToFile(iconAddress, iconFile, proxy, kIconDownloadSeconds, kMaxIconBytes, abort.get(),
+                              contentType.get(), userAgent);
     });
     s_.wait.untilMs([&] { return download.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                     (kIconDownloadSeconds + 1) * 1000);

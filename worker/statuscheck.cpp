@@ -1,7 +1,5 @@
 #include "worker/statuscheck.h"
 
-#include "worker/directrequest.h"
-
 #include <chrono>
 #include <optional>
 
@@ -60,7 +58,7 @@ void StatusCheck::Perform(std::shared_ptr<Run> run, QByteArray address, ProxyLog
     for (int attempt = 0; attempt < kAttempts && !run->abort.load(std::memory_order_acquire); ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(kPauseBeforeRetryMs));
-        run->status = RequestPageStatus(address, proxy, kRequestTimeoutSeconds, &run->abort, userAgent);
+        run->status = RequestHttpStatus(address, proxy, kRequestTimeoutSeconds, &run->abort, userAgent);
         if (run->status)
             break;
     }
