@@ -21,18 +21,20 @@
 //                  the marks of the rows, the selected URL's details, the saves and the end steps on
 //                  the window's thread)
 //   --only TEXT    runs only the designs whose names hold TEXT ("single-process floor, 5", say),
-//                  for a profiler run over them
+//                  for a profiler run over them; "A|B" keeps those that hold A or B
 //   --history      adds the update run at 5 and 10 threads with the capture history on, once with
 //                  the pages as they are and once with every earlier capture's text altered before
 //                  the run (each page then counts as changed: kept, diffed and compared pixel by
 //                  pixel), and prints the ratios to the run without history
 //   --other-worker adds the update run at 5 and 10 threads with another build of qzupdate (an
-//                  earlier one, say), interleaved with this build's, and prints the ratio
+//                  earlier one, say), interleaved with this build's, and prints the ratio; with
+//                  --images, the captures of both workers are compared too (images pixel by pixel,
+//                  text, HTML and outline files and the record values byte for byte)
 //
-// The workers of this build log every wait for a painted frame, and the processor and wall time of
-// the phases of their job; the medians and 99th percentiles of those waits (and those of the other
-// worker apart, when it logs them), and the mean time of each phase at 5 and 10 threads, are printed
-// at the end.
+// The workers of this build log every wait for a painted frame; they and the single-process floor
+// log the processor and wall time of the phases of their job. The medians and 99th percentiles of
+// those waits (and those of the other worker apart, when it logs them), and the mean time of each
+// phase at 5 and 10 threads, are printed at the end.
 #include "bench/benchurls.h"
 #include "bench/stallprobe.h"
 #include "browser/webenginesetup.h"
@@ -74,6 +76,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sys/resource.h>
 #include <thread>
@@ -202,8 +205,8 @@ void AlterEarlierCaptures(const QString& folder, const Project& project) {
 }
 
 Figures UpdateProject(const AppPaths& paths, const QString& folder, Project project, int threads,
-                      int maxStarting = 0, const QString& workerProgram = {},
-                      History history = History::Off) {
+                      int maxStarting = 0, const QString& workerProgram = {}, History history = History::Off,
+                      UrlList* records = nullptr) {
     const QString urlsFile = folder + QStringLiteral("/urls.dat");
     SecondsCounter clock;
     SaveGate gate(clock);
@@ -289,6 +292,8 @@ Figures UpdateProject(const AppPaths& paths, const QString& folder, Project proj
     figures.seconds = double(wall.elapsed()) / 1000.0;
     figures.childCpuSeconds = ChildCpuSeconds() - cpuBefore;
     figures.peak = memory.stopNow();
+    if (records)
+        *records = project.list;
     return figures;
 }
 
@@ -529,6 +534,64 @@ QString CompareImages(const QString& folder, const std::vector<std::vector<QByte
     return text;
 }
 
+// Compares what two captures of the same pages wrote besides the images: the text, HTML and outline
+// files byte for byte, and the values of the records (title, keywords, description, status and
+// header values but the modification time; the keys and times differ by nature).
+QString CompareFilesAndRecords(const QString& folder, const UrlList& ours, const UrlList& theirs) {
+    int same = 0;
+    int compared = 0;
+    QStringList differences;
+    for (qsizetype page = 0; page < std::min(ours.size(), theirs.size()); ++page) {
+        const QByteArray a = ReadUrlField(ours[page], UrlField::Key).trimmed();
+        const QByteArray b = ReadUrlField(theirs[page], UrlField::Key).trimmed();
+        for (const char* suffix : {".txt", ".htm", ".dt"}) {
+            const auto read = [&](const QByteArray& key) {
+                QFile file(folder + u"/Data/" + QString::fromLatin1(key) + QLatin1String(suffix));
+                return file.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(file.readAll())
+                                                      : std::nullopt;
+            };
+            ++compared;
+            const std::optional<QByteArray> mine = read(a);
+            const std::optional<QByteArray> other = read(b);
+            if (mine && other && *mine == *other)
+                ++same;
+            else
+                differences.append(QStringLiteral("page %1 %2: %3 / %4 bytes")
+                                       .arg(page)
+                                       .arg(QLatin1String(suffix))
+                                       .arg(mine ? mine->size() : -1)
+                                       .arg(other ? other->size() : -1));
+        }
+        ++compared;
+        QStringList fields;
+        for (UrlField field : {UrlField::Flags, UrlField::HttpStatus, UrlField::PageTitle, UrlField::Keywords,
+                               UrlField::PageDescription, UrlField::HeaderInfo, UrlField::Url}) {
+            QByteArray mine = ReadUrlField(ours[page], field);
+            QByteArray other = ReadUrlField(theirs[page], field);
+            // The pages are served with the time of the request as their modification time.
+            if (field == UrlField::HeaderInfo) {
+                const auto stable = [](const QByteArray& info) -> QByteArray {
+                    return ReadHeaderPart(info, HeaderPart::ContentLength) + ' ' +
+                           ReadHeaderPart(info, HeaderPart::Protocol) + ' ' +
+                           ReadHeaderPart(info, HeaderPart::Charset);
+                };
+                mine = stable(mine);
+                other = stable(other);
+            }
+            if (mine != other)
+                fields.append(QString::fromUtf8(mine.trimmed() + " / " + other.trimmed()));
+        }
+        if (fields.isEmpty())
+            ++same;
+        else
+            differences.append(QStringLiteral("page %1 record: %2").arg(page).arg(fields.join(u", ")));
+    }
+    QString text = QStringLiteral("%1 of %2 files and records the same").arg(same).arg(compared);
+    for (const QString& difference : differences)
+        text += QStringLiteral("\n      ") + difference;
+    return text;
+}
+
 // The frame waits the workers logged: for each pass, the median and the 99th percentile of the
 // milliseconds waited, and how many waits found no frame that could stand.
 void PrintFrameWaits(const QString& logFile, const char* whose) {
@@ -590,8 +653,7 @@ void PrintPhases(const QString& name, const QString& logFile) {
     }
     if (jobs == 0)
         return;
-    std::printf("\n  phases of this build's workers, %s (%d jobs; CPU mean, wall median, in ms):\n",
-                qPrintable(name), jobs);
+    std::printf("\n  phases of %s (%d jobs; CPU mean, wall median, in ms):\n", qPrintable(name), jobs);
     double total = 0;
     for (const QByteArray& phase : order) {
         std::vector<double>& w = wall[phase];
@@ -707,9 +769,15 @@ int main(int argc, char** argv) {
         }
     }
     for (int concurrency : {5, 10}) {
+        QFile::remove(phaseLogOf(QStringLiteral("single-process floor, %1 at once").arg(concurrency)));
         designs.push_back(
             {QStringLiteral("single-process floor, %1 at once").arg(concurrency), pages, [&, concurrency] {
-                 return Floor(paths, urls, concurrency, folder, true);
+                 qputenv("LUMORA_PHASE_LOG",
+                         QFile::encodeName(phaseLogOf(
+                             QStringLiteral("single-process floor, %1 at once").arg(concurrency))));
+                 Figures figures = Floor(paths, urls, concurrency, folder, true);
+                 qunsetenv("LUMORA_PHASE_LOG");
+                 return figures;
              }});
         designs.push_back(
             {QStringLiteral("engine floor, %1 at once").arg(concurrency), pages, [&, concurrency] {
@@ -730,10 +798,14 @@ int main(int argc, char** argv) {
     if (option("--only-images"))
         designs.clear();
     // --only TEXT keeps the designs whose names hold the text.
+    // Several texts are separated by "|": a design stays when its name holds one of them.
     const qsizetype onlyAt = arguments.indexOf(QStringLiteral("--only"));
     if (onlyAt >= 0 && onlyAt + 1 < arguments.size()) {
-        const QString only = arguments.at(onlyAt + 1);
-        std::erase_if(designs, [&](const Design& d) { return !d.name.contains(only); });
+        const QStringList only = arguments.at(onlyAt + 1).split(u'|', Qt::SkipEmptyParts);
+        std::erase_if(designs, [&](const Design& d) {
+            return std::none_of(only.begin(), only.end(),
+                                [&](const QString& text) { return d.name.contains(text); });
+        });
     }
     for (int round = 0; round < rounds; ++round) {
         for (Design& design : designs) {
@@ -755,12 +827,12 @@ int main(int argc, char** argv) {
                 "peak memory", "max stall", "saves", "CPU/page");
     for (const Design& d : designs) {
         const double stall = Median(d.rounds, [](const Figures& f) { return f.stallMs; });
-        std::printf("  %-40s %10.1f %5.0f/%-2d %8.0f MiB %7s ms %6.0f %7.2f s\n", qPrintable(d.name),
+        std::printf("  %-40s %10.1f %5.0f/%-2d %8.0f MiB %7s ms %6.0f %6.1f ms\n", qPrintable(d.name),
                     PagesPerMinute(d), Median(d.rounds, [](const Figures& f) { return f.complete; }), d.pages,
                     Median(d.rounds, [](const Figures& f) { return f.peak; }) / 1048576.0,
                     stall < 0 ? "-" : qPrintable(QString::number(stall, 'f', 1)),
                     Median(d.rounds, [](const Figures& f) { return f.saves; }),
-                    Median(d.rounds, [&](const Figures& f) { return f.childCpuSeconds / d.pages; }));
+                    Median(d.rounds, [&](const Figures& f) { return 1000 * f.childCpuSeconds / d.pages; }));
     }
     std::printf("\n  ratios of pages per minute:\n");
     for (int threads : {5, 10}) {
@@ -795,8 +867,10 @@ int main(int argc, char** argv) {
     PrintFrameWaits(frameWaitLog, "this build's workers");
     PrintFrameWaits(otherFrameWaitLog, "the other worker");
     for (int threads : {5, 10}) {
-        const QString name = QStringLiteral("update run, %1 threads").arg(threads);
-        PrintPhases(name, phaseLogOf(name));
+        for (const QString& name : {QStringLiteral("update run, %1 threads").arg(threads),
+                                    QStringLiteral("update run, %1 threads, other worker").arg(threads),
+                                    QStringLiteral("single-process floor, %1 at once").arg(threads)})
+            PrintPhases(name, phaseLogOf(name));
     }
     qunsetenv("LUMORA_PHASE_LOG");
     if (option("--images") || option("--only-images")) {
@@ -818,6 +892,31 @@ int main(int argc, char** argv) {
             std::printf("    %s against both separate captures: %s\n", processes,
                         qPrintable(CompareImages(folder, {keys["separate"], keys["separate again"]},
                                                  keys[processes])));
+        if (!otherWorker.isEmpty()) {
+            // This build's captures against the other worker's, both with the worker's own layout:
+            // two of each, so that a frame that differs from one capture to the next shows as such.
+            qunsetenv("LUMORA_ENGINE_PROCESSES");
+            std::map<QString, std::vector<QByteArray>> ours;
+            std::map<QString, UrlList> records;
+            for (const QString& capture : {u"this"_qs, u"other"_qs, u"this again"_qs, u"other again"_qs}) {
+                Project project = MakeProject(urls, false);
+                ours[capture] = KeysOf(project.list);
+                UpdateProject(paths, folder, std::move(project), 1, 0,
+                              capture.startsWith(u"other") ? otherWorker : QString(), History::Off,
+                              &records[capture]);
+            }
+            std::printf("    this build against the other worker: %s\n",
+                        qPrintable(CompareImages(folder, {ours[u"other"_qs], ours[u"other again"_qs]},
+                                                 ours[u"this"_qs])));
+            std::printf("    this build again against the other worker: %s\n",
+                        qPrintable(CompareImages(folder, {ours[u"other"_qs], ours[u"other again"_qs]},
+                                                 ours[u"this again"_qs])));
+            std::printf("    the other worker against itself: %s\n",
+                        qPrintable(CompareImages(folder, {ours[u"other"_qs]}, ours[u"other again"_qs])));
+            std::printf(
+                "    this build's files against the other worker's: %s\n",
+                qPrintable(CompareFilesAndRecords(folder, records[u"this"_qs], records[u"other"_qs])));
+        }
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "browser/browsercontrol.h"
 #include "browser/browserpage.h"
 #include "browser/webenginesetup.h"
+#include "worker/phaselog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -53,10 +54,13 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
+// With LUMORA_PHASE_LOG set, the phases of the job are logged as the worker logs its own.
 int main(int argc, char** argv) {
+    lumora::MarkPhase("main");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     lumora::PrepareWebEngineEnvironment();
     QApplication app(argc, argv);
+    lumora::MarkPhase("application");
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool full = !arguments.isEmpty() && arguments.front() == u"--full";
     if (full)
@@ -68,18 +72,23 @@ int main(int argc, char** argv) {
     auto* view = new BrowserControl(profile);
     view->resize(full ? QSize(800, 600) : QSize(1024, 768));
     view->show();
+    lumora::MarkPhase("engine");
     int status = 1;
     const auto finishFull = [&] {
         AfterLayout(*view, QSize(800, 600), [&] {
             const bool screenshot = view->grabImage().save(output + u".png");
+            lumora::MarkPhase("screenshot");
             AfterLayout(*view, QSize(1024, 768), [&, screenshot] {
                 const QImage thumbnail =
                     view->grabImage().scaled(250, 187, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
                 const bool small = thumbnail.save(output + u".jpg", "JPEG", 90);
+                lumora::MarkPhase("images");
                 view->page()->toHtml([&, screenshot, small](const QString& html) {
                     WriteFile(output + u".htm", html.toUtf8());
+                    lumora::MarkPhase("source");
                     view->page()->toPlainText([&, screenshot, small](const QString& text) {
                         WriteFile(output + u".txt", text.toUtf8());
+                        lumora::MarkPhase("text");
                         status = screenshot && small ? 0 : 1;
                         app.quit();
                     });
@@ -92,6 +101,7 @@ int main(int argc, char** argv) {
             app.quit();
             return;
         }
+        lumora::MarkPhase("loaded");
         if (full) {
             finishFull();
             return;

@@ -211,11 +211,18 @@ std::optional<QVariant> BrowserControl::evaluate(const QString& script, int time
     return answer->arrived ? std::optional<QVariant>(answer->value) : std::nullopt;
 }
 
-std::optional<DocumentSnapshot> BrowserControl::snapshot(int timeoutMs) {
-    const std::optional<QVariant> json = evaluate(DocumentSnapshotScript(), timeoutMs);
+std::optional<DocumentSnapshot> BrowserControl::snapshot(int timeoutMs, bool withRootHtml) {
+    const std::optional<QVariant> json = evaluate(DocumentSnapshotScript(withRootHtml), timeoutMs);
     if (!json || json->typeId() != QMetaType::QString)
         return std::nullopt;
     return ParseDocumentSnapshot(json->toString().toUtf8());
+}
+
+std::optional<QString> BrowserControl::rootOuterHtml(int timeoutMs) {
+    const std::optional<QVariant> html = evaluate(RootHtmlScript(), timeoutMs);
+    if (!html || html->typeId() != QMetaType::QString)
+        return std::nullopt;
+    return html->toString();
 }
 
 void BrowserControl::print(QPrinter* printer) {

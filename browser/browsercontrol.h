@@ -65,8 +65,12 @@ public:
     // Reads the document through the snapshot script; the callback gets an empty result when
     // the page gave nothing readable.
     void requestSnapshot(std::function<void(std::optional<DocumentSnapshot>)> done);
-    // The same, waiting for the answer while processing events, at most timeoutMs.
-    std::optional<DocumentSnapshot> snapshot(int timeoutMs = 10000);
+    // The same, waiting for the answer while processing events, at most timeoutMs; without the
+    // root's HTML when withRootHtml is false (see DocumentSnapshotScript).
+    std::optional<DocumentSnapshot> snapshot(int timeoutMs = 10000, bool withRootHtml = true);
+    // The top document's root element as HTML, as the snapshot reads it, waiting at most
+    // timeoutMs; empty when no answer came.
+    std::optional<QString> rootOuterHtml(int timeoutMs);
     // Runs a script in the application's script world (it runs with the page's scripts off too)
     // and waits for its value while processing events, at most timeoutMs. Empty when no answer
     // came in time or the renderer is gone.

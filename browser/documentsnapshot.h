@@ -31,7 +31,7 @@ struct DocumentSnapshot {
     QString lastModified;
     QString protocolName;           // readable name of the address's scheme, see ProtocolName
     std::optional<qint64> fileSize; // body size of the response, when the browser knows it
-    QString rootOuterHtml;
+    QString rootOuterHtml;          // empty when the snapshot was taken without it
     QString rootOuterText;
     std::vector<SnapshotElement> elements;
     std::vector<DocumentSnapshot> frames;

@@ -55,9 +55,11 @@ const char* const kWalk = R"JS(
     };
     const root = doc.documentElement;
     if (root) {
-      const html = root.outerHTML;
-      out.rootOuterHtml = html.length > LIMITS.rootHtml ? html.substring(0, LIMITS.rootHtml) : html;
-      if (html.length > LIMITS.rootHtml) truncated = true;
+      if (LIMITS.withRootHtml) {
+        const html = root.outerHTML;
+        out.rootOuterHtml = html.length > LIMITS.rootHtml ? html.substring(0, LIMITS.rootHtml) : html;
+        if (html.length > LIMITS.rootHtml) truncated = true;
+      }
       const text = 'outerText' in root ? root.outerText : root.textContent;
       out.rootOuterText = text.length > LIMITS.rootText ? text.substring(0, LIMITS.rootText) : text;
       if (text.length > LIMITS.rootText) truncated = true;
@@ -96,14 +98,22 @@ QString TextTagList() {
 
 } // namespace
 
-QString DocumentSnapshotScript() {
+QString DocumentSnapshotScript(bool withRootHtml) {
     using namespace snapshotlimits;
-    return u"(function () {\n  const LIMITS = { elements: " % QString::number(kMaxElements) % u", frames: " %
-           QString::number(kMaxFrames) % u", elementText: " % QString::number(kMaxElementText) %
-           u", rootHtml: " % QString::number(kMaxRootHtml) % u", rootText: " % QString::number(kMaxRootText) %
-           u", text: " % QString::number(kMaxTextCharacters) % u", value: " %
-           QString::number(kMaxValueLength) % u" };\n  const TEXT_TAGS = " % TextTagList() % u";" %
-           QString::fromUtf8(kWalk);
+    return u"(function () {\n  const LIMITS = { withRootHtml: " %
+           QLatin1StringView(withRootHtml ? "true" : "false") % u", elements: " %
+           QString::number(kMaxElements) % u", frames: " % QString::number(kMaxFrames) % u", elementText: " %
+           QString::number(kMaxElementText) % u", rootHtml: " % QString::number(kMaxRootHtml) %
+           u", rootText: " % QString::number(kMaxRootText) % u", text: " %
+           QString::number(kMaxTextCharacters) % u", value: " % QString::number(kMaxValueLength) %
+           u" };\n  const TEXT_TAGS = " % TextTagList() % u";" % QString::fromUtf8(kWalk);
+}
+
+QString RootHtmlScript() {
+    return u"(function () {\n  const root = document.documentElement;\n  if (!root) return '';\n"
+           u"  const html = root.outerHTML;\n  return html.length > " %
+           QString::number(snapshotlimits::kMaxRootHtml) % u" ? html.substring(0, " %
+           QString::number(snapshotlimits::kMaxRootHtml) % u") : html;\n})();\n";
 }
 
 } // namespace lumora

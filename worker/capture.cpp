@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <algorithm>
+#include <future>
+#include <system_error>
 
 namespace lumora {
 
@@ -66,8 +68,8 @@ std::optional<FrameState> ProbeFrame(BrowserControl& browser, int mark, QSize si
 // Whether the view shows content, for a grab of one colour: only then does it decide whether the
 // grab can stand (IsTrustedGrab), so the page is asked only then. A grab with more than one colour
 // stands whatever the page answers; a page that does not answer counts as showing content.
-bool ViewHasContentFor(BrowserControl& browser, const QImage& grab, int answerMs) {
-    if (!IsUniformImage(grab))
+bool ViewHasContentFor(BrowserControl& browser, bool uniformGrab, int answerMs) {
+    if (!uniformGrab)
         return true;
     const std::optional<QVariant> answer = browser.evaluate(ViewHasContentScript(), answerMs);
     return !answer || answer->toBool();
@@ -132,7 +134,8 @@ QImage DrawView(BrowserControl& browser, const ResizeView& resize, QSize size, c
             ++result.grabs;
             const QImage grab = browser.grabImage();
             const int answerMs = int(std::clamp<qint64>(limitMs - elapsed.elapsed(), 1, kProbeAnswerMs));
-            if (choice.offer(grab, ViewHasContentFor(browser, grab, answerMs))) {
+            const bool uniform = IsUniformImage(grab);
+            if (choice.offer(grab, ViewHasContentFor(browser, uniform, answerMs), uniform)) {
                 taken = FitToSize(choice.chosen(), size);
                 break;
             }
@@ -157,13 +160,23 @@ bool CaptureImages(BrowserControl& browser, const ResizeView& resize, const Capt
     DeleteFile(plan.thumbnailFile);
     for (const QString& earlier : plan.earlierFiles)
         DeleteFile(earlier);
+    // The screenshot is written on a thread of its own while the view is laid out anew for the
+    // thumbnail; both files are there when this returns.
+    std::future<void> screenshotWritten;
     if (!plan.screenshotFile.isEmpty()) {
         FrameWait how;
         const QImage render = DrawView(browser, resize, plan.screenshotSize, wait,
                                        budget.frameWaitMs(plan.thumbnailFile.isEmpty() ? 1 : 2), &how);
         LogFrameWait("screenshot", how);
-        if (!render.isNull())
-            SaveScreenshot(ShiftCopy(render), plan.screenshotFile);
+        if (!render.isNull()) {
+            try {
+                screenshotWritten = std::async(std::launch::async, [render, file = plan.screenshotFile] {
+                    SaveScreenshot(ShiftCopy(render), file);
+                });
+            } catch (const std::system_error&) { // no thread to be had: written here instead
+                SaveScreenshot(ShiftCopy(render), plan.screenshotFile);
+            }
+        }
     }
     if (!plan.thumbnailFile.isEmpty()) {
         FrameWait how;
@@ -174,6 +187,8 @@ bool CaptureImages(BrowserControl& browser, const ResizeView& resize, const Capt
         if (!render.isNull() && ReduceImage(ShiftCopy(render), thumbnail))
             thumbnail.save(plan.thumbnailFile, "JPEG", kThumbnailJpegQuality);
     }
+    if (screenshotWritten.valid())
+        screenshotWritten.wait();
     return !plan.screenshotFile.isEmpty() && QFile::exists(plan.screenshotFile) &&
            !plan.thumbnailFile.isEmpty() && QFile::exists(plan.thumbnailFile);
 }

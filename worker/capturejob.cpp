@@ -105,7 +105,7 @@ int CaptureJob::run(const LoadCommand& command) {
 
     const QString sourceFile = dataFile(".htm");
     QFile::remove(sourceFile);
-    if (saveSource(*document, sourceFile)) {
+    if (saveSource(sourceFile)) {
         if (values_.fileSize.trimmed().isEmpty() || values_.fileSize.trimmed() == "0") {
             const qint64 size = QFileInfo(sourceFile).size();
             if (size != 0)
@@ -185,8 +185,9 @@ int CaptureJob::loadPage(std::optional<DocumentSnapshot>& document, const JobBud
     // A page still loading at the limit is taken as far as it got.
     s_.browser.stop();
     MarkPhase("loaded");
-    // A busy machine may take long to read a big document: the limit comes from the budget.
-    document = s_.browser.snapshot(budget.snapshotWaitMs());
+    // A busy machine may take long to read a big document: the limit comes from the budget. The
+    // root's HTML is read only when the engine cannot save the page (saveSource).
+    document = s_.browser.snapshot(budget.snapshotWaitMs(), false);
     MarkPhase("snapshot");
     if (!document)
         return jobcode::kNoDocument;
@@ -255,7 +256,7 @@ void CaptureJob::saveSiteIcon(const DocumentSnapshot& document, bool& stopped) {
 
 // The engine saves the page as the server sent it. When it cannot (it refuses to save an error
 // page, for one), the document as the browser holds it is written instead.
-bool CaptureJob::saveSource(const DocumentSnapshot& document, const QString& fileName) {
+bool CaptureJob::saveSource(const QString& fileName) {
     bool finished = false;
     bool saved = false;
     const QMetaObject::Connection connection =
@@ -270,12 +271,13 @@ bool CaptureJob::saveSource(const DocumentSnapshot& document, const QString& fil
     if (saved && QFile::exists(fileName))
         return true;
     QFile::remove(fileName);
-    if (document.rootOuterHtml.isEmpty())
+    const std::optional<QString> html = s_.browser.rootOuterHtml(kSaveWaitMs);
+    if (!html || html->isEmpty())
         return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(document.rootOuterHtml.toUtf8());
+    file.write(html->toUtf8());
     return file.commit();
 }
 

@@ -99,7 +99,7 @@ private:
     void saveOutline(const DocumentSnapshot& document);
     // The icon of an earlier capture goes first, whatever this one finds.
     void saveSiteIcon(const DocumentSnapshot& document, bool& stopped);
-    bool saveSource(const DocumentSnapshot& document, const QString& fileName);
+    bool saveSource(const QString& fileName);
     QString dataFile(const char* suffix) const;
 
     JobSetting s_;

@@ -112,11 +112,16 @@ bool ShowsWantedLayout(const QImage& grab, QSize earlierSize, QSize wantedSize) 
 }
 
 bool GrabChoice::offer(const QImage& grab, bool viewHasContent) {
+    return offer(grab, viewHasContent, IsUniformImage(grab));
+}
+
+bool GrabChoice::offer(const QImage& grab, bool viewHasContent, bool uniform) {
     if (!chosen_.isNull())
         return true;
     viewHasContent_ = viewHasContent;
     grabsAgainLeft_ = 0;
-    if (!IsTrustedGrab(grab, viewHasContent)) {
+    // As IsTrustedGrab, with the uniformity known.
+    if (grab.isNull() || (viewHasContent && uniform)) {
         previous_ = QImage();
         return false;
     }

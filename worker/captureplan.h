@@ -58,6 +58,8 @@ public:
     void setEarlierFrame(const QImage& grab) { earlierFrame_ = grab; }
     // Offers the next grab; true when a grab has been chosen (this one or the one before).
     bool offer(const QImage& grab, bool viewHasContent);
+    // The same for a grab whose uniformity (IsUniformImage) the caller has found already.
+    bool offer(const QImage& grab, bool viewHasContent, bool uniform);
     // Whether the last grab offered was trusted but may be the view's earlier frame (the view grew
     // and the grab did not stand), and it has been taken again fewer than kMostGrabsAgain
     // times. The new frame often reaches the view a few milliseconds later, so the grab is worth
