@@ -288,6 +288,28 @@ TEST_F(UpdateProjectTest, aReviewPageThatCannotBeWrittenAtTheEndIsToldAndTheRunS
     EXPECT_TRUE(PaneOf<WindowShared>(*window).CommandMayStart());
 }
 
+// A project whose folders cannot be made (a file stands where the screenshots go) updates no
+// URL, and the run says so once instead of ending as if it had captured them.
+TEST_F(UpdateProjectTest, aRunThatCannotMakeTheProjectsFoldersSaysHowManyUrlsItLeftOut) {
+    WriteProjectOf({url("/page0.html"), url("/page1.html")});
+    ASSERT_TRUE(QDir(projectFile(u"Screenshot"_qs)).removeRecursively());
+    QFile blocker(projectFile(u"Screenshot"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto window = OpenProject();
+    RunUpdate(*window, 3);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
+    EXPECT_TRUE(messages.shown[0].text.contains(u"URLs not updated: 2."_qs))
+        << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.contains(QDir::toNativeSeparators(projectFile(u""_qs).chopped(1))))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(messages.shown[1].text, u"Update completed!     "_qs);
+    for (const QByteArray& record : Load(projectFile(u"urls.dat"_qs)))
+        EXPECT_TRUE(ReadUrlField(record, UrlField::Updated).trimmed().isEmpty()) << record.toStdString();
+    EXPECT_TRUE(PaneOf<WindowShared>(*window).CommandMayStart());
+}
+
 TEST_F(UpdateProjectTest, theReviewViewShowsTheNewReviewPage) {
     embeddedReviewBrowser = true;
     WriteProjectOf({url("/page0.html"), url("/page1.html"), url("/missing.html")});

@@ -13,6 +13,7 @@ UpdateSession::UpdateSession(WorkerSlotOptions options, SaveGate& gate, QObject*
 void UpdateSession::begin() {
     stopRequested_ = false;
     failed_ = 0;
+    leftOut_ = 0;
 }
 
 CaptureHistory& UpdateSession::beginHistory(const QString& projectFolder, HistoryLimits limits) {

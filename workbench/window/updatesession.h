@@ -24,7 +24,7 @@ public:
     UpdateRun& run() { return run_; }
     CoalescedListSaver& saver() { return saver_; }
 
-    // A new run: the stop request and the failed count start afresh.
+    // A new run: the stop request and the failed and left-out counts start afresh.
     void begin();
 
     // The history of the new run over the project in projectFolder; the one of the run before
@@ -39,6 +39,10 @@ public:
 
     // One more merged URL recorded as failed; answers the new count.
     int countFailure() { return ++failed_; }
+    // One more URL the run left out because its worker's command could not be made (the
+    // project's folders cannot be created).
+    void countLeftOut() { ++leftOut_; }
+    int leftOut() const { return leftOut_; }
 
     void setOverlay(TStopFrm* overlay) { overlay_ = overlay; }
     TStopFrm* overlay() const { return overlay_; }
@@ -64,6 +68,7 @@ private:
     CoalescedListSaver saver_;
     QPointer<TStopFrm> overlay_;
     int failed_ = 0;
+    int leftOut_ = 0;
     bool lastSaved_ = true;
     bool stopRequested_ = false;
 };

@@ -19,6 +19,7 @@
 #include "workbench/window/windowshared.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QToolButton>
@@ -165,7 +166,11 @@ bool UrlPane::StartUpdateRun(const UpdateChoice& dialogChoice, UpdateRows rows) 
         };
     }
     host.commandFor = [this](qsizetype row) {
-        return UpdateCommandFor(projectFolder_, urlRows_.row(row, urlList_), settings_);
+        std::optional<LoadCommand> command =
+            UpdateCommandFor(projectFolder_, urlRows_.row(row, urlList_), settings_);
+        if (!command)
+            update_->countLeftOut(); // told once, at the run's end
+        return command;
     };
     host.handedOver = [this](qsizetype row) {
         urlRows_.setActivityMark(row, '1');
@@ -224,6 +229,11 @@ void UrlPane::UpdateRunEnded(UpdateRun::End end) {
                 if (shared_.isClosing())
                     return;
                 shared_.setUpdateRunActive(false);
+                if (const int leftOut = update_->leftOut())
+                    messages_.error(QStringLiteral("Unable to create the folders of the project in \"%1\".\n"
+                                                   "URLs not updated: %2.    ")
+                                        .arg(QDir::toNativeSeparators(projectFolder_))
+                                        .arg(leftOut));
                 if (updateDialog_ && updateDialog_->isRunning())
                     UpdateDialogEnded(true);
             };
