@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace lumora::test {
@@ -35,6 +36,24 @@ QMap<QByteArray, QByteArray> ByKey(const RecordList& records) {
     for (const QByteArray& record : records)
         map.insert(TrimValue(ReadUrlField(record, UrlField::Key)), record);
     return map;
+}
+
+QByteArray Field(const QByteArray& record, UrlField field) {
+    return TrimValue(ReadUrlField(record, field));
+}
+
+bool ExpectSameUpdate(const QByteArray& updated, const QString& folder, const QByteArray& expected,
+                      const QString& expectedFolder) {
+    EXPECT_EQ(Field(updated, UrlField::Url), Field(expected, UrlField::Url));
+    EXPECT_EQ(ReadUrlFlag(updated, UrlFlag::OutcomeDigit), ReadUrlFlag(expected, UrlFlag::OutcomeDigit));
+    EXPECT_EQ(Field(updated, UrlField::HttpStatus), Field(expected, UrlField::HttpStatus));
+    EXPECT_EQ(Field(updated, UrlField::PageTitle), Field(expected, UrlField::PageTitle));
+    EXPECT_FALSE(Field(updated, UrlField::Updated).isEmpty());
+    const QString screenshot = QStringLiteral("/Projects/00000000/Screenshot/%1.png")
+                                   .arg(QLatin1String(Field(updated, UrlField::Key)));
+    const bool shot = !QImage(folder + screenshot).isNull();
+    EXPECT_EQ(shot, !QImage(expectedFolder + screenshot).isNull());
+    return shot;
 }
 
 } // namespace lumora::test

@@ -1,6 +1,7 @@
 // The real lumora, end to end, on scratch data folders and pages served on 127.0.0.1.
 #include "common/fixedtext.h"
 #include "common/secondscounter.h"
+#include "tests/cli/datafolders.h"
 #include "tests/cli/lumorarunner.h"
 #include "tests/support/localwebserver.h"
 #include "tests/support/recordfixtures.h"
@@ -35,12 +36,6 @@ bool SaveListForTest(const QString& path, const RecordList& list) {
     SecondsCounter counter;
     SaveGate gate(counter);
     return SaveList(path, list, gate);
-}
-
-RecordList LoadRecords(const QString& path) {
-    RecordList list;
-    EXPECT_TRUE(LoadList(path, list)) << path.toStdString();
-    return list;
 }
 
 QByteArray Url(const QByteArray& record) {

@@ -36,10 +36,6 @@ void SaveRecords(const QString& path, const RecordList& list) {
     ASSERT_TRUE(SaveList(path, list, gate, &error)) << error.toStdString();
 }
 
-QByteArray Field(const QByteArray& record, UrlField field) {
-    return TrimValue(ReadUrlField(record, field));
-}
-
 QByteArray KeyOf(const QByteArray& record) {
     return Field(record, UrlField::Key);
 }
@@ -184,16 +180,7 @@ TEST_F(LumoraShards, TwoShardsAtOnceTakeEveryRowOnceAndTheirMergeIsAWholeUpdate)
     ASSERT_EQ(merged.keys(), updatedWhole.keys());
     for (const QByteArray& key : merged.keys()) {
         SCOPED_TRACE(key.toStdString());
-        const QByteArray& a = merged[key];
-        const QByteArray& b = updatedWhole[key];
-        EXPECT_EQ(Field(a, UrlField::Url), Field(b, UrlField::Url));
-        EXPECT_EQ(ReadUrlFlag(a, UrlFlag::OutcomeDigit), ReadUrlFlag(b, UrlFlag::OutcomeDigit));
-        EXPECT_EQ(Field(a, UrlField::HttpStatus), Field(b, UrlField::HttpStatus));
-        EXPECT_EQ(Field(a, UrlField::PageTitle), Field(b, UrlField::PageTitle));
-        EXPECT_FALSE(Field(a, UrlField::Updated).isEmpty());
-        const QString screenshot =
-            QStringLiteral("Projects/00000000/Screenshot/%1.png").arg(QLatin1String(key));
-        EXPECT_EQ(QImage(data.file(screenshot)).isNull(), QImage(whole.file(screenshot)).isNull());
+        ExpectSameUpdate(merged[key], data.path(), updatedWhole[key], whole.path());
     }
     EXPECT_EQ(ReadUrlFlag(merged[KeyOf(shown[2])], UrlFlag::OutcomeDigit), '7'); // page5
     EXPECT_EQ(Field(merged[KeyOf(shown[2])], UrlField::PageTitle), "Page 5");

@@ -53,10 +53,6 @@ int FreePort() {
     return port;
 }
 
-QByteArray Field(const QByteArray& record, UrlField field) {
-    return TrimValue(ReadUrlField(record, field));
-}
-
 // What the daemons wrote, for a failure's message.
 std::string Logs(const QString& folder) {
     std::string text;
@@ -275,18 +271,8 @@ TEST_F(SlurmUpdate, TheArrayAndItsMergeGiveWhatAWholeUpdateGives) {
     int captured = 0;
     for (const QByteArray& key : merged.keys()) {
         SCOPED_TRACE(key.toStdString());
-        const QByteArray& a = merged[key];
-        const QByteArray& b = updatedWhole[key];
-        EXPECT_EQ(Field(a, UrlField::Url), Field(b, UrlField::Url));
-        EXPECT_EQ(ReadUrlFlag(a, UrlFlag::OutcomeDigit), ReadUrlFlag(b, UrlFlag::OutcomeDigit));
-        EXPECT_EQ(Field(a, UrlField::HttpStatus), Field(b, UrlField::HttpStatus));
-        EXPECT_EQ(Field(a, UrlField::PageTitle), Field(b, UrlField::PageTitle));
-        EXPECT_FALSE(Field(a, UrlField::Updated).isEmpty());
-        const QString screenshot =
-            QStringLiteral("Projects/00000000/Screenshot/%1.png").arg(QLatin1String(key));
-        const bool shot = !QImage(data.file(screenshot)).isNull();
-        EXPECT_EQ(shot, !QImage(whole.file(screenshot)).isNull());
-        if (Field(a, UrlField::HttpStatus) == "200") {
+        const bool shot = ExpectSameUpdate(merged[key], data.path(), updatedWhole[key], whole.path());
+        if (Field(merged[key], UrlField::HttpStatus) == "200") {
             EXPECT_TRUE(shot);
             ++captured;
         }
