@@ -117,34 +117,14 @@ QHash<QByteArray, QByteArray> TakeFirstRecordsWithKeys(UrlList& list, const QLis
         *takenAt = positions;
     if (positions.isEmpty())
         return taken;
-    const auto take = [&taken](QByteArray record) {
-        const QByteArray key = TrimmedField(record, UrlField::Key).toByteArray();
-        taken.insert(key, std::move(record));
-    };
-    if (!list.isDetached()) {
-        // Another holder (a save under way) keeps the list as it was; the rest is copied.
-        UrlList kept;
-        kept.reserve(count - positions.size());
-        qsizetype next = 0;
-        for (qsizetype i = 0; i < count; ++i) {
-            ReadAhead(records, i);
-            if (next < positions.size() && positions[next] == i) {
-                take(records[i]);
-                ++next;
-            } else {
-                kept.append(records[i]);
-            }
-        }
-        list = std::move(kept);
-        return taken;
-    }
-    // The list's own records move down over the taken ones, without touching their bytes.
+    // The records move down over the taken ones, without touching their bytes. A list shared with
+    // another holder (a save under way) is detached first: that holder keeps the list as it was.
     QByteArray* data = list.data();
     qsizetype out = positions.front();
     qsizetype next = 0;
     for (qsizetype in = positions.front(); in < count; ++in) {
         if (next < positions.size() && positions[next] == in) {
-            take(std::move(data[in]));
+            taken.insert(TrimmedField(data[in], UrlField::Key).toByteArray(), std::move(data[in]));
             ++next;
         } else {
             data[out++] = std::move(data[in]);
