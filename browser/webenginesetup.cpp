@@ -20,6 +20,9 @@ const QList<QByteArray> kQuietNetworkFlags = {
     QByteArrayLiteral("--no-first-run"),
 };
 
+// The variable the engine adds to the environment when it starts.
+constexpr char kEngineAddedVariable[] = "force_s3tc_enable";
+
 } // namespace
 
 QByteArray WithQuietNetworkFlags(const QByteArray& flags) {
@@ -45,6 +48,12 @@ void PrepareWebEngineEnvironment() {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", WithQuietNetworkFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             WithEngineProxySwitches(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), ProxyEnvironment::Read()));
+    // The engine puts force_s3tc_enable=true in the environment when it makes its first profile.
+    // Adding a variable reallocates the environment's table, which another thread may be reading
+    // at that moment (libcurl looks up proxy variables while the worker's engine starts), and that
+    // reader then crashes; a variable that is there already is only given its new value.
+    if (!qEnvironmentVariableIsSet(kEngineAddedVariable))
+        qputenv(kEngineAddedVariable, "true");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Without a GPU the engine dumps its whole graphics set-up on every start; QT_LOGGING_RULES
     // can still bring it back.

@@ -15,6 +15,8 @@ namespace lumora {
 //   flags the caller set there, each only once.
 // - The engine takes the proxy that the environment's proxy variables name, as libcurl does
 //   (WithEngineProxySwitches).
+// - The variable the engine adds to the environment as it starts is set beforehand, so that the
+//   engine's start never grows the environment while other threads read it.
 // - The engine's report of its graphics set-up is silenced.
 void PrepareWebEngineEnvironment();
 

@@ -1,7 +1,12 @@
+#include "browser/browsercontrol.h"
 #include "browser/engineproxy.h"
 #include "browser/webenginesetup.h"
 
+#include <QSet>
+#include <QWebEnginePage>
 #include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
 
 namespace lumora {
 namespace {
@@ -47,6 +52,29 @@ TEST(WithEngineProxySwitches, replacesEveryInheritedProxySwitch) {
         WithEngineProxySwitches("--proxy-server=http=http://p.example:3128 --proxy-bypass-list=<-loopback>",
                                 ProxyEnvironment{}),
         QByteArray("--no-proxy-server"));
+}
+
+QSet<QByteArray> EnvironmentNames() {
+    QSet<QByteArray> names;
+    for (char** entry = environ; *entry; ++entry) {
+        const QByteArray text(*entry);
+        names.insert(text.left(text.indexOf('=')));
+    }
+    return names;
+}
+
+// The worker's status check reads the environment on its own thread while the engine starts, so
+// the engine's start must not add a variable: that reallocates the table the check is reading.
+// The test's main has prepared the environment as the programs do; this test makes the engine's
+// first profile and page.
+TEST(PrepareWebEngineEnvironment, theEnginesStartAddsNoVariable) {
+    const QSet<QByteArray> before = EnvironmentNames();
+    QObject owner;
+    QWebEngineProfile* profile = BrowserControl::NewOffTheRecordProfile(&owner);
+    const auto page = std::make_unique<QWebEnginePage>(profile);
+    page->setHtml(QStringLiteral("<p>started</p>"));
+    const QSet<QByteArray> added = EnvironmentNames() - before;
+    EXPECT_TRUE(added.isEmpty()) << added.values().join(' ').toStdString();
 }
 
 } // namespace
