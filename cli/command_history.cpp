@@ -19,7 +19,7 @@ int RunHistory(CliSession& s) {
     for (const ListedCapture& capture : captures) {
         const CaptureValues& v = capture.values;
         bool isNumber = false;
-        const int status = v.status.toInt(&isNumber);
+        const int httpStatus = v.status.toInt(&isNumber);
         if (s.options().json) {
             QJsonObject line{
                 {QStringLiteral("type"), QStringLiteral("capture")},
@@ -29,8 +29,9 @@ int RunHistory(CliSession& s) {
                 {QStringLiteral("url"), url},
                 {QStringLiteral("current"), capture.current},
                 {QStringLiteral("captured"), JsonTime(v.captured)},
-                {QStringLiteral("status"), isNumber && status > 0 ? QJsonValue(status) : QJsonValue()},
-                {QStringLiteral("statusText"), isNumber && status > 0
+                {QStringLiteral("status"),
+                 isNumber && httpStatus > 0 ? QJsonValue(httpStatus) : QJsonValue()},
+                {QStringLiteral("statusText"), isNumber && httpStatus > 0
                                                    ? QJsonValue(QString::fromLatin1(HttpStatusText(v.status)))
                                                    : QJsonValue()},
                 {QStringLiteral("title"), QString::fromUtf8(v.title)},

@@ -218,11 +218,12 @@ void ExpectSchema(const QJsonObject& line) {
         EXPECT_TRUE(outcomes.contains(line.value(u"outcome").toString())) << text;
         // The text goes with the number: both or neither, the text starting with the number.
         EXPECT_EQ(line.value(u"status").isNull(), line.value(u"statusText").isNull()) << text;
-        if (!line.value(u"status").isNull())
+        if (!line.value(u"status").isNull()) {
             EXPECT_TRUE(line.value(u"statusText")
                             .toString()
                             .startsWith(QString::number(line.value(u"status").toInt()) + u' '))
                 << text;
+        }
     }
     if (type == u"shard") {
         static const QStringList states = {QStringLiteral("merged"), QStringLiteral("damaged"),
@@ -246,11 +247,12 @@ void ExpectSchema(const QJsonObject& line) {
                 EXPECT_TRUE(IsShardText(shard.toString())) << name << ": " << text;
         }
     }
-    if (line.contains(u"project") && type != u"version")
+    if (line.contains(u"project") && type != u"version") {
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}$"))
                         .match(line.value(u"project").toString())
                         .hasMatch())
             << text;
+    }
 }
 
 bool HoldsFlock(qint64 pid, const QString& file, const QByteArray& kind) {

@@ -843,10 +843,11 @@ TEST_F(LumoraProcess, RemoveRenameAndDeleteChangeOnlyWhatTheyName) {
     QMap<QString, QByteArray> after = Snapshot(data.path());
     QStringList gone;
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (!after.contains(it.key()))
+        if (!after.contains(it.key())) {
             gone.append(QDir(data.path()).relativeFilePath(it.key()));
-        else if (after.value(it.key()) != it.value())
+        } else if (after.value(it.key()) != it.value()) {
             EXPECT_EQ(it.key(), urlsFile("00000000")) << "changed";
+        }
     }
     gone.sort();
     const QString k1 = QString::fromLatin1(key1), k3 = QString::fromLatin1(key3);
@@ -871,8 +872,9 @@ TEST_F(LumoraProcess, RemoveRenameAndDeleteChangeOnlyWhatTheyName) {
     EXPECT_EQ(JsonLines(run.out).value(0).value(u"title").toString(), longTitle.left(128));
     after = Snapshot(data.path());
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (!it.key().endsWith(u"Projects/projects.dat"))
+        if (!it.key().endsWith(u"Projects/projects.dat")) {
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        }
     }
     // Another project's title is taken, as in the window, with a warning.
     run = lumora({Arg("rename"), Arg("0"), Arg("Other")});
@@ -888,8 +890,9 @@ TEST_F(LumoraProcess, RemoveRenameAndDeleteChangeOnlyWhatTheyName) {
     EXPECT_FALSE(QFileInfo::exists(project));
     after = Snapshot(data.path());
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (it.key().contains(u"Projects/00000001/"))
+        if (it.key().contains(u"Projects/00000001/")) {
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        }
     }
     run = lumora({Arg("projects")});
     EXPECT_TRUE(run.out.startsWith("00000001\tOther\t1\t")) << run.out.toStdString();

@@ -263,7 +263,7 @@ TEST_F(UpdateRunTest, aCrashedOrHangingWorkerFreesItsSlotAndTheRunGoesOn) {
     // The hanging worker is told to quit as its slot gives it up; on a busy machine its note of
     // that may land a little after the run's end.
     const QString quits = program.file(QStringLiteral("quits.txt"));
-    QTest::qWaitFor([&] { return !test::ReadAll(quits).isEmpty(); }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !test::ReadAll(quits).isEmpty(); }, 10000));
     EXPECT_EQ(test::ReadAll(quits), QByteArray("quit\n"));
 }
 

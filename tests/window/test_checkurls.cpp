@@ -119,8 +119,9 @@ TEST_F(CheckUrlsTest, everyStatusReachesItsRowTheRecordAndTheFile) {
         EXPECT_EQ(StatusCell(*window, n), cells[n]) << addresses[n].constData();
         EXPECT_EQ(PaneOf<UrlPane>(*window).urlRows().activityMark(RowOf(*window, n)), '0');
         EXPECT_EQ(HttpStatusText(ReadUrlField(saved[n], UrlField::HttpStatus)).trimmed(), cells[n]);
-        if (!cells[n].isEmpty())
+        if (!cells[n].isEmpty()) {
             EXPECT_NE(ReadUrlField(saved[n], UrlField::Updated).trimmed(), QByteArray()) << n;
+        }
         EXPECT_EQ(saved[n].size(), PaneOf<UrlPane>(*window).urlList()[n].size());
     }
     EXPECT_FALSE(PaneOf<WindowShared>(*window).guards().checkUrl);

@@ -116,11 +116,11 @@ TEST_F(MainWindowTest, F10AndAltWithALetterOpenTheMenus) {
         SCOPED_TRACE(c.name);
         QWidget* focused = QApplication::focusWidget();
         QTest::keyClick(focused ? focused : window.get(), c.key.key(), c.key.keyboardModifiers());
-        QMenu* opened = m.*c.opens;
-        QTRY_VERIFY_WITH_TIMEOUT(opened->isVisible(), 5000);
-        EXPECT_EQ(window->menuBar()->activeAction(), opened->menuAction());
-        opened->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!opened->isVisible(), 5000);
+        QMenu* menu = m.*c.opens;
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 5000);
+        EXPECT_EQ(window->menuBar()->activeAction(), menu->menuAction());
+        menu->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), 5000);
     }
 
     // A locked window has no menu to open.
