@@ -1,8 +1,10 @@
 #include "tests/cli/datafolders.h"
 
 #include "common/fixedtext.h"
+#include "common/secondscounter.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
+#include "workbench/store/savegate.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,6 +25,13 @@ void CopyDataFolder(const QString& from, const QString& to) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
         ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
     }
+}
+
+void SaveRecords(const QString& path, const RecordList& list) {
+    SecondsCounter counter;
+    SaveGate gate(counter);
+    QString error;
+    ASSERT_TRUE(SaveList(path, list, gate, &error)) << error.toStdString();
 }
 
 RecordList LoadRecords(const QString& path) {

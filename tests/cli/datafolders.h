@@ -16,6 +16,9 @@ void CopyDataFolder(const QString& from, const QString& to);
 // The records of a list file, which must open.
 RecordList LoadRecords(const QString& path);
 
+// Writes the records as a list file, which must save.
+void SaveRecords(const QString& path, const RecordList& list);
+
 // The records of a list by their keys.
 QMap<QByteArray, QByteArray> ByKey(const RecordList& records);
 

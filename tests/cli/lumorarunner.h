@@ -10,6 +10,11 @@
 
 namespace lumora::test {
 
+// A command-line argument written in a test.
+inline QString Arg(const char* text) {
+    return QString::fromUtf8(text);
+}
+
 // What one run of the real lumora left.
 struct LumoraRun {
     int code = -1;

@@ -1,6 +1,5 @@
 // The real lumora, end to end, on scratch data folders and pages served on 127.0.0.1.
 #include "common/fixedtext.h"
-#include "common/secondscounter.h"
 #include "tests/cli/datafolders.h"
 #include "tests/cli/lumorarunner.h"
 #include "tests/support/localwebserver.h"
@@ -8,7 +7,6 @@
 #include "tests/support/tempfolder.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
-#include "workbench/store/savegate.h"
 #include "workbench/store/singleinstance.h"
 
 #include <QDir>
@@ -27,16 +25,6 @@
 
 namespace lumora::test {
 namespace {
-
-QString Arg(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-bool SaveListForTest(const QString& path, const RecordList& list) {
-    SecondsCounter counter;
-    SaveGate gate(counter);
-    return SaveList(path, list, gate);
-}
 
 QByteArray Url(const QByteArray& record) {
     return TrimValue(ReadUrlField(record, UrlField::Url));
@@ -772,7 +760,7 @@ TEST_F(LumoraProcess, UrlsListsTheUrlsAsTextCsvAndJson) {
         one[0][int(UrlFlag::OutcomeDigit) - 1] = outcomes[i];
         urls.append(one[0]);
     }
-    ASSERT_TRUE(SaveListForTest(urlsFile("00000000"), urls));
+    ASSERT_NO_FATAL_FAILURE(SaveRecords(urlsFile("00000000"), urls));
     const QMap<QString, QByteArray> before = Snapshot(data.path());
 
     LumoraRun run = lumora({Arg("urls"), Arg("Listed"), Arg("--json")});
@@ -903,7 +891,7 @@ TEST_F(LumoraProcess, ExportNamesFilesAfterThePagesAndVersionAndHelpAnswer) {
     ASSERT_NO_FATAL_FAILURE(MakeProject("Named", "http://example.test/a\nhttp://example.test/b\n"));
     RecordList urls = LoadRecords(urlsFile("00000000"));
     WriteUrlField(urls, 0, "A/B: \"quoted\"", UrlField::PageTitle);
-    ASSERT_TRUE(SaveListForTest(urlsFile("00000000"), urls));
+    ASSERT_NO_FATAL_FAILURE(SaveRecords(urlsFile("00000000"), urls));
     for (const QByteArray& record : urls) {
         QImage picture(20, 10, QImage::Format_RGB32);
         picture.fill(Qt::green);

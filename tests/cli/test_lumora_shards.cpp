@@ -8,7 +8,6 @@
 #include "tests/support/tempfolder.h"
 #include "workbench/store/listfile.h"
 #include "workbench/store/records.h"
-#include "workbench/store/savegate.h"
 #include "workbench/store/singleinstance.h"
 
 #include <QDir>
@@ -24,17 +23,6 @@
 
 namespace lumora::test {
 namespace {
-
-QString Arg(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-void SaveRecords(const QString& path, const RecordList& list) {
-    SecondsCounter counter;
-    SaveGate gate(counter);
-    QString error;
-    ASSERT_TRUE(SaveList(path, list, gate, &error)) << error.toStdString();
-}
 
 QByteArray KeyOf(const QByteArray& record) {
     return Field(record, UrlField::Key);

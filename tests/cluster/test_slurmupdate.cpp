@@ -29,10 +29,6 @@
 namespace lumora::test {
 namespace {
 
-QString Arg(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 QString Source(const char* path) {
     return QStringLiteral(LUMORA_SOURCE_DIR "/") + QLatin1String(path);
 }

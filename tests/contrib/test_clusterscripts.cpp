@@ -23,10 +23,6 @@ QString Source(const char* path) {
     return QStringLiteral(LUMORA_SOURCE_DIR "/") + QLatin1String(path);
 }
 
-QString Arg(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 struct ScriptRun {
     int code = -1;
     QByteArray out;

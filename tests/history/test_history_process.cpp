@@ -17,10 +17,6 @@
 namespace lumora::test {
 namespace {
 
-QString Arg(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 QByteArray TextPage(const char* sentence) {
     return QByteArray("<html><head><title>Text</title></head><body><h1>News</h1><p>") + sentence +
            "</p><p>The last line stays.</p></body></html>";
