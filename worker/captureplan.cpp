@@ -91,10 +91,13 @@ bool IsUniformImage(const QImage& image) {
     return !image.isNull() && IsUniformArea(image, {image.rect()});
 }
 
+bool IsTrustedGrab(const QImage& grab, bool viewHasContent, bool uniform) {
+    return !grab.isNull() && !(viewHasContent && uniform);
+}
+
 bool IsTrustedGrab(const QImage& grab, bool viewHasContent) {
-    if (grab.isNull())
-        return false;
-    return !viewHasContent || !IsUniformImage(grab);
+    // The grab is scanned only where its uniformity counts.
+    return IsTrustedGrab(grab, viewHasContent, viewHasContent && IsUniformImage(grab));
 }
 
 bool ShowsWantedLayout(const QImage& grab, QSize earlierSize, QSize wantedSize) {
@@ -120,12 +123,11 @@ bool GrabChoice::offer(const QImage& grab, bool viewHasContent, bool uniform) {
         return true;
     viewHasContent_ = viewHasContent;
     grabsAgainLeft_ = 0;
-    // As IsTrustedGrab, with the uniformity known.
-    if (grab.isNull() || (viewHasContent && uniform)) {
+    if (!IsTrustedGrab(grab, viewHasContent, uniform)) {
         previous_ = QImage();
         return false;
     }
-    if (!earlierFrame_.isNull() && grab == earlierFrame_ && ++earlierFrameOffers_ < kMostTrustedGrabs) {
+    if (isEarlierFrame(grab) && ++earlierFrameOffers_ < kMostTrustedGrabs) {
         previous_ = QImage();
         return false;
     }
@@ -152,7 +154,7 @@ bool GrabChoice::offerAgain(const QImage& grab) {
         return false;
     --grabsAgainLeft_;
     if (!IsTrustedGrab(grab, viewHasContent_) || !ShowsWantedLayout(grab, earlierSize_, wantedSize_) ||
-        (!earlierFrame_.isNull() && grab == earlierFrame_))
+        isEarlierFrame(grab))
         return false;
     chosen_ = grab;
     grabsAgainLeft_ = 0;

@@ -26,6 +26,8 @@ bool IsUniformImage(const QImage& image);
 // the view shows text or images is a frame that the engine has not painted yet; a page that really
 // shows nothing (an empty body) is uniform and stands.
 bool IsTrustedGrab(const QImage& grab, bool viewHasContent);
+// The same for a grab whose uniformity (IsUniformImage) the caller has found already.
+bool IsTrustedGrab(const QImage& grab, bool viewHasContent, bool uniform);
 
 // Whether a grab shows, beyond doubt, a frame the view painted at the wanted size after it had
 // the earlier one. For a while after a resize the view still shows its earlier frame: grown, the
@@ -72,6 +74,9 @@ public:
     const QImage& chosen() const { return chosen_; }
 
 private:
+    // Whether the grab is the picture taken at once after the resize (setEarlierFrame).
+    bool isEarlierFrame(const QImage& grab) const { return !earlierFrame_.isNull() && grab == earlierFrame_; }
+
     QSize earlierSize_;
     QSize wantedSize_;
     QImage previous_;
