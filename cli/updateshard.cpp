@@ -10,14 +10,6 @@
 
 namespace lumora::cli {
 
-namespace {
-
-QByteArray KeyOf(const QByteArray& record) {
-    return TrimValue(ReadUrlField(record, UrlField::Key));
-}
-
-} // namespace
-
 UpdateShard::UpdateShard(CliSession& session) : s_(session), shard_(session.options().shard) {
 }
 
@@ -69,7 +61,7 @@ int UpdateShard::chooseRows(QSet<qsizetype>& chosen, UpdateChoice& choice) {
             return kExitFailed;
     }
     for (qsizetype i = records_.size() - 1; i >= 0; --i)
-        positionOfKey_.insert(KeyOf(records_[i]), i);
+        positionOfKey_.insert(UrlRecordKey(records_[i]), i);
     return kExitOk;
 }
 
@@ -92,7 +84,7 @@ void UpdateShard::resultMerged(qsizetype record, CoalescedListSaver& saver) {
     // attempt stands for it, so that the failure is merged as a whole update would record it.
     if (TrimValue(ReadUrlField(urls[record], UrlField::Updated)).isEmpty())
         WriteUrlField(urls, record, NewTimeStamp(), UrlField::Updated);
-    const QByteArray key = KeyOf(urls[record]);
+    const QByteArray key = UrlRecordKey(urls[record]);
     if (const auto found = positionOfKey_.constFind(key); found != positionOfKey_.constEnd()) {
         records_[*found] = urls[record];
     } else {

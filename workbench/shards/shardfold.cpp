@@ -13,10 +13,6 @@ constexpr UrlField kResultFields[] = {UrlField::Updated,   UrlField::Captured, U
                                       UrlField::PageTitle, UrlField::Keywords, UrlField::PageDescription,
                                       UrlField::HeaderInfo};
 
-QByteArray KeyOf(const QByteArray& record) {
-    return TrimValue(ReadUrlField(record, UrlField::Key));
-}
-
 void TakeResults(UrlList& urls, qsizetype position, const QByteArray& shardRecord) {
     WriteUrlField(urls, position,
                   WithUrlFlag(ReadUrlField(urls[position], UrlField::Flags), UrlFlag::OutcomeDigit,
@@ -41,7 +37,7 @@ QHash<QByteArray, qsizetype> UrlPositionsByKey(const UrlList& urls) {
     QHash<QByteArray, qsizetype> positions;
     positions.reserve(urls.size());
     for (qsizetype i = urls.size() - 1; i >= 0; --i) {
-        if (QByteArray key = KeyOf(urls[i]); !key.isEmpty())
+        if (QByteArray key = UrlRecordKey(urls[i]); !key.isEmpty())
             positions[key] = i;
     }
     return positions;
@@ -57,7 +53,7 @@ ShardFold FoldShardRecords(UrlList& urls, const QHash<QByteArray, qsizetype>& po
     ShardFold fold;
     fold.records = shardRecords.size();
     for (const QByteArray& record : shardRecords) {
-        const auto found = positionOfKey.constFind(KeyOf(record));
+        const auto found = positionOfKey.constFind(UrlRecordKey(record));
         if (found == positionOfKey.constEnd() || *found < 0 || *found >= urls.size()) {
             ++fold.dropped;
             continue;

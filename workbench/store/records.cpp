@@ -85,6 +85,10 @@ QByteArrayView UrlFieldView(const QByteArray& record, UrlField field) {
     return QByteArrayView(record.constData() + span.start - 1, length);
 }
 
+QByteArray UrlRecordKey(const QByteArray& record) {
+    return TrimValue(UrlFieldView(record, UrlField::Key)).toByteArray();
+}
+
 QByteArray ReadProjectField(const QByteArray& record, ProjectField field) {
     return ReadSpan(record, SpanOf(kProjectSpans, field));
 }

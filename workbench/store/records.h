@@ -94,6 +94,8 @@ QByteArray ReadUrlRowField(const QByteArray& row,
                            UrlRowField field); // Url: at most 512 bytes, whole characters
 // The same as ReadUrlField without a copy: a view into the record, valid while it is unchanged.
 QByteArrayView UrlFieldView(const QByteArray& record, UrlField field);
+// The record's key without its padding.
+QByteArray UrlRecordKey(const QByteArray& record);
 QByteArray ReadHeaderPart(const QByteArray& headerInfo, HeaderPart part);
 // The flag character of a UrlRecord or UrlRow; a space when the record is too short to hold it.
 char ReadUrlFlag(const QByteArray& record, UrlFlag flag);
