@@ -2,9 +2,8 @@
 #include "cli/commands.h"
 #include "cli/jsonlines.h"
 #include "common/timestamp.h"
-#include "workbench/history/capturekeeper.h"
+#include "workbench/history/capturehistory.h"
 #include "workbench/history/changespage.h"
-#include "workbench/history/updatechanges.h"
 #include "workbench/shards/shardfiles.h"
 #include "workbench/shards/shardfold.h"
 #include "workbench/store/listfile.h"
@@ -109,30 +108,21 @@ bool MergeShardChanges(CliSession& s, const QList<ShardResultFile>& files, qsize
         else
             records.append(path);
     }
-    const int captures = s.settings().historyCaptures;
+    const bool on = s.settings().historyCaptures > 0;
     const UpdateChanges joined = JoinUpdateChanges(parts);
     changed = joined.changed.size();
-    bool written = true;
-    if (captures > 0) {
-        QStringList problems;
-        EnforceProjectLimit(folder, qint64(s.settings().historyMiB) << 20, &problems);
-        for (const QString& problem : std::as_const(problems))
-            s.error(problem);
-        if (!WriteUpdateChanges(folder, joined)) {
-            s.error(QStringLiteral("the record of this update's changes could not be written in %1")
-                        .arg(QDir::toNativeSeparators(HistoryRoot(folder))));
-            written = false;
-        }
-    } else if (!RemoveUpdateChanges(folder)) {
-        // With the history off the record of an earlier update must not stand for this one.
+    const UpdateHistoryEnd end = EndUpdateHistory(folder, joined, on, qint64(s.settings().historyMiB) << 20);
+    for (const QString& problem : end.limitProblems)
+        s.error(problem);
+    if (!end.recordWritten && on)
+        s.error(QStringLiteral("the record of this update's changes could not be written in %1")
+                    .arg(QDir::toNativeSeparators(HistoryRoot(folder))));
+    if (!end.recordWritten && !on)
         s.error(QStringLiteral("the record of an earlier update's changes could not be removed: %1")
                     .arg(QDir::toNativeSeparators(UpdateChangesPath(folder))));
-        written = false;
-    }
-    if (!WriteChangesPage(folder, joined, captures > 0)) {
+    if (!end.pageWritten)
         s.error(QStringLiteral("unable to write %1").arg(QDir::toNativeSeparators(ChangesPagePath(folder))));
-        written = false;
-    }
+    const bool written = !end.failed();
     if (written) {
         for (const QString& path : std::as_const(records))
             QFile::remove(path);

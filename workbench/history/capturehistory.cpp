@@ -96,26 +96,25 @@ void CaptureHistory::settleWhenIdle() {
         // makes the run's history fail. A shard's record waits for the merge, which also keeps the
         // project to its limit.
         QStringList failures;
-        if (on && shardRecord.isEmpty())
-            EnforceProjectLimit(folder, limits.projectBytes, &failures);
-        const qsizetype told = failures.size();
+        qsizetype told = 0;
         if (!shardRecord.isEmpty()) {
             if (on && !WriteUpdateChangesFile(shardRecord, changes))
                 failures.append(
                     QStringLiteral("The record of this shard's changes, %1, could not be written.")
                         .arg(shardRecord));
         } else {
-            if (on && !WriteUpdateChanges(folder, changes))
+            const UpdateHistoryEnd end = EndUpdateHistory(folder, changes, on, limits.projectBytes);
+            failures = end.limitProblems;
+            told = failures.size();
+            if (!end.recordWritten && on)
                 failures.append(
                     QStringLiteral("The record of this update's changes could not be written in %1.")
                         .arg(HistoryRoot(folder)));
-            // With the history off this run compared nothing: the record of an earlier run must not
-            // stand for it.
-            if (!on && !RemoveUpdateChanges(folder))
+            if (!end.recordWritten && !on)
                 failures.append(
                     QStringLiteral("The record of an earlier update's changes could not be removed: %1.")
                         .arg(UpdateChangesPath(folder)));
-            if (!WriteChangesPage(folder, changes, on))
+            if (!end.pageWritten)
                 failures.append(
                     QStringLiteral("The page %1 could not be written.").arg(ChangesPagePath(folder)));
         }
@@ -134,6 +133,19 @@ void CaptureHistory::settleWhenIdle() {
                 },
                 Qt::QueuedConnection);
     });
+}
+
+UpdateHistoryEnd EndUpdateHistory(const QString& projectFolder, const UpdateChanges& changes, bool on,
+                                  qint64 projectBytes) {
+    UpdateHistoryEnd end;
+    if (on) {
+        EnforceProjectLimit(projectFolder, projectBytes, &end.limitProblems);
+        end.recordWritten = WriteUpdateChanges(projectFolder, changes);
+    } else {
+        end.recordWritten = RemoveUpdateChanges(projectFolder);
+    }
+    end.pageWritten = WriteChangesPage(projectFolder, changes, on);
+    return end;
 }
 
 void AttachHistory(UpdateRunHost& host, CaptureHistory& history,

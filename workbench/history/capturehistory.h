@@ -15,6 +15,21 @@ struct HistoryLimits {
     qint64 projectBytes = qint64(1024) << 20;
 };
 
+// What the end steps of an update's history over a project (EndUpdateHistory) left undone.
+struct UpdateHistoryEnd {
+    QStringList limitProblems; // damaged indexes the size limit renamed aside: told, not failures
+    bool recordWritten = true; // History/changes.json written, or with the history off removed
+    bool pageWritten = true;   // changes.html
+    bool failed() const { return !recordWritten || !pageWritten; }
+};
+
+// The end steps of an update, or of the merge of its shards, over the project folder. With the
+// history on, the project's history is kept to projectBytes and the run's changes are recorded;
+// with it off, the run compared nothing, so an earlier run's record must not stand for it and is
+// removed. changes.html is written either way.
+UpdateHistoryEnd EndUpdateHistory(const QString& projectFolder, const UpdateChanges& changes, bool on,
+                                  qint64 projectBytes);
+
 // The history of one update run over one project: sets each URL's earlier capture aside before
 // its worker writes, compares and keeps it on threads of its own once the new capture is merged,
 // and at the end trims the project's history to its size limit and writes History/changes.json
