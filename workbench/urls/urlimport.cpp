@@ -87,15 +87,6 @@ void UrlImport::run(qint64 size, const Collect& collect) {
         outcome.tooLarge = true;
     } else {
         LinkList list;
-        // The first key waits for the clock to move on (as every new key does); that wait goes on
-        // while the links are collected.
-        RecordKeySequence keys;
-        std::thread firstKey;
-        try {
-            firstKey = std::thread([&keys] { keys.next(); });
-        } catch (const std::system_error&) {
-            // No thread to spare: the first key waits when the records are made.
-        }
         const ScanProgress progress = [this, size, &list, &outcome, mostLinks](qint64 done) {
             report(int(kScanShare * std::clamp<qint64>(done, 0, std::max<qint64>(size, 1)) /
                        std::max<qint64>(size, 1)));
@@ -104,11 +95,9 @@ void UrlImport::run(qint64 size, const Collect& collect) {
             return !cancelled_.load() && !outcome.tooLarge;
         };
         outcome.readable = collect(list, progress);
-        if (firstKey.joinable())
-            firstKey.join();
         outcome.skipped = list.skipped();
         if (!cancelled_.load() && !outcome.tooLarge)
-            makeRecords(list, outcome, keys);
+            makeRecords(list, outcome);
     }
     report(kProgressMaximum);
     QMetaObject::invokeMethod(
@@ -151,7 +140,7 @@ void InParts(qsizetype count, const std::function<void(qsizetype from, qsizetype
 // in list order; a long list's addresses and records are then made by several threads, each its
 // own part of the list, and whatever a cancel left unmade cuts the list after the last record made
 // in order.
-void UrlImport::makeRecords(LinkList& list, ImportOutcome& outcome, RecordKeySequence& keys) {
+void UrlImport::makeRecords(LinkList& list, ImportOutcome& outcome) {
     QList<QByteArray> addresses;
     {
         const QStringList links = list.sorted();
@@ -171,6 +160,7 @@ void UrlImport::makeRecords(LinkList& list, ImportOutcome& outcome, RecordKeySeq
         }
     }
     const qsizetype count = addresses.size();
+    RecordKeySequence keys;
     QList<QByteArray> recordKeys;
     recordKeys.reserve(count);
     for (qsizetype i = 0; i < count; ++i)

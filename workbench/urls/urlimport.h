@@ -1,7 +1,6 @@
 #pragma once
 
 #include "browser/linksnapshot.h"
-#include "common/recordkey.h"
 #include "common/urltext.h"
 #include "workbench/store/listroom.h"
 #include "workbench/store/recordlist.h"
@@ -74,7 +73,7 @@ private:
     using Collect = std::function<bool(LinkList& list, const ScanProgress& progress)>;
     void start(qint64 size, Collect collect);
     void run(qint64 size, const Collect& collect);
-    void makeRecords(LinkList& list, ImportOutcome& outcome, RecordKeySequence& keys);
+    void makeRecords(LinkList& list, ImportOutcome& outcome);
     void report(int value);
 
     ProxyCredentials proxy_;
