@@ -88,9 +88,7 @@ struct Figure {
 
 // The processor time this thread has used so far.
 double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    return double(bench::ThreadCpuNs()) / 1e6;
 }
 
 // Runs the command from the event loop, as the user's comes, until the window is free again with

@@ -9,6 +9,13 @@
 
 namespace lumora::bench {
 
+// The processor time the calling thread has used so far, in nanoseconds.
+inline qint64 ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // How late a 5-ms timer on this thread fires: the longest time the thread was kept from its
 // events since the probe was made (or reset), and how much of that time the thread itself spent
 // on the processor (the rest it waited: for a lock, the disk, or a processor taken by others).
@@ -42,11 +49,6 @@ public:
     double worstCpuMs() const { return double(worstCpu_) / 1e6; }
 
 private:
-    static qint64 ThreadCpuNs() {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-    }
     static constexpr int kIntervalMs = 5;
     QTimer timer_;
     QElapsedTimer clock_;
