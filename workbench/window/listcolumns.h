@@ -25,4 +25,26 @@ inline int ColumnWidth(int saved) {
     return saved < 4 ? 4 : (saved > 800 ? 800 : saved);
 }
 
+// The columns a list shows, in order, from its position setting (ColumnKinds).
+template <typename Column, std::size_t N> QList<Column> ShownColumns(std::array<int, N>& positions) {
+    QList<Column> columns;
+    for (int kind : ColumnKinds(positions))
+        columns.append(static_cast<Column>(kind));
+    return columns;
+}
+
+// The width settings are kept by column kind (kind 1 at index 0), whatever the column's place in
+// the view: each shown column's view section gets the width of its kind, and gives it back.
+template <typename View, typename Column, std::size_t N>
+void SetColumnWidths(View& view, const QList<Column>& columns, const std::array<int, N>& widths) {
+    for (int section = 0; section < columns.size(); ++section)
+        view.setColumnWidth(section, ColumnWidth(widths[static_cast<int>(columns[section]) - 1]));
+}
+
+template <typename View, typename Column, std::size_t N>
+void ReadColumnWidths(const View& view, const QList<Column>& columns, std::array<int, N>& widths) {
+    for (int section = 0; section < columns.size(); ++section)
+        widths[static_cast<int>(columns[section]) - 1] = view.columnWidth(section);
+}
+
 } // namespace lumora

@@ -97,22 +97,13 @@ void ProjectPane::SelectRemembered() {
 
 void ProjectPane::ApplyColumns() {
     WindowSettings& w = shared_.settings().window;
-    QList<ProjectColumn> projectColumns;
-    for (int kind : ColumnKinds(w.projectColumns))
-        projectColumns.append(static_cast<ProjectColumn>(kind));
-    projectModel_->setColumns(projectColumns);
-    for (int section = 0; section < projectColumns.size(); ++section) {
-        const int kind = static_cast<int>(projectColumns[section]);
-        ListViewPreview->setColumnWidth(section, ColumnWidth(w.projectColumnWidths[kind - 1]));
-    }
+    projectModel_->setColumns(ShownColumns<ProjectColumn>(w.projectColumns));
+    SetColumnWidths(*ListViewPreview, projectModel_->columns(), w.projectColumnWidths);
 }
 
 void ProjectPane::CaptureColumnWidths() {
-    WindowSettings& w = shared_.settings().window;
-    const QList<ProjectColumn>& projectColumns = projectModel_->columns();
-    for (int section = 0; section < projectColumns.size(); ++section)
-        w.projectColumnWidths[static_cast<int>(projectColumns[section]) - 1] =
-            ListViewPreview->columnWidth(section);
+    ReadColumnWidths(*ListViewPreview, projectModel_->columns(),
+                     shared_.settings().window.projectColumnWidths);
 }
 
 void ProjectPane::Clear() {

@@ -179,21 +179,12 @@ void UrlPane::CloseList() {
 
 void UrlPane::ApplyColumns() {
     WindowSettings& w = settings_.window;
-    QList<UrlColumn> urlColumns;
-    for (int kind : ColumnKinds(w.urlColumns))
-        urlColumns.append(static_cast<UrlColumn>(kind));
-    urlModel_->setColumns(urlColumns);
-    for (int section = 0; section < urlColumns.size(); ++section) {
-        const int kind = static_cast<int>(urlColumns[section]);
-        ListViewURLs->setColumnWidth(section, ColumnWidth(w.urlColumnWidths[kind - 1]));
-    }
+    urlModel_->setColumns(ShownColumns<UrlColumn>(w.urlColumns));
+    SetColumnWidths(*ListViewURLs, urlModel_->columns(), w.urlColumnWidths);
 }
 
 void UrlPane::CaptureColumnWidths() {
-    WindowSettings& w = settings_.window;
-    const QList<UrlColumn>& urlColumns = urlModel_->columns();
-    for (int section = 0; section < urlColumns.size(); ++section)
-        w.urlColumnWidths[static_cast<int>(urlColumns[section]) - 1] = ListViewURLs->columnWidth(section);
+    ReadColumnWidths(*ListViewURLs, urlModel_->columns(), settings_.window.urlColumnWidths);
 }
 
 int UrlPane::SortAndRefreshUrls(const QByteArray& key) {
