@@ -11,11 +11,15 @@
 
 namespace lumora::test {
 
-void LumoraRunner::prepare(QProcess& process, const QStringList& args) const {
+QProcessEnvironment LumoraRunner::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder_);
-    process.setProcessEnvironment(env);
+    return env;
+}
+
+void LumoraRunner::prepare(QProcess& process, const QStringList& args) const {
+    process.setProcessEnvironment(environment());
     process.setProgram(QStringLiteral(LUMORA_PROGRAM));
     process.setArguments(QStringList{QStringLiteral("--data"), dataFolder_} + args);
 }

@@ -33,6 +33,9 @@ public:
     // Starts it and returns at once; stdin is closed.
     void start(QProcess& process, const QStringList& args) const;
     void prepare(QProcess& process, const QStringList& args) const;
+    // What lumora runs in: the offscreen platform and the scratch configuration folder. A kvt
+    // started beside it is given the same.
+    QProcessEnvironment environment() const;
 
 private:
     QString dataFolder_;

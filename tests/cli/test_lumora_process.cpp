@@ -598,10 +598,7 @@ TEST_F(LumoraProcess, ARunningWorkbenchKeepsWritingCommandsOut) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(KVT_PROGRAM), kvt));
     ASSERT_NO_FATAL_FAILURE(MakeProject("Shared", "http://example.test/1\n"));
     QProcess workbench;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    workbench.setProcessEnvironment(env);
+    workbench.setProcessEnvironment(runner.environment());
     workbench.start(kvt, {});
     ASSERT_TRUE(workbench.waitForStarted(10000));
     // Asking for the lock would take it while it is free, and kvt, finding it held, would end: the

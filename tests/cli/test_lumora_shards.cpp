@@ -331,10 +331,7 @@ TEST_F(LumoraShards, TheLockKeepsShardsAndTheWorkbenchApart) {
     const QString kvt = data.file(QStringLiteral("kvt"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(KVT_PROGRAM), kvt));
     QProcess workbench;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    workbench.setProcessEnvironment(env);
+    workbench.setProcessEnvironment(runner.environment());
     workbench.start(kvt, {});
     ASSERT_TRUE(workbench.waitForFinished(60000));
     EXPECT_EQ(workbench.exitCode(), 0);
