@@ -1,4 +1,5 @@
 #include "tests/support/recordfixtures.h"
+#include "tests/support/zlibinflate.h"
 #include "workbench/store/deflateblocks.h"
 #include "workbench/store/listcodec.h"
 #include "workbench/store/piecedeflate.h"
@@ -123,16 +124,6 @@ QByteArray WithEmptyBlockAt(QByteArray raw, const DeflateEnd& end) {
     return raw;
 }
 
-QByteArray ZlibInflate(const QByteArray& stream, qsizetype textSize) {
-    QByteArray text(textSize + 1, Qt::Uninitialized);
-    uLongf size = uLongf(text.size());
-    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &size,
-                   reinterpret_cast<const Bytef*>(stream.constData()), uLong(stream.size())) != Z_OK)
-        return "(not inflated)";
-    text.truncate(qsizetype(size));
-    return text;
-}
-
 // The block walk agrees with zlib about streams of every block type, from both compressors.
 TEST(DeflateBlocks, findsTheFinalBlockAndTheEndAsZlibDoes) {
     const std::pair<const char*, QByteArray> texts[] = {
@@ -228,7 +219,7 @@ TEST(PieceDeflate, zlibInflatesTheJoinedPiecesToTheWholeText) {
             for (const int level : {1, 6, 12}) {
                 QByteArray packed = "stale";
                 ASSERT_TRUE(DeflatePieces(pieces.size(), writer, level, threads, packed)) << name;
-                EXPECT_EQ(ZlibInflate(packed, whole.size()), whole)
+                EXPECT_EQ(test::ZlibInflate(packed, whole.size()), whole)
                     << name << ", level " << level << ", " << threads << " threads";
                 if (level == 6 && threads == 1) {
                     first = packed;
@@ -265,7 +256,7 @@ TEST(PieceDeflate, listsOfEdgeCaseRecordsKeepTheirTextExactly) {
         const QByteArray text = ListText(list);
         QByteArray packed;
         ASSERT_TRUE(EncodeList(list, packed)) << name;
-        EXPECT_EQ(ZlibInflate(packed, text.size()), text) << name;
+        EXPECT_EQ(test::ZlibInflate(packed, text.size()), text) << name;
         for (const int threads : {1, 3}) {
             QByteArray again;
             ASSERT_TRUE(EncodeList(list, again, kListCompressionLevel, threads)) << name;

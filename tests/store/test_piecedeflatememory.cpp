@@ -2,6 +2,7 @@
 // allocation in turn: the answer is false with the stream left as it was, or the whole stream;
 // never an end of the program with threads still running. The allocator of this program fails the
 // chosen allocation of the armed thread.
+#include "tests/support/zlibinflate.h"
 #include "workbench/store/piecedeflate.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <new>
 #include <vector>
-#include <zlib.h>
 
 namespace {
 
@@ -37,16 +37,6 @@ void operator delete(void* memory, std::size_t) noexcept {
 namespace lumora {
 namespace {
 
-QByteArray Inflate(const QByteArray& packed, qsizetype size) {
-    QByteArray text(size + 1, Qt::Uninitialized);
-    uLongf produced = uLongf(text.size());
-    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &produced,
-                   reinterpret_cast<const Bytef*>(packed.constData()), uLong(packed.size())) != Z_OK)
-        return "not a stream";
-    text.truncate(qsizetype(produced));
-    return text;
-}
-
 TEST(PieceDeflateMemory, anAllocationThatFailsGivesFalseOrTheWholeStream) {
     std::vector<QByteArray> pieces;
     QByteArray whole;
@@ -65,7 +55,7 @@ TEST(PieceDeflateMemory, anAllocationThatFailsGivesFalseOrTheWholeStream) {
         const bool ok = DeflatePieces(pieces.size(), writer, 6, 4, packed);
         failingAllocation = 0;
         if (ok) {
-            EXPECT_EQ(Inflate(packed, whole.size()), whole) << "allocation " << failing;
+            EXPECT_EQ(test::ZlibInflate(packed, whole.size()), whole) << "allocation " << failing;
         } else {
             ++failed;
             EXPECT_EQ(packed, "stale") << "allocation " << failing;
