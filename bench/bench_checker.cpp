@@ -196,7 +196,6 @@ int main(int argc, char** argv) {
     LumoraApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-    InitNetworkRequests();
     test::LocalWebServer server;
     server.addPage("/page", "<html>ok</html>");
     if (!server.start())

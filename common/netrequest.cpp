@@ -1,24 +1,23 @@
 #include "common/netrequest.h"
 
+#include "common/curllibrary.h"
 #include "common/requestaddress.h"
 
 #include <QSaveFile>
 #include <QUrl>
-#include <curl/curl.h>
 #include <memory>
-#include <mutex>
 
 namespace lumora {
 
 namespace {
 
 struct CurlDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    void operator()(CURL* curl) const { Curl()->easyCleanup(curl); }
 };
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 
 struct HeaderListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { Curl()->slistFreeAll(list); }
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
@@ -29,22 +28,22 @@ int AbortWhenAsked(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 // The proxy of the address, chosen from the environment as the browser engine chooses it; the
 // user name and password go to the proxy only. libcurl keeps copies of the texts it is given.
-void ChooseProxy(CURL* c, const QByteArray& address, const ProxyLogin& given) {
+void ChooseProxy(const CurlLibrary& curl, CURL* c, const QByteArray& address, const ProxyLogin& given) {
     const ProxyEnvironment environment = ProxyEnvironment::Read();
     // libcurl takes an address without a scheme for http.
     const QString scheme = QUrl::fromEncoded(address).scheme();
     const std::optional<ProxyServer> proxy =
         environment.proxyForScheme(scheme.isEmpty() ? QStringLiteral("http") : scheme);
     if (!proxy) {
-        curl_easy_setopt(c, CURLOPT_PROXY, "");
+        curl.easySetopt(c, CURLOPT_PROXY, "");
         return;
     }
-    curl_easy_setopt(c, CURLOPT_PROXY, proxy->address().constData());
-    curl_easy_setopt(c, CURLOPT_NOPROXY, environment.noProxy.constData());
+    curl.easySetopt(c, CURLOPT_PROXY, proxy->address().constData());
+    curl.easySetopt(c, CURLOPT_NOPROXY, environment.noProxy.constData());
     const ProxyLogin login = environment.loginFor(proxy->host, given);
     if (!login.user.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, login.user.constData());
-        curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, login.password.constData());
+        curl.easySetopt(c, CURLOPT_PROXYUSERNAME, login.user.constData());
+        curl.easySetopt(c, CURLOPT_PROXYPASSWORD, login.password.constData());
     }
 }
 
@@ -55,26 +54,28 @@ constexpr const char* kHttpProtocols = "http,https";
 CurlHandle NewRequest(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
                       const std::atomic<bool>* abort, const QByteArray& userAgent = {},
                       const char* protocols = kHttpProtocols) {
-    InitNetworkRequests();
-    CurlHandle curl(curl_easy_init());
+    const CurlLibrary* curl = Curl();
     if (!curl)
-        return curl;
-    CURL* c = curl.get();
+        return {};
+    CurlHandle request(curl->easyInit());
+    if (!request)
+        return request;
+    CURL* c = request.get();
     const QByteArray requestAddress = RequestAddress(QString::fromUtf8(address));
-    curl_easy_setopt(c, CURLOPT_URL, requestAddress.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, kHttpProtocols);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(timeoutSeconds));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(timeoutSeconds));
-    ChooseProxy(c, requestAddress, proxy);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &AbortWhenAsked);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
+    curl->easySetopt(c, CURLOPT_URL, requestAddress.constData());
+    curl->easySetopt(c, CURLOPT_PROTOCOLS_STR, protocols);
+    curl->easySetopt(c, CURLOPT_REDIR_PROTOCOLS_STR, kHttpProtocols);
+    curl->easySetopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl->easySetopt(c, CURLOPT_TIMEOUT, long(timeoutSeconds));
+    curl->easySetopt(c, CURLOPT_CONNECTTIMEOUT, long(timeoutSeconds));
+    ChooseProxy(*curl, c, requestAddress, proxy);
+    curl->easySetopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl->easySetopt(c, CURLOPT_XFERINFOFUNCTION, &AbortWhenAsked);
+    curl->easySetopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
     // libcurl copies the text.
     if (!userAgent.isEmpty())
-        curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent.constData());
-    return curl;
+        curl->easySetopt(c, CURLOPT_USERAGENT, userAgent.constData());
+    return request;
 }
 
 size_t StopAtBody(char*, size_t, size_t, void*) {
@@ -101,32 +102,28 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
 
 } // namespace
 
-void InitNetworkRequests() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 std::optional<int> RequestHttpStatus(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
                                      const std::atomic<bool>* abort, const QByteArray& userAgent) {
-    CurlHandle curl = NewRequest(address, proxy, timeoutSeconds, abort, userAgent);
-    if (!curl)
+    CurlHandle request = NewRequest(address, proxy, timeoutSeconds, abort, userAgent);
+    if (!request)
         return std::nullopt;
-    CURL* c = curl.get();
-    HeaderList headers(curl_slist_append(nullptr, "Cache-Control: no-cache"));
-    headers.reset(curl_slist_append(headers.release(), "Pragma: no-cache"));
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &StopAtBody);
-    const CURLcode result = curl_easy_perform(c);
+    const CurlLibrary& curl = *Curl();
+    CURL* c = request.get();
+    HeaderList headers(curl.slistAppend(nullptr, "Cache-Control: no-cache"));
+    headers.reset(curl.slistAppend(headers.release(), "Pragma: no-cache"));
+    curl.easySetopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl.easySetopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easySetopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    curl.easySetopt(c, CURLOPT_FORBID_REUSE, 1L);
+    curl.easySetopt(c, CURLOPT_WRITEFUNCTION, &StopAtBody);
+    const CURLcode result = curl.easyPerform(c);
     // Stopping at the first body byte ends the transfer with a write error: the headers are in.
     if (result != CURLE_OK && result != CURLE_WRITE_ERROR)
         return std::nullopt;
     if (abort && abort->load(std::memory_order_acquire))
         return std::nullopt;
     long status = 0;
-    if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+    if (curl.easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
         status = 0;
     if (result == CURLE_WRITE_ERROR && status == 0)
         return std::nullopt;
@@ -136,15 +133,16 @@ std::optional<int> RequestHttpStatus(const QByteArray& address, const ProxyLogin
 std::optional<int> RequestFtpStatus(const QByteArray& address, const ProxyLogin& proxy, int timeoutSeconds,
                                     const std::atomic<bool>* abort) {
     // The environment names no proxy for FTP: the request goes to the server.
-    CurlHandle curl = NewRequest(address, proxy, timeoutSeconds, abort, {}, "ftp,ftps");
-    if (!curl)
+    CurlHandle request = NewRequest(address, proxy, timeoutSeconds, abort, {}, "ftp,ftps");
+    if (!request)
         return std::nullopt;
-    CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &StopAtBody);
-    const CURLcode result = curl_easy_perform(c);
+    const CurlLibrary& curl = *Curl();
+    CURL* c = request.get();
+    curl.easySetopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easySetopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    curl.easySetopt(c, CURLOPT_FORBID_REUSE, 1L);
+    curl.easySetopt(c, CURLOPT_WRITEFUNCTION, &StopAtBody);
+    const CURLcode result = curl.easyPerform(c);
     if (abort && abort->load(std::memory_order_acquire))
         return std::nullopt;
     switch (result) {
@@ -165,23 +163,24 @@ std::optional<int> RequestFtpStatus(const QByteArray& address, const ProxyLogin&
 bool DownloadToFile(const QByteArray& address, const QString& fileName, const ProxyLogin& proxy,
                     int timeoutSeconds, qint64 maxBytes, const std::atomic<bool>* abort,
                     QByteArray* contentType, const QByteArray& userAgent) {
-    CurlHandle curl = NewRequest(address, proxy, timeoutSeconds, abort, userAgent);
-    if (!curl)
+    CurlHandle request = NewRequest(address, proxy, timeoutSeconds, abort, userAgent);
+    if (!request)
         return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     Download download{&file, maxBytes};
-    CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteToFile);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &download);
-    const CURLcode result = curl_easy_perform(c);
+    const CurlLibrary& curl = *Curl();
+    CURL* c = request.get();
+    curl.easySetopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easySetopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl.easySetopt(c, CURLOPT_FAILONERROR, 1L);
+    curl.easySetopt(c, CURLOPT_WRITEFUNCTION, &WriteToFile);
+    curl.easySetopt(c, CURLOPT_WRITEDATA, &download);
+    const CURLcode result = curl.easyPerform(c);
     if (contentType) {
         const char* type = nullptr;
-        if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        if (curl.easyGetinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
             *contentType = QByteArray(type);
         else
             contentType->clear();

@@ -8,8 +8,8 @@
 #include <optional>
 
 // HTTP requests of both programs through libcurl: the status of an address and the download of a
-// small file. Only http and https are spoken, also after a redirection; the status of an FTP
-// address is asked for on its own.
+// small file. Any thread may make them; the first one opens libcurl (curllibrary.h). Only http and
+// https are spoken, also after a redirection; the status of an FTP address is asked for on its own.
 //
 // Every address goes out in the form RequestAddress gives it, the one that the browser engine
 // loads: spaces and other characters outside RFC 3986 percent-encoded, the host in IDNA form.
@@ -18,10 +18,6 @@
 // The proxy gets the given user name and password, or when none is given those written into the
 // variable; they go to the proxy only, never into an address.
 namespace lumora {
-
-// Makes libcurl ready for use from any thread. Call it once on the main thread before the first
-// request (both programs do it at start-up); later calls do nothing.
-void InitNetworkRequests();
 
 // Asks the server for the address's status: a GET that always goes to the server, on a fresh
 // connection, without following a redirection; the transfer stops when the headers are in. The

@@ -1,6 +1,5 @@
 #include "browser/webenginesetup.h"
 #include "common/apppaths.h"
-#include "common/netrequest.h"
 #include "common/workerslots.h"
 #include "worker/engineprocesses.h"
 #include "worker/phaselog.h"
@@ -33,7 +32,6 @@ int main(int argc, char** argv) {
         slotFolder = dataFolder;
     }
     app.setShowErrors(QFile::exists(paths.showErrorsFile()));
-    lumora::InitNetworkRequests();
 
     QString workerNamespace = lumora::WorkerNamespace(slotFolder);
     // Started by one shard of a split update: its slots carry the shard's name too.

@@ -20,7 +20,6 @@ UrlCheck::UrlCheck(const SecondsClock& clock, CheckLimits limits, QObject* paren
       // The last probe thread to let go of the relay may be any thread: the relay is then deleted
       // on its own thread, through its event loop.
       relay_(new ProbeRelay, [](ProbeRelay* relay) { relay->deleteLater(); }) {
-    InitNetworkRequests();
     connect(relay_.get(), &ProbeRelay::answered, this, &UrlCheck::answered, Qt::QueuedConnection);
     limitTimer_.setInterval(kLimitTickMs);
     connect(&limitTimer_, &QTimer::timeout, this, &UrlCheck::checkTimeLimits);
