@@ -82,6 +82,15 @@ size_t StopAtBody(char*, size_t, size_t, void*) {
     return CURL_WRITEFUNC_ERROR;
 }
 
+// A status question: one request on a connection of its own, not following a redirection, that
+// ends at the first byte of the body.
+void AskOnce(const CurlLibrary& curl, CURL* c) {
+    curl.easySetopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easySetopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    curl.easySetopt(c, CURLOPT_FORBID_REUSE, 1L);
+    curl.easySetopt(c, CURLOPT_WRITEFUNCTION, &StopAtBody);
+}
+
 struct Download {
     QSaveFile* file;
     qint64 maxBytes;
@@ -112,10 +121,7 @@ std::optional<int> RequestHttpStatus(const QByteArray& address, const ProxyLogin
     HeaderList headers(curl.slistAppend(nullptr, "Cache-Control: no-cache"));
     headers.reset(curl.slistAppend(headers.release(), "Pragma: no-cache"));
     curl.easySetopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl.easySetopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl.easySetopt(c, CURLOPT_FRESH_CONNECT, 1L);
-    curl.easySetopt(c, CURLOPT_FORBID_REUSE, 1L);
-    curl.easySetopt(c, CURLOPT_WRITEFUNCTION, &StopAtBody);
+    AskOnce(curl, c);
     const CURLcode result = curl.easyPerform(c);
     // Stopping at the first body byte ends the transfer with a write error: the headers are in.
     if (result != CURLE_OK && result != CURLE_WRITE_ERROR)
@@ -138,10 +144,7 @@ std::optional<int> RequestFtpStatus(const QByteArray& address, const ProxyLogin&
         return std::nullopt;
     const CurlLibrary& curl = *Curl();
     CURL* c = request.get();
-    curl.easySetopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl.easySetopt(c, CURLOPT_FRESH_CONNECT, 1L);
-    curl.easySetopt(c, CURLOPT_FORBID_REUSE, 1L);
-    curl.easySetopt(c, CURLOPT_WRITEFUNCTION, &StopAtBody);
+    AskOnce(curl, c);
     const CURLcode result = curl.easyPerform(c);
     if (abort && abort->load(std::memory_order_acquire))
         return std::nullopt;
