@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <dlfcn.h>
+#include <optional>
 
 namespace lumora {
 
@@ -23,13 +24,13 @@ template <typename Function> bool Resolve(void* library, const char* name, Funct
 }
 
 // The library is never closed: its handles and its global state live as long as the process.
-const CurlLibrary* Open() {
+std::optional<CurlLibrary> Open() {
     void* library = dlopen(kCurlLibraryFile, kOpenMode);
     if (!library) {
         qWarning("Cannot open %s: %s", kCurlLibraryFile, dlerror());
-        return nullptr;
+        return std::nullopt;
     }
-    static CurlLibrary curl;
+    CurlLibrary curl;
     const bool resolved = Resolve(library, "curl_global_init", curl.globalInit) &&
                           Resolve(library, "curl_easy_init", curl.easyInit) &&
                           Resolve(library, "curl_easy_setopt", curl.easySetopt) &&
@@ -39,19 +40,19 @@ const CurlLibrary* Open() {
                           Resolve(library, "curl_slist_append", curl.slistAppend) &&
                           Resolve(library, "curl_slist_free_all", curl.slistFreeAll);
     if (!resolved)
-        return nullptr;
+        return std::nullopt;
     if (const CURLcode code = curl.globalInit(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
         qWarning("%s could not be made ready (code %d)", kCurlLibraryFile, int(code));
-        return nullptr;
+        return std::nullopt;
     }
-    return &curl;
+    return curl;
 }
 
 } // namespace
 
 const CurlLibrary* Curl() {
-    static const CurlLibrary* const curl = Open();
-    return curl;
+    static const std::optional<CurlLibrary> curl = Open();
+    return curl ? &*curl : nullptr;
 }
 
 } // namespace lumora

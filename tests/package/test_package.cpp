@@ -100,7 +100,8 @@ TEST_F(Package, NamesItsVersionAndTheLibrariesItNeeds) {
     EXPECT_TRUE(field(u"Maintainer"_s).contains(u'@'));
     const ProgramRun architecture = RunProgram(u"dpkg"_s, {u"--print-architecture"_s});
     EXPECT_EQ(field(u"Architecture"_s), QString::fromUtf8(architecture.out).trimmed());
-    // Found in the programs by dpkg-shlibdeps, each with the version its symbols need.
+    // Found in the programs by dpkg-shlibdeps, each with the version its symbols need; libcurl4,
+    // which the programs open at run time, is named by the package's own rule.
     const QStringList depends = field(u"Depends"_s).split(u", "_s);
     for (const QString& library :
          {u"libc6"_s, u"libqt6core6"_s, u"libqt6widgets6"_s, u"libqt6webenginecore6"_s, u"libcurl4"_s,
